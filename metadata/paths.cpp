@@ -1,0 +1,13 @@
+#include "metadata/paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+QString resolved_absolute_path(const QString &path)
+{
+    const QFileInfo info(path);
+    QString resolved = info.canonicalFilePath();
+    if (resolved.isEmpty())
+        resolved = QDir::cleanPath(info.absoluteFilePath());
+    return QDir::toNativeSeparators(resolved);
+}

@@ -1,0 +1,67 @@
+#include "testsupport.h"
+
+#include "app/appdir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+
+QString system_exiftool()
+{
+    const QString found = QStandardPaths::findExecutable(QStringLiteral("exiftool"));
+    return found.isEmpty() ? QStringLiteral("/usr/bin/exiftool") : found;
+}
+
+TempAppDir::TempAppDir()
+{
+    set_app_dir_override(m_dir.path());
+}
+
+TempAppDir::~TempAppDir()
+{
+    set_app_dir_override(QString());
+}
+
+QString TempAppDir::link_system_exiftool()
+{
+    QDir(m_dir.path()).mkpath(QStringLiteral("tools/exiftool"));
+    const QString target = file(QStringLiteral("tools/exiftool/exiftool.exe"));
+    QFile::link(system_exiftool(), target);
+    return QDir::toNativeSeparators(target);
+}
+
+QString TempAppDir::write_script(const QString &relative, const QByteArray &body)
+{
+    const QString target = file(relative);
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QFile f(target);
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(body);
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    }
+    return QDir::toNativeSeparators(target);
+}
+
+bool write_test_image(const QString &path, int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, width, height);
+    gradient.setColorAt(0, QColor(0x86, 0x27, 0xff));
+    gradient.setColorAt(1, QColor(0x20, 0xc0, 0x90));
+    painter.fillRect(image.rect(), gradient);
+    painter.end();
+    return image.save(path);
+}
+
+QString run_system_exiftool(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(system_exiftool(), arguments);
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QTemporaryDir>
+
+/// The system's ExifTool, which tests link into temporary application folders.
+/// (Only tests look on the search path; the program never does.)
+QString system_exiftool();
+
+/// A temporary application folder that APP_DIR points at for the life of the
+/// object; the override is dropped again when it goes.
+class TempAppDir final
+{
+public:
+    TempAppDir();
+    ~TempAppDir();
+    QString path() const { return m_dir.path(); }
+    QString file(const QString &relative) const { return m_dir.filePath(relative); }
+    /// Links the system ExifTool to tools/exiftool/exiftool.exe; returns that path.
+    QString link_system_exiftool();
+    /// Writes an executable shell script at the relative path; returns its path.
+    QString write_script(const QString &relative, const QByteArray &body);
+
+private:
+    QTemporaryDir m_dir;
+};
+
+/// Writes a small test image (a colour gradient) in the format the suffix names
+/// (jpg, png, tif, webp); returns false when Qt cannot write it.
+bool write_test_image(const QString &path, int width = 64, int height = 48);
+
+/// Runs the system ExifTool with the arguments and returns its standard output
+/// decoded as UTF-8 (for checking what files hold, independently of the program).
+QString run_system_exiftool(const QStringList &arguments);
