@@ -1,0 +1,689 @@
+#include "app/tessarinwindow.h"
+
+#include "app/appdir.h"
+#include "app/appidentity.h"
+#include "app/folderwalk.h"
+#include "app/settings.h"
+#include "metadata/debuglog.h"
+#include "metadata/exiftoollocator.h"
+#include "metadata/exiftoolreader.h"
+#include "metadata/fieldextraction.h"
+#include "metadata/passfailure.h"
+#include "metadata/paths.h"
+#include "metadata/rowwriter.h"
+#include "metadata/saveargs.h"
+#include "metadata/shellreader.h"
+#include "widgets/checkboxheader.h"
+#include "widgets/counterplaintextedit.h"
+#include "widgets/disclaimerdialog.h"
+#include "widgets/loadingspinner.h"
+#include "widgets/multieditdialog.h"
+#include "widgets/roundedtablewidget.h"
+#include "widgets/settingsdialog.h"
+#include "widgets/thumbnail.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSet>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int ROW_HEIGHT = 76;
+constexpr int SHOWN_SAVE_ERRORS = 5;
+
+const char BRAND_LINK[] = "<a href=\"https://varnel.com/?utm_source=tessarin\" "
+                          "style=\"color: #b48cff; text-decoration: none;\">Tessarin by Varnel</a>";
+} // namespace
+
+TessarinWindow::TessarinWindow()
+    : QMainWindow(nullptr)
+{
+    setWindowTitle(QStringLiteral("Tessarin"));
+    resize(1300, 760);
+    const QIcon icon = get_app_icon();
+    if (!icon.isNull())
+        setWindowIcon(icon);
+
+    _config_path = QDir(APP_DIR()).filePath(QStringLiteral("tessarin_config.json"));
+    _last_open_dir = APP_DIR();
+    _load_config();
+
+    auto *central = new QWidget;
+    setCentralWidget(central);
+    auto *root = new QVBoxLayout(central);
+    root->setContentsMargins(14, 14, 14, 14);
+    root->setSpacing(10);
+    _build_controls_row(root);
+    _build_table(root);
+    _build_footer(root);
+
+    spinner_timer = new QTimer(this);
+    spinner_timer->setInterval(90);
+
+    _wire_controls();
+    _refresh_exiftool_status();
+
+    save_shortcut = new QShortcut(QKeySequence::Save, this);
+    connect(save_shortcut, &QShortcut::activated, this, &TessarinWindow::save_all);
+}
+
+void TessarinWindow::_build_controls_row(QVBoxLayout *root)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    add_file_btn = new QPushButton(QStringLiteral("Add File"));
+    add_dir_btn = new QPushButton(QStringLiteral("Add Directory"));
+    clear_list_btn = new QPushButton(QStringLiteral("Clear List"));
+    multi_edit_btn = new QPushButton(QStringLiteral("Multi Edit"));
+    settings_btn = new QPushButton(QStringLiteral("\u2699"));
+    settings_btn->setFixedSize(48, 38);
+    save_btn = new QPushButton(QStringLiteral("Save"));
+    exiftool_status = new QLabel;
+    for (QPushButton *b : {add_file_btn, add_dir_btn, clear_list_btn, multi_edit_btn, settings_btn})
+        row->addWidget(b);
+    row->addStretch(1);
+    row->addWidget(exiftool_status);
+    row->addWidget(save_btn);
+    root->addLayout(row);
+}
+
+void TessarinWindow::_build_table(QVBoxLayout *root)
+{
+    table = new RoundedTableWidget(0, 5);
+    _select_all_header = new CheckBoxHeader(Qt::Horizontal, table);
+    table->setHorizontalHeader(_select_all_header);
+    table->setHorizontalHeaderLabels({QString(), QStringLiteral("Thumbnail"),
+                                      QStringLiteral("Title"), QStringLiteral("Description"),
+                                      QStringLiteral("Tags")});
+    table->verticalHeader()->setVisible(false);
+    table->setAlternatingRowColors(true);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setWordWrap(true);
+    table->setShowGrid(false);
+    QHeaderView *header = table->horizontalHeader();
+    header->setSectionResizeMode(0, QHeaderView::Fixed);
+    header->setSectionResizeMode(1, QHeaderView::Fixed);
+    for (int column = 2; column < 5; ++column)
+        header->setSectionResizeMode(column, QHeaderView::Stretch);
+    table->setColumnWidth(0, 36);
+    table->setColumnWidth(1, 120);
+    root->addWidget(table, 1);
+}
+
+void TessarinWindow::_build_footer(QVBoxLayout *root)
+{
+    auto *footer = new QHBoxLayout;
+    footer->setContentsMargins(2, 2, 2, 0);
+    brand_link = new QLabel(QString::fromLatin1(BRAND_LINK));
+    brand_link->setTextFormat(Qt::RichText);
+    brand_link->setOpenExternalLinks(true);
+    loading_spinner = new LoadingSpinner;
+    loading_spinner->hide();
+    loading_percent = new QLabel;
+    loading_percent->hide();
+    version_label = new QLabel(get_app_version());
+    footer->addWidget(brand_link, 0, Qt::AlignLeft);
+    footer->addSpacing(8);
+    footer->addWidget(loading_spinner, 0, Qt::AlignLeft);
+    footer->addSpacing(4);
+    footer->addWidget(loading_percent, 0, Qt::AlignLeft);
+    footer->addStretch(1);
+    footer->addWidget(version_label, 0, Qt::AlignRight);
+    root->addLayout(footer);
+}
+
+void TessarinWindow::_wire_controls()
+{
+    connect(spinner_timer, &QTimer::timeout, this, &TessarinWindow::_advance_spinner);
+    connect(add_file_btn, &QPushButton::clicked, this, [this] { add_files_dialog(); });
+    connect(add_dir_btn, &QPushButton::clicked, this, [this] { add_directory_dialog(); });
+    connect(clear_list_btn, &QPushButton::clicked, this, [this] { clear_list(); });
+    connect(multi_edit_btn, &QPushButton::clicked, this, [this] { open_multi_edit(); });
+    connect(settings_btn, &QPushButton::clicked, this, [this] { open_settings(); });
+    connect(save_btn, &QPushButton::clicked, this, [this] { save_all(); });
+    connect(_select_all_header, &CheckBoxHeader::select_all_changed, this,
+            &TessarinWindow::_set_all_rows_selected);
+}
+
+// ---------------------------------------------------------------------------
+// Start-up, settings and closing
+
+bool TessarinWindow::ensure_disclaimer_accepted()
+{
+    if (_disclaimer_accepted)
+        return true;
+    DisclaimerDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    _disclaimer_accepted = true;
+    _save_config();
+    return true;
+}
+
+void TessarinWindow::_load_config()
+{
+    Settings initial;
+    initial.last_open_dir = _last_open_dir;
+    initial.limits = _limits;
+    initial.disclaimer_accepted = _disclaimer_accepted;
+    const Settings loaded = read_settings_file(_config_path, initial);
+    _last_open_dir = loaded.last_open_dir;
+    _limits = loaded.limits;
+    _disclaimer_accepted = loaded.disclaimer_accepted;
+}
+
+void TessarinWindow::_save_config()
+{
+    Settings settings;
+    settings.last_open_dir = _last_open_dir;
+    settings.limits = _limits;
+    settings.disclaimer_accepted = _disclaimer_accepted;
+    QString reason;
+    if (!write_settings_file(_config_path, settings, &reason))
+        _report_settings_write_failure(reason);
+}
+
+void TessarinWindow::_report_settings_write_failure(const QString &reason)
+{
+    // Once per run is enough: the values stay in force, and a read-only
+    // application folder would otherwise bring this up at every folder choice.
+    if (_settings_failure_reported)
+        return;
+    _settings_failure_reported = true;
+    QMessageBox::warning(this, QStringLiteral("Settings not saved"),
+                         QStringLiteral("The settings file could not be written:\n%1\n%2\n\n"
+                                        "Your choices stay in force until Tessarin is closed.")
+                             .arg(QDir::toNativeSeparators(_config_path), reason));
+}
+
+void TessarinWindow::closeEvent(QCloseEvent *event)
+{
+    if (_close_after_pass && !pass_running()) {
+        event->accept();
+        return;
+    }
+    if (pass_running()) {
+        // A pass is between two files with the event loop running; closing now
+        // would pull the list from under it. Ask, then let it stop after the
+        // current file and close from there.
+        const auto answer = QMessageBox::question(
+            this, QStringLiteral("Confirm Exit"),
+            _pass == Pass::Save
+                ? QStringLiteral("Files are being saved. Stop after the current file and close?")
+                : QStringLiteral("Files are being added. Stop and close the app?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer == QMessageBox::Yes)
+            _close_after_pass = true;
+        event->ignore();
+        return;
+    }
+    if (rows.empty()) {
+        event->accept();
+        return;
+    }
+    const auto answer = QMessageBox::question(
+        this, QStringLiteral("Confirm Exit"),
+        QStringLiteral("There are files in the list. Close the app anyway?"),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer == QMessageBox::Yes)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TessarinWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->modifiers() & Qt::ControlModifier) {
+        bool save = event->key() == Qt::Key_S;
+#ifdef Q_OS_WIN
+        // The S key by its Windows virtual-key code, whatever the layout reports.
+        save = save || event->nativeVirtualKey() == 83;
+#endif
+        if (save) {
+            save_all();
+            event->accept();
+            return;
+        }
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------------------
+// Passes: one runs at a time
+
+bool TessarinWindow::_refuse_while_busy(const QString &title)
+{
+    if (!pass_running())
+        return false;
+    QMessageBox::information(this, title,
+                             _pass == Pass::Save
+                                 ? QStringLiteral("Please wait until the files are saved.")
+                                 : QStringLiteral("Please wait until the files are added."));
+    return true;
+}
+
+void TessarinWindow::_begin_pass(Pass pass)
+{
+    _pass = pass;
+}
+
+void TessarinWindow::_end_pass()
+{
+    _pass = Pass::None;
+    if (_close_after_pass)
+        QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void TessarinWindow::_report_pass_failure(const QString &title, const QString &text)
+{
+    QMessageBox::critical(this, title, text);
+}
+
+// ---------------------------------------------------------------------------
+// The image list
+
+QString TessarinWindow::_path_key(const QString &path)
+{
+    const QString resolved = resolved_absolute_path(path);
+#ifdef Q_OS_WIN
+    return resolved.toLower();
+#else
+    return resolved;
+#endif
+}
+
+void TessarinWindow::_remember_last_open_dir(const QString &path)
+{
+    const QString resolved = resolved_absolute_path(path);
+    const QFileInfo info(resolved);
+    const QString folder = info.isDir() ? resolved : QFileInfo(resolved).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        return;
+    _last_open_dir = QDir::toNativeSeparators(folder);
+    _save_config();
+}
+
+void TessarinWindow::add_files_dialog()
+{
+    if (_refuse_while_busy(QStringLiteral("Add File")))
+        return;
+    const QStringList chosen = QFileDialog::getOpenFileNames(
+        this, QStringLiteral("Select images"), _last_open_dir,
+        QStringLiteral("Images (*.jpg *.jpeg *.png *.tif *.tiff *.webp);;All files (*.*)"));
+    if (chosen.isEmpty())
+        return;
+    _remember_last_open_dir(chosen.first());
+    add_files(chosen);
+}
+
+void TessarinWindow::add_directory_dialog()
+{
+    if (_refuse_while_busy(QStringLiteral("Add Directory")))
+        return;
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("Select folder with images"), _last_open_dir);
+    if (folder.isEmpty())
+        return;
+    _remember_last_open_dir(folder);
+    add_files(collect_supported_files(folder));
+}
+
+void TessarinWindow::add_files(const QStringList &paths)
+{
+    if (_refuse_while_busy(QStringLiteral("Add files")))
+        return;
+    QStringList taken;
+    QSet<QString> batch_keys;
+    for (const QString &path : paths) {
+        const QString key = _path_key(path);
+        if (path_to_row_index.contains(key) || batch_keys.contains(key))
+            continue;
+        const QString resolved = resolved_absolute_path(path);
+        if (!is_supported_extension(path_extension(resolved)))
+            continue;
+        batch_keys.insert(key);
+        taken << resolved;
+    }
+    if (taken.isEmpty())
+        return;
+
+    _begin_pass(Pass::Intake);
+    _start_loading(taken.size());
+    try {
+        QCoreApplication::processEvents();
+        MetadataMap metadata = read_metadata(taken);
+        ShellMap shell = ShellReader::_read_windows_shell_metadata(taken);
+        if (metadata.empty())
+            metadata = _retry_read_metadata_individually(taken);
+        if (shell.empty())
+            shell = ShellReader::_retry_read_windows_metadata_individually(taken);
+        if (metadata.empty() && shell.empty()) {
+            const QString log = _write_metadata_debug_log(taken);
+            QMessageBox::warning(
+                this, QStringLiteral("Metadata not found"),
+                QStringLiteral("Could not read metadata for selected files.\n"
+                               "Check that ExifTool is available in the local tools folder or "
+                               "file metadata format.\n\nDebug log: ") +
+                    log);
+        }
+        const ExifRecord no_record = JsonValue::object();
+        const ShellRecord no_shell;
+        for (int i = 0; i < taken.size() && !_close_after_pass; ++i) {
+            const QString &path = taken.at(i);
+            const ExifRecord *found = metadata.find(path);
+            const ShellRecord *found_shell = shell.find(path);
+            const ExifRecord &record = found ? *found : no_record;
+            const ShellRecord &shell_record = found_shell ? *found_shell : no_shell;
+            _insert_row(path, FieldExtraction::pick_title(record, shell_record),
+                        FieldExtraction::pick_description(record, shell_record),
+                        FieldExtraction::pick_tags(record, shell_record));
+            _update_loading(i + 1);
+            QCoreApplication::processEvents();
+        }
+    } catch (const PassFailure &failure) {
+        _stop_loading();
+        _end_pass();
+        _report_pass_failure(QStringLiteral("Files not added"),
+                             QStringLiteral("Adding the files stopped before any of them was "
+                                            "listed.\n\n") +
+                                 failure.reason());
+        return;
+    }
+    _stop_loading();
+    _end_pass();
+}
+
+void TessarinWindow::_insert_row(const QString &path, const QString &title,
+                                 const QString &description, const QStringList &tags)
+{
+    const int row = table->rowCount();
+    table->insertRow(row);
+    table->setRowHeight(row, ROW_HEIGHT);
+
+    auto *selected = new QCheckBox;
+    selected->setChecked(_select_all_header->is_checked());
+    selected->setStyleSheet(
+        QStringLiteral("background: transparent; margin-left: 10px; margin-right: 10px;"));
+    connect(selected, &QCheckBox::toggled, this, &TessarinWindow::_sync_select_all_header);
+    table->setCellWidget(row, 0, selected);
+
+    auto *thumbnail = new QLabel;
+    thumbnail->setAlignment(Qt::AlignCenter);
+    thumbnail->setStyleSheet(QStringLiteral("background: transparent;"));
+    const QImage image = load_thumbnail(path);
+    if (image.isNull())
+        thumbnail->setText(QStringLiteral("No preview"));
+    else
+        thumbnail->setPixmap(QPixmap::fromImage(image));
+    table->setCellWidget(row, 1, thumbnail);
+
+    auto *title_edit = new CounterPlainTextEdit(QStringLiteral("chars"), _limits.title, title);
+    title_edit->setToolTip(path);
+    auto *description_edit =
+        new CounterPlainTextEdit(QStringLiteral("chars"), _limits.description, description);
+    auto *tags_edit = new CounterPlainTextEdit(QStringLiteral("tags"), _limits.tags,
+                                               tags.join(QStringLiteral(", ")));
+    tags_edit->setPlaceholderText(QStringLiteral("tag1, tag2, tag3"));
+    table->setCellWidget(row, 2, title_edit);
+    table->setCellWidget(row, 3, description_edit);
+    table->setCellWidget(row, 4, tags_edit);
+
+    path_to_row_index.insert(_path_key(path), row);
+    rows.push_back(RowEditors{path, selected, title_edit, description_edit, tags_edit});
+}
+
+void TessarinWindow::clear_list()
+{
+    if (_refuse_while_busy(QStringLiteral("Clear List")))
+        return;
+    table->setRowCount(0);
+    rows.clear();
+    path_to_row_index.clear();
+    _select_all_header->set_checked(false);
+}
+
+// ---------------------------------------------------------------------------
+// Selection
+
+void TessarinWindow::_set_all_rows_selected(bool checked)
+{
+    _syncing_selection = true;
+    for (const RowEditors &row : rows)
+        row.selected->setChecked(checked);
+    _syncing_selection = false;
+}
+
+void TessarinWindow::_sync_select_all_header(bool)
+{
+    if (_syncing_selection)
+        return;
+    bool all = !rows.empty();
+    for (const RowEditors &row : rows) {
+        if (!row.selected->isChecked()) {
+            all = false;
+            break;
+        }
+    }
+    _select_all_header->set_checked(all);
+}
+
+// ---------------------------------------------------------------------------
+// Multi edit and limits
+
+void TessarinWindow::open_multi_edit()
+{
+    if (_refuse_while_busy(QStringLiteral("Multi Edit")))
+        return;
+    std::vector<RowEditors> checked;
+    for (const RowEditors &row : rows) {
+        if (row.selected->isChecked())
+            checked.push_back(row);
+    }
+    if (checked.empty()) {
+        QMessageBox::information(
+            this, QStringLiteral("Multi Edit"),
+            QStringLiteral("Select at least one file with the checkbox on the left."));
+        return;
+    }
+    MultiEditDialog dialog(_limits, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const MultiEditDialog::Values values = dialog.values();
+    for (const RowEditors &row : checked) {
+        row.title->setPlainText(values.title);
+        row.description->setPlainText(values.description);
+        row.tags->setPlainText(values.tags);
+    }
+}
+
+void TessarinWindow::open_settings()
+{
+    if (_refuse_while_busy(QStringLiteral("Limits")))
+        return;
+    SettingsDialog dialog(_limits, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    _limits = dialog.values();
+    _save_config();
+    _apply_limits_to_open_rows();
+}
+
+void TessarinWindow::_apply_limits_to_open_rows()
+{
+    for (const RowEditors &row : rows) {
+        row.title->set_max_value(_limits.title);
+        row.description->set_max_value(_limits.description);
+        row.tags->set_max_value(_limits.tags);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Loading indicator
+
+void TessarinWindow::_start_loading(int total)
+{
+    _loading_total = std::max(1, total);
+    _loading_index = 0;
+    _spinner_angle = 0;
+    loading_spinner->set_angle(0);
+    loading_spinner->show();
+    loading_percent->setText(QStringLiteral("0%"));
+    loading_percent->show();
+    spinner_timer->start();
+}
+
+void TessarinWindow::_update_loading(int done)
+{
+    _loading_index = std::clamp(done, 0, _loading_total);
+    const int percent = int(double(_loading_index) / double(_loading_total) * 100.0);
+    loading_percent->setText(QString::number(percent) + QLatin1Char('%'));
+}
+
+void TessarinWindow::_stop_loading()
+{
+    spinner_timer->stop();
+    loading_spinner->hide();
+    loading_percent->hide();
+    loading_percent->clear();
+    _loading_index = 0;
+    _loading_total = 0;
+}
+
+void TessarinWindow::_advance_spinner()
+{
+    _spinner_angle = (_spinner_angle + 24) % 360;
+    loading_spinner->set_angle(_spinner_angle);
+}
+
+// ---------------------------------------------------------------------------
+// ExifTool
+
+std::optional<QString> TessarinWindow::_find_exiftool()
+{
+    _cached_exiftool_cmd = ExifToolLocator::find(_cached_exiftool_cmd);
+    return _cached_exiftool_cmd;
+}
+
+void TessarinWindow::_refresh_exiftool_status()
+{
+    const std::optional<QString> found = _find_exiftool();
+    if (found && !found->isEmpty()) {
+        exiftool_status->setText(QStringLiteral("ExifTool: On"));
+        exiftool_status->setToolTip(*found);
+    } else {
+        exiftool_status->setText(QStringLiteral("ExifTool: Off"));
+        exiftool_status->setToolTip(
+            QStringLiteral("ExifTool was not found in the local tools folder."));
+    }
+}
+
+MetadataMap TessarinWindow::read_metadata(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return {};
+    const std::optional<QString> exiftool = _find_exiftool();
+    if (!exiftool)
+        return {};
+    return ExifToolReader::read_batch(*exiftool, paths);
+}
+
+MetadataMap TessarinWindow::_retry_read_metadata_individually(const QStringList &paths)
+{
+    const std::optional<QString> exiftool = _find_exiftool();
+    if (!exiftool)
+        return {};
+    return ExifToolReader::retry_batch(*exiftool, paths);
+}
+
+QString TessarinWindow::_write_metadata_debug_log(const QStringList &paths)
+{
+    return MetadataDebugLog::write(paths, _find_exiftool());
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+
+void TessarinWindow::save_all()
+{
+    if (_refuse_while_busy(QStringLiteral("Save")))
+        return;
+    if (rows.empty()) {
+        QMessageBox::information(this, QStringLiteral("Save"), QStringLiteral("No files loaded."));
+        return;
+    }
+    const std::optional<QString> exiftool = _find_exiftool();
+    if (!exiftool) {
+        QMessageBox::critical(this, QStringLiteral("ExifTool not found"),
+                              QStringLiteral("ExifTool is required for saving metadata.\n"
+                                             "Place ExifTool in the local tools folder."));
+        return;
+    }
+    const QString working_directory = ExifToolLocator::working_directory(*exiftool);
+    const QStringList charset_args = ExifToolLocator::_filename_charset_args();
+    QStringList errors;
+    int written = 0;
+
+    _begin_pass(Pass::Save);
+    _start_loading(int(rows.size()));
+    try {
+        for (std::size_t i = 0; i < rows.size() && !_close_after_pass; ++i) {
+            const RowEditors &row = rows[i];
+            const QStringList lines = SaveArguments::argument_lines(
+                row.title->toPlainText(), row.description->toPlainText(),
+                row.tags->toPlainText(), row.path);
+            const QString failure = write_row(*exiftool, working_directory, charset_args, lines);
+            if (failure.isEmpty())
+                ++written;
+            else
+                errors << row.path + QStringLiteral("\nExifTool: ") + *exiftool +
+                              QLatin1Char('\n') + failure;
+            _update_loading(int(i) + 1);
+            QCoreApplication::processEvents();
+        }
+    } catch (const PassFailure &failure) {
+        _stop_loading();
+        _end_pass();
+        _report_pass_failure(
+            QStringLiteral("Save stopped"),
+            QStringLiteral("Saving stopped after %1 of %2 files were written.\n\n%3")
+                .arg(written)
+                .arg(rows.size())
+                .arg(failure.reason()));
+        return;
+    }
+    _stop_loading();
+    const bool closing = _close_after_pass;
+    _end_pass();
+    if (!closing)
+        _show_save_report(errors);
+}
+
+void TessarinWindow::_show_save_report(const QStringList &errors)
+{
+    if (errors.isEmpty()) {
+        QMessageBox::information(this, QStringLiteral("Save"),
+                                 QStringLiteral("Metadata saved successfully."));
+        return;
+    }
+    QString text = QStringLiteral("Some files were not saved:\n\n") +
+                   errors.mid(0, SHOWN_SAVE_ERRORS).join(QStringLiteral("\n\n"));
+    const int more = int(errors.size()) - SHOWN_SAVE_ERRORS;
+    if (more > 0) {
+        text += more == 1 ? QStringLiteral("\n\n1 more file was not saved.")
+                          : QStringLiteral("\n\n%1 more files were not saved.").arg(more);
+    }
+    QMessageBox::warning(this, QStringLiteral("Save finished with errors"), text);
+}

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "app/limits.h"
+#include "app/roweditors.h"
+#include "metadata/exifrecord.h"
+#include "metadata/shellrecord.h"
+
+#include <QHash>
+#include <QMainWindow>
+
+#include <optional>
+#include <vector>
+
+class CheckBoxHeader;
+class LoadingSpinner;
+class QLabel;
+class QPushButton;
+class QShortcut;
+class QTimer;
+class RoundedTableWidget;
+
+/// The one main window and controller: the image list, the limits, the last
+/// folder, the cached ExifTool path and the loading indicator.
+class TessarinWindow final : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    enum class Pass { None, Intake, Save };
+
+    TessarinWindow();
+
+    /// Shows the first-start notice unless it was accepted before; false when
+    /// the user declined it now.
+    bool ensure_disclaimer_accepted();
+
+    // The image list.
+    void add_files_dialog();
+    void add_directory_dialog();
+    void add_files(const QStringList &paths);
+    void clear_list();
+    static QString _path_key(const QString &path);
+
+    // Multi edit, limits and saving.
+    void open_multi_edit();
+    void open_settings();
+    void save_all();
+
+    // Reading; each searches for ExifTool afresh.
+    std::optional<QString> _find_exiftool();
+    MetadataMap read_metadata(const QStringList &paths);
+    MetadataMap _retry_read_metadata_individually(const QStringList &paths);
+    QString _write_metadata_debug_log(const QStringList &paths);
+
+    // Operations the controls, the passes and the tests drive directly.
+    void _set_all_rows_selected(bool checked);
+    void _sync_select_all_header(bool checked);
+    void _insert_row(const QString &path, const QString &title, const QString &description,
+                     const QStringList &tags);
+    void _remember_last_open_dir(const QString &path);
+    void _apply_limits_to_open_rows();
+    void _start_loading(int total);
+    void _update_loading(int done);
+    void _stop_loading();
+    void _advance_spinner();
+
+    const std::vector<RowEditors> &row_editors() const { return rows; }
+    const Limits &current_limits() const { return _limits; }
+    const QString &last_open_dir() const { return _last_open_dir; }
+    bool disclaimer_accepted() const { return _disclaimer_accepted; }
+    int loading_total() const { return _loading_total; }
+    int loading_index() const { return _loading_index; }
+    int spinner_angle() const { return _spinner_angle; }
+    bool pass_running() const { return _pass != Pass::None; }
+
+    // Widgets, reachable for tests and the benchmark.
+    QPushButton *add_file_btn = nullptr;
+    QPushButton *add_dir_btn = nullptr;
+    QPushButton *clear_list_btn = nullptr;
+    QPushButton *multi_edit_btn = nullptr;
+    QPushButton *settings_btn = nullptr;
+    QPushButton *save_btn = nullptr;
+    QLabel *exiftool_status = nullptr;
+    RoundedTableWidget *table = nullptr;
+    CheckBoxHeader *_select_all_header = nullptr;
+    QLabel *brand_link = nullptr;
+    LoadingSpinner *loading_spinner = nullptr;
+    QLabel *loading_percent = nullptr;
+    QLabel *version_label = nullptr;
+    QTimer *spinner_timer = nullptr;
+    QShortcut *save_shortcut = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void _load_config();
+    void _save_config();
+    void _build_controls_row(class QVBoxLayout *root);
+    void _build_table(class QVBoxLayout *root);
+    void _build_footer(class QVBoxLayout *root);
+    void _wire_controls();
+
+    void _refresh_exiftool_status();
+
+    bool _refuse_while_busy(const QString &title);
+    void _begin_pass(Pass pass);
+    void _end_pass();
+    void _report_pass_failure(const QString &title, const QString &text);
+    void _report_settings_write_failure(const QString &reason);
+    void _show_save_report(const QStringList &errors);
+
+    std::vector<RowEditors> rows;
+    QHash<QString, int> path_to_row_index;
+    std::optional<QString> _cached_exiftool_cmd;
+    QString _config_path;
+    QString _last_open_dir;
+    Limits _limits = DEFAULT_LIMITS;
+    bool _disclaimer_accepted = false;
+    bool _syncing_selection = false;
+    int _loading_total = 0;
+    int _loading_index = 0;
+    int _spinner_angle = 0;
+
+    Pass _pass = Pass::None;
+    bool _close_after_pass = false;
+    bool _settings_failure_reported = false;
+};
