@@ -1,6 +1,5 @@
 #include "app/appidentity.h"
-#include "app/appstyle.h"
-#include "app/tessarinwindow.h"
+#include "app/startup.h"
 
 #include <QApplication>
 
@@ -8,14 +7,5 @@ int main(int argc, char *argv[])
 {
     set_windows_app_id();
     QApplication app(argc, argv);
-    app.setStyleSheet(QString::fromUtf8(APP_STYLE));
-    const QIcon icon = get_app_icon();
-    if (!icon.isNull())
-        QApplication::setWindowIcon(icon);
-
-    TessarinWindow window;
-    if (!window.ensure_disclaimer_accepted())
-        return 0;
-    window.show();
-    return app.exec();
+    return run_tessarin(app);
 }
