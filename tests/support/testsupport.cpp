@@ -2,7 +2,12 @@
 
 #include "app/appdir.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -64,4 +69,36 @@ QString run_system_exiftool(const QStringList &arguments)
     process.start(system_exiftool(), arguments);
     process.waitForFinished(60000);
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+void when_modal(std::function<void(QWidget *)> action)
+{
+    auto *timer = new QTimer;
+    auto *elapsed = new QElapsedTimer;
+    elapsed->start();
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, elapsed, action] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal) {
+            timer->stop();
+            timer->deleteLater();
+            delete elapsed;
+            action(modal);
+        } else if (elapsed->elapsed() > 10000) {
+            timer->stop();
+            timer->deleteLater();
+            delete elapsed;
+        }
+    });
+    timer->start();
+}
+
+QAbstractButton *find_button(QWidget *dialog, const QString &text)
+{
+    const auto buttons = dialog->findChildren<QAbstractButton *>();
+    for (QAbstractButton *b : buttons) {
+        if (b->text().remove(QLatin1Char('&')) == text)
+            return b;
+    }
+    return nullptr;
 }

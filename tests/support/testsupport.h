@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
+
 /// The system's ExifTool, which tests link into temporary application folders.
 /// (Only tests look on the search path; the program never does.)
 QString system_exiftool();
@@ -33,3 +35,12 @@ bool write_test_image(const QString &path, int width = 64, int height = 48);
 /// Runs the system ExifTool with the arguments and returns its standard output
 /// decoded as UTF-8 (for checking what files hold, independently of the program).
 QString run_system_exiftool(const QStringList &arguments);
+
+class QWidget;
+
+/// Answers the next modal dialog or message box: polls the event loop until one
+/// is open, then calls the action on it. Gives up after ten seconds.
+void when_modal(std::function<void(QWidget *)> action);
+
+/// The button of a message box or dialog that shows this text, or null.
+class QAbstractButton *find_button(QWidget *dialog, const QString &text);

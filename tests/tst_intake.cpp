@@ -1,0 +1,457 @@
+// Taking files into the list with the real ExifTool: the folder walk, the
+// filters, the rows, thumbnails, the warning when nothing can be read, and
+// commands started while a pass runs.
+#include "app/folderwalk.h"
+#include "app/tessarinwindow.h"
+#include "metadata/paths.h"
+#include "support/testsupport.h"
+#include "widgets/checkboxheader.h"
+#include "widgets/counterplaintextedit.h"
+#include "widgets/loadingspinner.h"
+#include "widgets/roundedtablewidget.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+QString row_title(const RowEditors &row)
+{
+    return row.title->toPlainText();
+}
+
+QLabel *thumbnail_of(TessarinWindow &window, int row)
+{
+    return qobject_cast<QLabel *>(window.table->cellWidget(row, 1));
+}
+
+bool make_file(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Counts how often the loading indicator is shown.
+class ShowCounter final : public QObject
+{
+public:
+    int shows = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++shows;
+        return false;
+    }
+};
+} // namespace
+
+class TestIntake final : public QObject
+{
+    Q_OBJECT
+private slots:
+    void extensions_data();
+    void extensions();
+    void folderWalkOrderAndLinks();
+    void addDirectoryDialogRemembersFolder();
+    void readsValuesIntoRows();
+    void alreadyListedAddsNothing();
+    void filtersByResolvedExtension();
+    void nothingReadShowsWarningAndLog();
+    void missingFileGetsEmptyRow();
+    void thumbnailSizes_data();
+    void thumbnailSizes();
+    void thumbnailFollowsOrientation();
+    void longTitleIsCutToLimit();
+    void settingsWriteFailureStillAddsFiles();
+    void commandDuringIntakeIsRefused_data();
+    void commandDuringIntakeIsRefused();
+    void closeDuringIntakeStopsAndCloses();
+};
+
+void TestIntake::extensions_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<bool>("supported");
+    QTest::newRow("upper case") << "IMG.JPG" << ".jpg" << true;
+    QTest::newRow("jpeg") << "a.jpeg" << ".jpeg" << true;
+    QTest::newRow("tiff") << "a.b.tiff" << ".tiff" << true;
+    QTest::newRow("webp") << "x.WebP" << ".webp" << true;
+    QTest::newRow("jpe") << "a.jpe" << ".jpe" << false;
+    QTest::newRow("gif") << "a.gif" << ".gif" << false;
+    QTest::newRow("bare dot name") << ".jpg" << "" << false;
+    QTest::newRow("two leading dots") << "..png" << "" << false;
+    QTest::newRow("hidden with extension") << ".hidden.png" << ".png" << true;
+    QTest::newRow("trailing dot") << "a.jpg." << "." << false;
+    QTest::newRow("none") << "README" << "" << false;
+}
+
+void TestIntake::extensions()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, extension);
+    QFETCH(bool, supported);
+    QCOMPARE(path_extension(QStringLiteral("/some/dir.d/") + name), extension);
+    QCOMPARE(is_supported_extension(path_extension(name)), supported);
+}
+
+void TestIntake::folderWalkOrderAndLinks()
+{
+    QTemporaryDir dir;
+    QDir root(dir.path());
+    QVERIFY(root.mkpath(QStringLiteral("sub/deeper")));
+    for (const char *name : {"a.jpg", "b.png", "c.gif", "sub/d.tif", "sub/deeper/e.webp"})
+        QVERIFY(make_file(root.filePath(QString::fromLatin1(name)), "x"));
+    QVERIFY(QFile::link(root.filePath(QStringLiteral("sub")), root.filePath(QStringLiteral("linked"))));
+    QVERIFY(QFile::link(root.filePath(QStringLiteral("c.gif")), root.filePath(QStringLiteral("gif-as.jpg"))));
+    QVERIFY(QFile::link(root.filePath(QStringLiteral("b.png")), root.filePath(QStringLiteral("png-as.dat"))));
+
+    const QStringList found = collect_supported_files(dir.path());
+    QStringList names;
+    for (const QString &path : found)
+        names << QDir(dir.path()).relativeFilePath(path);
+    // Top-level files first (in listing order), then each subfolder whole;
+    // the link to a folder is not entered; links count by their own name.
+    QCOMPARE(names.size(), 5);
+    QCOMPARE(QSet<QString>(names.cbegin(), names.cbegin() + 3),
+             QSet<QString>({"a.jpg", "b.png", "gif-as.jpg"}));
+    QCOMPARE(names.mid(3), QStringList({"sub/d.tif", "sub/deeper/e.webp"}));
+}
+
+void TestIntake::addDirectoryDialogRemembersFolder()
+{
+    TempAppDir app_dir;
+    QTemporaryDir photos;
+    TessarinWindow window;
+    // A folder without images: remembered, nothing else happens.
+    when_modal([&](QWidget *widget) {
+        auto *dialog = qobject_cast<QFileDialog *>(widget);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Select folder with images"));
+        dialog->setDirectory(photos.path());
+        dialog->selectFile(photos.path());
+        dialog->accept();
+    });
+    window.add_directory_dialog();
+    QCOMPARE(window.last_open_dir(), resolved_absolute_path(photos.path()));
+    QCOMPARE(window.row_editors().size(), std::size_t(0));
+    QFile config(app_dir.file(QStringLiteral("tessarin_config.json")));
+    QVERIFY(config.open(QIODevice::ReadOnly));
+    QVERIFY(config.readAll().contains(resolved_absolute_path(photos.path()).toUtf8()));
+
+    // Cancelled: nothing is remembered or written.
+    config.close();
+    QVERIFY(config.remove());
+    when_modal([](QWidget *widget) { qobject_cast<QDialog *>(widget)->reject(); });
+    window.add_files_dialog();
+    QVERIFY(!config.exists());
+}
+
+void TestIntake::readsValuesIntoRows()
+{
+    TempAppDir app_dir;
+    app_dir.link_system_exiftool();
+    QTemporaryDir photos;
+    const QString jpg = photos.filePath(QStringLiteral("one.jpg"));
+    const QString png = photos.filePath(QStringLiteral("two.png"));
+    QVERIFY(write_test_image(jpg) && write_test_image(png));
+    run_system_exiftool({"-overwrite_original", "-charset", "iptc=UTF8", "-IPTC:CodedCharacterSet=UTF8",
+                         "-XMP-dc:Title=Закат над морем", "-IPTC:Caption-Abstract=Café au lait",
+                         "-IPTC:Keywords=море", "-IPTC:Keywords=2024", jpg});
+    run_system_exiftool({"-overwrite_original", "-XPTitle=Windows title", "-XPKeywords=a; b", png});
+
+    TessarinWindow window;
+    window.add_files({png, jpg});
+    const auto &rows = window.row_editors();
+    QCOMPARE(rows.size(), std::size_t(2));
+    QCOMPARE(rows[0].path, resolved_absolute_path(png));
+    QCOMPARE(row_title(rows[0]), QStringLiteral("Windows title"));
+    QCOMPARE(rows[0].tags->toPlainText(), QStringLiteral("a, b"));
+    QCOMPARE(row_title(rows[1]), QStringLiteral("Закат над морем"));
+    QCOMPARE(rows[1].description->toPlainText(), QStringLiteral("Café au lait"));
+    QCOMPARE(rows[1].tags->toPlainText(), QStringLiteral("море, 2024"));
+    QCOMPARE(rows[1].title->toolTip(), resolved_absolute_path(jpg));
+    QVERIFY(rows[1].description->toolTip().isEmpty());
+    QCOMPARE(rows[1].tags->placeholderText(), QStringLiteral("tag1, tag2, tag3"));
+    QVERIFY(!window.pass_running());
+    QVERIFY(!window.loading_spinner->isVisible());
+}
+
+void TestIntake::alreadyListedAddsNothing()
+{
+    TempAppDir app_dir;
+    app_dir.link_system_exiftool();
+    QTemporaryDir photos;
+    const QString jpg = photos.filePath(QStringLiteral("p.jpg"));
+    QVERIFY(write_test_image(jpg));
+    const QString link = photos.filePath(QStringLiteral("link.jpg"));
+    QVERIFY(QFile::link(jpg, link));
+
+    TessarinWindow window;
+    window.add_files({jpg, link, jpg}); // one batch naming one file three times
+    QCOMPARE(window.row_editors().size(), std::size_t(1));
+
+    ShowCounter counter;
+    window.loading_spinner->installEventFilter(&counter);
+    window.show();
+    window.add_files({jpg});
+    window.add_files({link});
+    window.add_files({QDir(photos.path()).relativeFilePath(jpg)}); // relative to another folder
+    QCOMPARE(window.row_editors().size(), std::size_t(1));
+    QCOMPARE(counter.shows, 0);
+}
+
+void TestIntake::filtersByResolvedExtension()
+{
+    TempAppDir app_dir;
+    app_dir.link_system_exiftool();
+    QTemporaryDir photos;
+    QDir root(photos.path());
+    QVERIFY(write_test_image(root.filePath(QStringLiteral("UPPER.JPG"))));
+    QVERIFY(write_test_image(root.filePath(QStringLiteral("real.png"))));
+    QVERIFY(make_file(root.filePath(QStringLiteral("x.jpe")), "x"));
+    QVERIFY(make_file(root.filePath(QStringLiteral("x.gif")), "x"));
+    QVERIFY(make_file(root.filePath(QStringLiteral(".jpg")), "x"));
+    QVERIFY(QFile::link(root.filePath(QStringLiteral("x.gif")), root.filePath(QStringLiteral("gif.jpg"))));
+    QVERIFY(QFile::link(root.filePath(QStringLiteral("real.png")), root.filePath(QStringLiteral("data.dat"))));
+
+    TessarinWindow window;
+    window.add_files({root.filePath(QStringLiteral("UPPER.JPG")), root.filePath(QStringLiteral("x.jpe")),
+                      root.filePath(QStringLiteral("x.gif")), root.filePath(QStringLiteral(".jpg")),
+                      root.filePath(QStringLiteral("gif.jpg")), root.filePath(QStringLiteral("data.dat"))});
+    const auto &rows = window.row_editors();
+    QCOMPARE(rows.size(), std::size_t(2));
+    QCOMPARE(rows[0].path, resolved_absolute_path(root.filePath(QStringLiteral("UPPER.JPG"))));
+    // A link named .dat to a PNG is taken, and its row holds the target.
+    QCOMPARE(rows[1].path, resolved_absolute_path(root.filePath(QStringLiteral("real.png"))));
+}
+
+void TestIntake::nothingReadShowsWarningAndLog()
+{
+    TempAppDir app_dir; // no ExifTool anywhere
+    QTemporaryDir photos;
+    const QString jpg = photos.filePath(QStringLiteral("a.jpg"));
+    QVERIFY(write_test_image(jpg));
+    TessarinWindow window;
+    QString title;
+    QString text;
+    int rows_while_warning = -1;
+    when_modal([&](QWidget *widget) {
+        title = widget->windowTitle();
+        text = qobject_cast<QMessageBox *>(widget)->text();
+        rows_while_warning = window.table->rowCount();
+        qobject_cast<QDialog *>(widget)->accept();
+    });
+    window.add_files({jpg});
+    const QString log = QDir(app_dir.path()).filePath(QStringLiteral("metadata_debug.log"));
+    QCOMPARE(title, QStringLiteral("Metadata not found"));
+    QCOMPARE(text, QStringLiteral("Could not read metadata for selected files.\n"
+                                  "Check that ExifTool is available in the local tools folder or "
+                                  "file metadata format.\n\nDebug log: ") +
+                       QDir::toNativeSeparators(log));
+    QVERIFY(QFile::exists(log));
+    QCOMPARE(rows_while_warning, 0);
+    QCOMPARE(window.row_editors().size(), std::size_t(1));
+    QVERIFY(row_title(window.row_editors()[0]).isEmpty());
+    QVERIFY(window.row_editors()[0].tags->toPlainText().isEmpty());
+}
+
+void TestIntake::missingFileGetsEmptyRow()
+{
+    TempAppDir app_dir;
+    app_dir.link_system_exiftool();
+    QTemporaryDir photos;
+    const QString good = photos.filePath(QStringLiteral("good.jpg"));
+    QVERIFY(write_test_image(good));
+    run_system_exiftool({"-overwrite_original", "-XMP-dc:Title=Good", good});
+    const QString gone = photos.filePath(QStringLiteral("gone.jpg"));
+    const QString text = photos.filePath(QStringLiteral("text.jpg"));
+    QVERIFY(make_file(text, "not an image at all"));
+    TessarinWindow window;
+    window.add_files({gone, good, text});
+    const auto &rows = window.row_editors();
+    QCOMPARE(rows.size(), std::size_t(3));
+    QCOMPARE(thumbnail_of(window, 0)->text(), QStringLiteral("No preview"));
+    QVERIFY(row_title(rows[0]).isEmpty());
+    QCOMPARE(row_title(rows[1]), QStringLiteral("Good"));
+    QVERIFY(!thumbnail_of(window, 1)->pixmap().isNull());
+    QCOMPARE(thumbnail_of(window, 2)->text(), QStringLiteral("No preview"));
+}
+
+void TestIntake::thumbnailSizes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<QSize>("shown");
+    QTest::newRow("small png scaled up") << "small.png" << QSize(20, 10) << QSize(84, 42);
+    QTest::newRow("landscape jpeg") << "land.jpg" << QSize(400, 300) << QSize(80, 60);
+    QTest::newRow("portrait tiff") << "port.tif" << QSize(300, 600) << QSize(30, 60);
+    QTest::newRow("webp") << "wide.webp" << QSize(840, 300) << QSize(84, 30);
+}
+
+void TestIntake::thumbnailSizes()
+{
+    QFETCH(QString, name);
+    QFETCH(QSize, stored);
+    QFETCH(QSize, shown);
+    TempAppDir app_dir;
+    QTemporaryDir photos;
+    const QString path = photos.filePath(name);
+    QVERIFY(write_test_image(path, stored.width(), stored.height()));
+    TessarinWindow window;
+    window._insert_row(path, QString(), QString(), {});
+    QCOMPARE(thumbnail_of(window, 0)->pixmap().size(), shown);
+}
+
+void TestIntake::thumbnailFollowsOrientation()
+{
+    TempAppDir app_dir;
+    QTemporaryDir photos;
+    const QString path = photos.filePath(QStringLiteral("turned.jpg"));
+    QVERIFY(write_test_image(path, 400, 300));
+    run_system_exiftool({"-overwrite_original", "-n", "-Orientation=6", path});
+    TessarinWindow window;
+    window._insert_row(path, QString(), QString(), {});
+    QCOMPARE(thumbnail_of(window, 0)->pixmap().size(), QSize(45, 60));
+}
+
+void TestIntake::longTitleIsCutToLimit()
+{
+    TempAppDir app_dir;
+    TessarinWindow window;
+    window._insert_row(QStringLiteral("/x/a.jpg"), QString(300, QLatin1Char('t')), QStringLiteral("d"),
+                       {QStringLiteral("k")});
+    QCOMPARE(row_title(window.row_editors()[0]).size(), 200);
+}
+
+void TestIntake::settingsWriteFailureStillAddsFiles()
+{
+    TempAppDir app_dir;
+    app_dir.link_system_exiftool();
+    // A folder where the settings file should be makes every write fail.
+    QVERIFY(QDir(app_dir.path()).mkdir(QStringLiteral("tessarin_config.json")));
+    QTemporaryDir photos;
+    const QString jpg = photos.filePath(QStringLiteral("a.jpg"));
+    QVERIFY(write_test_image(jpg));
+    TessarinWindow window;
+    int warnings = 0;
+    QString warning_title;
+    when_modal([&](QWidget *widget) {
+        auto *dialog = qobject_cast<QFileDialog *>(widget);
+        dialog->setDirectory(photos.path());
+        dialog->selectFile(jpg);
+        dialog->accept();
+        when_modal([&](QWidget *box) {
+            ++warnings;
+            warning_title = box->windowTitle();
+            qobject_cast<QDialog *>(box)->accept();
+        });
+    });
+    window.add_files_dialog();
+    QCOMPARE(warning_title, QStringLiteral("Settings not saved"));
+    QCOMPARE(window.row_editors().size(), std::size_t(1));
+    QCOMPARE(window.last_open_dir(), resolved_absolute_path(photos.path()));
+    // Reported once per run, not at every write.
+    window._remember_last_open_dir(photos.path());
+    QTest::qWait(50);
+    QCOMPARE(warnings, 1);
+}
+
+void TestIntake::commandDuringIntakeIsRefused_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("another intake") << "add";
+    QTest::newRow("Clear List") << "clear";
+    QTest::newRow("Save") << "save";
+    QTest::newRow("Multi Edit") << "multi";
+    QTest::newRow("Limits") << "limits";
+}
+
+void TestIntake::commandDuringIntakeIsRefused()
+{
+    QFETCH(QString, command);
+    TempAppDir app_dir;
+    app_dir.link_system_exiftool();
+    QTemporaryDir photos;
+    QStringList paths;
+    for (int i = 0; i < 3; ++i) {
+        paths << photos.filePath(QStringLiteral("p%1.jpg").arg(i));
+        QVERIFY(write_test_image(paths.last()));
+    }
+    const QString extra = photos.filePath(QStringLiteral("extra.png"));
+    QVERIFY(write_test_image(extra));
+
+    TessarinWindow window;
+    window._insert_row(extra + QStringLiteral(".earlier.jpg"), QStringLiteral("kept"), QString(), {});
+    window.row_editors()[0].selected->setChecked(true);
+    QString refusal;
+    int rows_at_refusal = -1;
+    // Fires at the first moment the pass lets the event loop run.
+    QTimer::singleShot(0, &window, [&] {
+        when_modal([&](QWidget *box) {
+            refusal = qobject_cast<QMessageBox *>(box)->text();
+            qobject_cast<QDialog *>(box)->accept();
+        });
+        rows_at_refusal = window.table->rowCount();
+        if (command == QLatin1String("add"))
+            window.add_files({extra});
+        else if (command == QLatin1String("clear"))
+            window.clear_list();
+        else if (command == QLatin1String("save"))
+            window.save_all();
+        else if (command == QLatin1String("multi"))
+            window.open_multi_edit();
+        else
+            window.open_settings();
+    });
+    window.add_files(paths);
+    QCOMPARE(refusal, QStringLiteral("Please wait until the files are added."));
+    QCOMPARE(rows_at_refusal, 1);
+    const auto &rows = window.row_editors();
+    QCOMPARE(rows.size(), std::size_t(4));
+    QCOMPARE(window.table->rowCount(), 4);
+    QCOMPARE(row_title(rows[0]), QStringLiteral("kept"));
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        QCOMPARE(rows[i].path, resolved_absolute_path(paths.at(int(i) - 1)));
+    QVERIFY(!window.loading_percent->isVisible());
+    QVERIFY(!window.pass_running());
+    // Once the pass is over, the same command works again.
+    window.add_files({extra});
+    QCOMPARE(rows.size(), std::size_t(5));
+}
+
+void TestIntake::closeDuringIntakeStopsAndCloses()
+{
+    TempAppDir app_dir;
+    app_dir.link_system_exiftool();
+    QTemporaryDir photos;
+    QStringList paths;
+    for (int i = 0; i < 4; ++i) {
+        paths << photos.filePath(QStringLiteral("c%1.jpg").arg(i));
+        QVERIFY(write_test_image(paths.last()));
+    }
+    TessarinWindow window;
+    window.show();
+    QString question;
+    QTimer::singleShot(0, &window, [&] {
+        when_modal([&](QWidget *widget) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            question = box->text();
+            box->button(QMessageBox::Yes)->click();
+        });
+        window.close();
+    });
+    window.add_files(paths);
+    QCOMPARE(question, QStringLiteral("Files are being added. Stop and close the app?"));
+    QVERIFY(window.row_editors().size() < std::size_t(4));
+    QVERIFY(!window.loading_spinner->isVisible());
+    QTRY_VERIFY(!window.isVisible());
+}
+
+QTEST_MAIN(TestIntake)
+#include "tst_intake.moc"

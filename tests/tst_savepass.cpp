@@ -1,0 +1,317 @@
+// The save pass: what it refuses, what it reports, the argument files it
+// leaves behind (none), and the keys that start it.
+#include "app/tessarinwindow.h"
+#include "metadata/processlauncher.h"
+#include "support/testsupport.h"
+#include "widgets/counterplaintextedit.h"
+#include "widgets/loadingspinner.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+// Watches every child process the program starts; optionally refuses the
+// save runs as if ExifTool could not be started.
+struct LaunchWatch {
+    int all = 0;
+    int saves = 0;
+    bool refuse_saves = false;
+    LaunchWatch()
+    {
+        set_process_runner([this](const ProcessRequest &request) {
+            ++all;
+            if (request.arguments.contains(QStringLiteral("-@"))) {
+                ++saves;
+                if (refuse_saves) {
+                    ProcessResult refused;
+                    refused.error_text = QStringLiteral("No such file or directory");
+                    return refused;
+                }
+            }
+            return run_qprocess(request);
+        });
+    }
+    ~LaunchWatch() { set_process_runner({}); }
+};
+
+struct Message {
+    QString title;
+    QString text;
+};
+
+// Answers the next message box with its default button and records it.
+void record_message(Message &message)
+{
+    when_modal([&message](QWidget *widget) {
+        message.title = widget->windowTitle();
+        if (auto *box = qobject_cast<QMessageBox *>(widget))
+            message.text = box->text();
+        qobject_cast<QDialog *>(widget)->accept();
+    });
+}
+
+QString read_title(const QString &path)
+{
+    const QJsonArray out = QJsonDocument::fromJson(
+                               run_system_exiftool({"-j", "-XMP-dc:Title", path}).toUtf8())
+                               .array();
+    return out.isEmpty() ? QString() : out.at(0).toObject().value("Title").toString();
+}
+
+QStringList args_files(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.args")}, QDir::Files);
+}
+
+// Points the system's temporary folder at a fresh one for the test's life.
+class TempFolderScope final
+{
+public:
+    TempFolderScope()
+        : m_old(qgetenv("TMPDIR"))
+    {
+        qputenv("TMPDIR", m_dir.path().toUtf8());
+    }
+    ~TempFolderScope() { qputenv("TMPDIR", m_old); }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_old;
+};
+} // namespace
+
+class TestSavePass final : public QObject
+{
+    Q_OBJECT
+private slots:
+    void emptyListSavesNothing();
+    void withoutExifToolTouchesNothing();
+    void tenRowsSevenFail();
+    void silentFailureIsUnknownError();
+    void cannotStartExifToolStopsAndSays();
+    void keysStartExactlyOnePass_data();
+    void keysStartExactlyOnePass();
+    void commandDuringSaveIsRefused();
+};
+
+void TestSavePass::emptyListSavesNothing()
+{
+    TempAppDir app_dir;
+    app_dir.link_system_exiftool();
+    TessarinWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    LaunchWatch watch;
+    Message message;
+    record_message(message);
+    window.save_all();
+    QCOMPARE(message.title, QStringLiteral("Save"));
+    QCOMPARE(message.text, QStringLiteral("No files loaded."));
+
+    Message by_key;
+    record_message(by_key);
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    QTRY_COMPARE(by_key.text, QStringLiteral("No files loaded."));
+    QCOMPARE(watch.all, 0);
+}
+
+void TestSavePass::withoutExifToolTouchesNothing()
+{
+    TempAppDir app_dir;
+    QTemporaryDir photos;
+    const QString jpg = photos.filePath(QStringLiteral("a.jpg"));
+    QVERIFY(write_test_image(jpg));
+    QFile before_file(jpg);
+    QVERIFY(before_file.open(QIODevice::ReadOnly));
+    const QByteArray before = before_file.readAll();
+    before_file.close();
+
+    TessarinWindow window;
+    window._insert_row(jpg, QStringLiteral("new title"), QString(), {});
+    LaunchWatch watch;
+    Message message;
+    record_message(message);
+    window.save_all();
+    QCOMPARE(message.title, QStringLiteral("ExifTool not found"));
+    QCOMPARE(message.text, QStringLiteral("ExifTool is required for saving metadata.\n"
+                                          "Place ExifTool in the local tools folder."));
+    QVERIFY(before_file.open(QIODevice::ReadOnly));
+    QCOMPARE(before_file.readAll(), before);
+    QVERIFY(!window.loading_spinner->isVisible());
+}
+
+void TestSavePass::tenRowsSevenFail()
+{
+    TempAppDir app_dir;
+    app_dir.link_system_exiftool();
+    TempFolderScope temp;
+    QTemporaryDir photos;
+    TessarinWindow window;
+    QStringList paths;
+    for (int i = 0; i < 10; ++i) {
+        const QString path = photos.filePath(QStringLiteral("f%1.jpg").arg(i));
+        // Rows 0, 4 and 8 are good images; 1-3 are not images at all; 5, 6, 7
+        // and 9 are removed after they were listed.
+        if (i % 4 == 0) {
+            QVERIFY(write_test_image(path));
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("plain text");
+        }
+        paths << path;
+    }
+    window.add_files(paths);
+    QCOMPARE(window.row_editors().size(), std::size_t(10));
+    for (int i : {5, 6, 7, 9})
+        QVERIFY(QFile::remove(paths.at(i)));
+    for (const RowEditors &row : window.row_editors()) {
+        QVERIFY(!row.selected->isChecked()); // unchecked rows are saved too
+        row.title->setPlainText(QStringLiteral("Saved ") + QFileInfo(row.path).baseName());
+    }
+
+    Message message;
+    record_message(message);
+    window.save_all();
+    QCOMPARE(message.title, QStringLiteral("Save finished with errors"));
+    const QStringList blocks = message.text.split(QStringLiteral("\n\n"));
+    QCOMPARE(blocks.size(), 7);
+    QCOMPARE(blocks.first(), QStringLiteral("Some files were not saved:"));
+    const QString exiftool = app_dir.file(QStringLiteral("tools/exiftool/exiftool.exe"));
+    const int failing[] = {1, 2, 3, 5, 6};
+    for (int n = 0; n < 5; ++n) {
+        const QStringList lines = blocks.at(n + 1).split(QLatin1Char('\n'));
+        QCOMPARE(lines.at(0), window.row_editors()[failing[n]].path);
+        QCOMPARE(lines.at(1), QStringLiteral("ExifTool: ") + QDir::toNativeSeparators(exiftool));
+        QVERIFY(!lines.at(2).isEmpty());
+    }
+    QCOMPARE(blocks.last(), QStringLiteral("2 more files were not saved."));
+    for (int i : {0, 4, 8})
+        QCOMPARE(read_title(paths.at(i)), QStringLiteral("Saved f%1").arg(i));
+    QVERIFY(args_files(temp.path()).isEmpty());
+    QVERIFY(!window.loading_spinner->isVisible());
+    QCOMPARE(window.row_editors().size(), std::size_t(10));
+}
+
+void TestSavePass::silentFailureIsUnknownError()
+{
+    TempAppDir app_dir;
+    TempFolderScope temp;
+    // Passes both probes, then fails every write without a word.
+    app_dir.write_script(QStringLiteral("exiftool.exe"),
+                         "#!/bin/sh\nfor a in \"$@\"; do [ \"$a\" = -@ ] && exit 1; done\n"
+                         "echo 12.57\n");
+    TessarinWindow window;
+    window._insert_row(QStringLiteral("/nowhere/a.jpg"), QStringLiteral("t"), QString(), {});
+    Message message;
+    record_message(message);
+    window.save_all();
+    QCOMPARE(message.title, QStringLiteral("Save finished with errors"));
+    QVERIFY(message.text.endsWith(QStringLiteral("\nUnknown error")));
+    QVERIFY(args_files(temp.path()).isEmpty());
+}
+
+void TestSavePass::cannotStartExifToolStopsAndSays()
+{
+    TempAppDir app_dir;
+    app_dir.link_system_exiftool();
+    TempFolderScope temp;
+    TessarinWindow window;
+    window._insert_row(QStringLiteral("/nowhere/a.jpg"), QString(), QString(), {});
+    window._insert_row(QStringLiteral("/nowhere/b.jpg"), QString(), QString(), {});
+    LaunchWatch watch;
+    watch.refuse_saves = true;
+    Message message;
+    record_message(message);
+    window.save_all();
+    QCOMPARE(watch.saves, 1);
+    QCOMPARE(message.title, QStringLiteral("Save stopped"));
+    QVERIFY(message.text.startsWith(QStringLiteral("Saving stopped after 0 of 2 files were written.")));
+    QVERIFY(message.text.contains(QStringLiteral("No such file or directory")));
+    QVERIFY(args_files(temp.path()).isEmpty());
+    QVERIFY(!window.loading_spinner->isVisible());
+    QVERIFY(!window.pass_running());
+}
+
+void TestSavePass::keysStartExactlyOnePass_data()
+{
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Ctrl+S") << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+Shift+S") << int(Qt::ControlModifier | Qt::ShiftModifier);
+}
+
+void TestSavePass::keysStartExactlyOnePass()
+{
+    QFETCH(int, modifiers);
+    TempAppDir app_dir;
+    app_dir.link_system_exiftool();
+    QTemporaryDir photos;
+    const QString jpg = photos.filePath(QStringLiteral("k.jpg"));
+    QVERIFY(write_test_image(jpg));
+    TessarinWindow window;
+    window.add_files({jpg});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    CounterPlainTextEdit *title = window.row_editors()[0].title;
+    title->setFocus();
+    QTest::keyClicks(title, QStringLiteral("Typed"));
+
+    LaunchWatch watch;
+    Message message;
+    record_message(message);
+    QTest::keyClick(title, Qt::Key_S, Qt::KeyboardModifiers(modifiers));
+    QTRY_COMPARE(message.text, QStringLiteral("Metadata saved successfully."));
+    QCOMPARE(watch.saves, 1);
+    QCOMPARE(title->toPlainText(), QStringLiteral("Typed"));
+    QCOMPARE(read_title(jpg), QStringLiteral("Typed"));
+}
+
+void TestSavePass::commandDuringSaveIsRefused()
+{
+    TempAppDir app_dir;
+    app_dir.link_system_exiftool();
+    QTemporaryDir photos;
+    QStringList paths;
+    for (int i = 0; i < 3; ++i) {
+        paths << photos.filePath(QStringLiteral("s%1.jpg").arg(i));
+        QVERIFY(write_test_image(paths.last()));
+    }
+    TessarinWindow window;
+    window.add_files(paths);
+    for (const RowEditors &row : window.row_editors())
+        row.title->setPlainText(QStringLiteral("T"));
+    QStringList refusals;
+    Message report;
+    QTimer::singleShot(0, &window, [&] {
+        for (int n = 0; n < 2; ++n) {
+            when_modal([&](QWidget *box) {
+                refusals << qobject_cast<QMessageBox *>(box)->text();
+                qobject_cast<QDialog *>(box)->accept();
+            });
+            if (n == 0)
+                window.clear_list();
+            else
+                window.save_all();
+        }
+        record_message(report); // only the final report is left to answer
+    });
+    window.save_all();
+    QCOMPARE(report.text, QStringLiteral("Metadata saved successfully."));
+    QCOMPARE(refusals, QStringList({"Please wait until the files are saved.",
+                                    "Please wait until the files are saved."}));
+    QCOMPARE(window.row_editors().size(), std::size_t(3));
+    for (const QString &path : paths)
+        QCOMPARE(read_title(path), QStringLiteral("T"));
+}
+
+QTEST_MAIN(TestSavePass)
+#include "tst_savepass.moc"

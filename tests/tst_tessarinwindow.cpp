@@ -1,0 +1,341 @@
+// The main window as a frame: the notice gate, the settings it writes, the
+// close question, the select-all header kept in step with the rows, and the
+// loading indicator.
+#include "app/appstyle.h"
+#include "app/startup.h"
+#include "app/tessarinwindow.h"
+#include "support/testsupport.h"
+#include "widgets/checkboxheader.h"
+#include "widgets/loadingspinner.h"
+#include "widgets/roundedtablewidget.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+class TestTessarinWindow final : public QObject
+{
+    Q_OBJECT
+private slots:
+    void noticeGate_data();
+    void noticeGate();
+    void declinedNoticeEndsStartUpWithZero();
+    void acceptedNoticeIsNotAskedAgain();
+    void closeWithoutRowsClosesAtOnce();
+    void closeQuestionDefaultsToNo();
+    void closeQuestionYesCloses();
+    void headerKeepsRowsInStep();
+    void headerStateCarriesToNewRowsAndClearUnchecks();
+    void loadingPercentages();
+    void spinnerTurnsAndStops();
+    void exifToolStatus();
+    void tableSetUp();
+    void windowLooksAsStyled();
+
+private:
+    static void add_rows(TessarinWindow &window, int count);
+};
+
+void TestTessarinWindow::add_rows(TessarinWindow &window, int count)
+{
+    for (int i = 0; i < count; ++i)
+        window._insert_row(QStringLiteral("/nowhere/row%1.jpg").arg(i), QString(), QString(), {});
+}
+
+void TestTessarinWindow::noticeGate_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("Accept") << "Accept" << true;
+    QTest::newRow("Exit App") << "Exit App" << false;
+    QTest::newRow("Escape") << "escape" << false;
+    QTest::newRow("close button") << "close" << false;
+}
+
+void TestTessarinWindow::noticeGate()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, accepted);
+    TempAppDir app_dir;
+    TessarinWindow window;
+    QString title;
+    when_modal([&](QWidget *dialog) {
+        title = dialog->windowTitle();
+        if (how == QLatin1String("escape"))
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        else if (how == QLatin1String("close"))
+            dialog->close();
+        else
+            find_button(dialog, how)->click();
+    });
+    QCOMPARE(window.ensure_disclaimer_accepted(), accepted);
+    QCOMPARE(title, QStringLiteral("Welcome to Tessarin"));
+    const QString config = app_dir.file(QStringLiteral("tessarin_config.json"));
+    QCOMPARE(QFile::exists(config), accepted);
+    if (accepted) {
+        QFile file(config);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("\"disclaimer_accepted\": true"));
+    }
+}
+
+void TestTessarinWindow::declinedNoticeEndsStartUpWithZero()
+{
+    TempAppDir app_dir;
+    const QString sheet = qApp->styleSheet();
+    when_modal([](QWidget *dialog) { find_button(dialog, QStringLiteral("Exit App"))->click(); });
+    QCOMPARE(run_tessarin(*qApp), 0);
+    QVERIFY(!QFile::exists(app_dir.file(QStringLiteral("tessarin_config.json"))));
+    QCOMPARE(qApp->styleSheet(), QString::fromUtf8(APP_STYLE));
+    qApp->setStyleSheet(sheet);
+}
+
+void TestTessarinWindow::acceptedNoticeIsNotAskedAgain()
+{
+    TempAppDir app_dir;
+    {
+        TessarinWindow first;
+        when_modal([](QWidget *dialog) { find_button(dialog, QStringLiteral("Accept"))->click(); });
+        QVERIFY(first.ensure_disclaimer_accepted());
+    }
+    TessarinWindow second;
+    QVERIFY(second.disclaimer_accepted());
+    bool asked = false;
+    when_modal([&](QWidget *dialog) {
+        asked = true;
+        qobject_cast<QDialog *>(dialog)->reject();
+    });
+    QVERIFY(second.ensure_disclaimer_accepted());
+    QTest::qWait(50);
+    QVERIFY(!asked);
+}
+
+void TestTessarinWindow::closeWithoutRowsClosesAtOnce()
+{
+    TempAppDir app_dir;
+    TessarinWindow window;
+    window.show();
+    bool asked = false;
+    when_modal([&](QWidget *box) {
+        asked = true;
+        qobject_cast<QDialog *>(box)->reject();
+    });
+    QVERIFY(window.close());
+    QTest::qWait(50);
+    QVERIFY(!asked);
+}
+
+void TestTessarinWindow::closeQuestionDefaultsToNo()
+{
+    TempAppDir app_dir;
+    TessarinWindow window;
+    add_rows(window, 1);
+    window.show();
+    QString text;
+    bool no_is_default = false;
+    when_modal([&](QWidget *widget) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        text = box->text();
+        no_is_default = box->defaultButton() == box->button(QMessageBox::No);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    QVERIFY(!window.close());
+    QCOMPARE(text, QStringLiteral("There are files in the list. Close the app anyway?"));
+    QVERIFY(no_is_default);
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.row_editors().size(), std::size_t(1));
+}
+
+void TestTessarinWindow::closeQuestionYesCloses()
+{
+    TempAppDir app_dir;
+    TessarinWindow window;
+    add_rows(window, 2);
+    window.show();
+    when_modal([](QWidget *widget) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        box->button(QMessageBox::Yes)->click();
+    });
+    QVERIFY(window.close());
+    QVERIFY(!QFile::exists(app_dir.file(QStringLiteral("tessarin_config.json"))));
+}
+
+void TestTessarinWindow::headerKeepsRowsInStep()
+{
+    TempAppDir app_dir;
+    TessarinWindow window;
+    add_rows(window, 3);
+    const auto &rows = window.row_editors();
+    CheckBoxHeader *header = window._select_all_header;
+
+    header->set_checked(true, true); // what a press inside the indicator does
+    for (const RowEditors &row : rows)
+        QVERIFY(row.selected->isChecked());
+
+    QSignalSpy emitted(header, &CheckBoxHeader::select_all_changed);
+    rows[1].selected->setChecked(false);
+    QVERIFY(!header->is_checked());
+    QVERIFY(rows[0].selected->isChecked());
+    QVERIFY(rows[2].selected->isChecked());
+    rows[1].selected->setChecked(true);
+    QVERIFY(header->is_checked());
+    QCOMPARE(emitted.count(), 0); // following the rows never reports back to them
+
+    header->set_checked(false, true);
+    for (const RowEditors &row : rows)
+        QVERIFY(!row.selected->isChecked());
+    // Checked one at a time by hand, the header follows with the last one.
+    rows[0].selected->setChecked(true);
+    rows[1].selected->setChecked(true);
+    QVERIFY(!header->is_checked());
+    rows[2].selected->setChecked(true);
+    QVERIFY(header->is_checked());
+}
+
+void TestTessarinWindow::headerStateCarriesToNewRowsAndClearUnchecks()
+{
+    TempAppDir app_dir;
+    TessarinWindow window;
+    CheckBoxHeader *header = window._select_all_header;
+    header->set_checked(true, true);
+    QVERIFY(header->is_checked());
+    add_rows(window, 2);
+    QVERIFY(window.row_editors()[0].selected->isChecked());
+    QVERIFY(window.row_editors()[1].selected->isChecked());
+    QVERIFY(header->is_checked());
+
+    QSignalSpy emitted(header, &CheckBoxHeader::select_all_changed);
+    window.clear_list();
+    QVERIFY(!header->is_checked());
+    QCOMPARE(emitted.count(), 0);
+    QCOMPARE(window.table->rowCount(), 0);
+    add_rows(window, 1);
+    QVERIFY(!window.row_editors()[0].selected->isChecked());
+}
+
+void TestTessarinWindow::loadingPercentages()
+{
+    TempAppDir app_dir;
+    TessarinWindow window;
+    window._start_loading(0);
+    QCOMPARE(window.loading_total(), 1);
+    QCOMPARE(window.loading_percent->text(), QStringLiteral("0%"));
+
+    window._start_loading(3);
+    QStringList shown;
+    for (int done : {1, 2, 3, 7, -2}) {
+        window._update_loading(done);
+        shown << window.loading_percent->text();
+    }
+    QCOMPARE(shown, QStringList({"33%", "66%", "100%", "100%", "0%"}));
+}
+
+void TestTessarinWindow::spinnerTurnsAndStops()
+{
+    TempAppDir app_dir;
+    TessarinWindow window;
+    window.show();
+    window._start_loading(4);
+    QVERIFY(window.loading_spinner->isVisible());
+    QVERIFY(window.loading_percent->isVisible());
+    QVERIFY(window.spinner_timer->isActive());
+    QCOMPARE(window.spinner_timer->interval(), 90);
+    window._advance_spinner();
+    QCOMPARE(window.spinner_angle(), 24);
+    for (int tick = 1; tick < 15; ++tick)
+        window._advance_spinner();
+    QCOMPARE(window.spinner_angle(), 0);
+
+    // The timer itself turns the spinner while the event loop runs.
+    QTRY_VERIFY(window.spinner_angle() != 0);
+
+    window._stop_loading();
+    QVERIFY(!window.loading_spinner->isVisible());
+    QVERIFY(!window.loading_percent->isVisible());
+    QVERIFY(window.loading_percent->text().isEmpty());
+    QVERIFY(!window.spinner_timer->isActive());
+    QCOMPARE(window.loading_total(), 0);
+    QCOMPARE(window.loading_index(), 0);
+}
+
+void TestTessarinWindow::exifToolStatus()
+{
+    {
+        TempAppDir app_dir;
+        TessarinWindow window;
+        QCOMPARE(window.exiftool_status->text(), QStringLiteral("ExifTool: Off"));
+        QCOMPARE(window.exiftool_status->toolTip(),
+                 QStringLiteral("ExifTool was not found in the local tools folder."));
+    }
+    TempAppDir app_dir;
+    const QString exiftool = app_dir.link_system_exiftool();
+    TessarinWindow window;
+    QCOMPARE(window.exiftool_status->text(), QStringLiteral("ExifTool: On"));
+    QCOMPARE(window.exiftool_status->toolTip(), exiftool);
+}
+
+void TestTessarinWindow::tableSetUp()
+{
+    TempAppDir app_dir;
+    TessarinWindow window;
+    window.show();
+    QTableWidget *table = window.table;
+    QCOMPARE(table->columnCount(), 5);
+    QStringList labels;
+    for (int c = 0; c < 5; ++c)
+        labels << table->horizontalHeaderItem(c)->text();
+    QCOMPARE(labels, QStringList({"", "Thumbnail", "Title", "Description", "Tags"}));
+    QVERIFY(!table->showGrid());
+    QVERIFY(table->verticalHeader()->isHidden());
+    QVERIFY(table->alternatingRowColors());
+    for (int width : {900, 1600}) {
+        window.resize(width, 700);
+        QTest::qWait(20);
+        QCOMPARE(table->columnWidth(0), 36);
+        QCOMPARE(table->columnWidth(1), 120);
+        QVERIFY(qAbs(table->columnWidth(2) - table->columnWidth(4)) <= 1);
+        QVERIFY(qAbs(table->columnWidth(3) - table->columnWidth(4)) <= 1);
+    }
+    // Buttons stay at the left, Save at the right, whatever the width.
+    QVERIFY(window.add_file_btn->x() < window.settings_btn->x());
+    QVERIFY(window.exiftool_status->x() < window.save_btn->x());
+    QVERIFY(window.save_btn->geometry().right() > window.width() - 40);
+    QVERIFY(window.version_label->geometry().right() > window.width() - 40);
+    QVERIFY(window.brand_link->x() < 40);
+}
+
+void TestTessarinWindow::windowLooksAsStyled()
+{
+    TempAppDir app_dir;
+    QFile version(app_dir.file(QStringLiteral("version.txt")));
+    QVERIFY(version.open(QIODevice::WriteOnly));
+    version.write("  v 1.2.3\n");
+    version.close();
+    const QString sheet = qApp->styleSheet();
+    qApp->setStyleSheet(QString::fromUtf8(APP_STYLE));
+    {
+        TessarinWindow window;
+        add_rows(window, 2);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.version_label->text(), QStringLiteral("v 1.2.3"));
+        QVERIFY(window.brand_link->text().contains(QStringLiteral("utm_source=tessarin")));
+        QVERIFY(window.brand_link->openExternalLinks());
+        const QImage shot = window.grab().toImage();
+        QCOMPARE(shot.pixelColor(4, 4), QColor(0x1b, 0x1b, 0x1d));
+        const QPoint inside_button = window.add_file_btn->geometry().center();
+        QCOMPARE(shot.pixelColor(inside_button.x(), inside_button.y() - 8),
+                 QColor(0x2c, 0x2c, 0x2e));
+    }
+    qApp->setStyleSheet(sheet);
+}
+
+QTEST_MAIN(TestTessarinWindow)
+#include "tst_tessarinwindow.moc"
