@@ -1,0 +1,80 @@
+#include "app/appstyle.h"
+
+// Dialogs and message boxes are a shade lighter than the main window so they
+// stand out from it; the counter label under each editor is the only widget the
+// sheet picks out by object name.
+const char APP_STYLE[] = R"css(
+QWidget {
+    background: #1b1b1d;
+    color: #f2f2f7;
+    font-family: -apple-system, BlinkMacSystemFont, "SF Pro Text", "Segoe UI", sans-serif;
+    font-size: 13px;
+}
+QMainWindow {
+    background: #1b1b1d;
+}
+QPushButton {
+    background: #2c2c2e;
+    border: 1px solid #3a3a3c;
+    border-radius: 10px;
+    padding: 7px 14px;
+    min-height: 18px;
+    color: #f2f2f7;
+}
+QPushButton:hover {
+    background: #3a3a3c;
+}
+QPushButton:pressed {
+    background: #46464a;
+}
+QLineEdit, QPlainTextEdit {
+    background: #2c2c2e;
+    border: 1px solid #3a3a3c;
+    border-radius: 10px;
+    padding: 8px;
+    selection-background-color: #8627FF;
+}
+QCheckBox {
+    background: transparent;
+}
+QTableWidget {
+    background: #1f1f22;
+    alternate-background-color: #252529;
+    border: 1px solid #323236;
+    border-radius: 12px;
+    gridline-color: #2f2f33;
+    selection-background-color: #8627FF;
+    selection-color: #ffffff;
+}
+QHeaderView::section {
+    background: #2a2a2d;
+    color: #d1d1d6;
+    border: none;
+    border-bottom: 1px solid #3a3a3c;
+    padding: 8px;
+}
+QTableWidget::item {
+    padding: 4px;
+}
+QTableWidget::item:selected {
+    background: #8627FF;
+    color: #ffffff;
+}
+QLabel {
+    color: #d1d1d6;
+}
+QLabel#counterLabel {
+    color: #8e8e93;
+    background: #232326;
+    border: 1px solid #3a3a3c;
+    border-radius: 8px;
+    padding-left: 8px;
+    padding-right: 8px;
+    padding-top: 4px;
+    padding-bottom: 4px;
+    font-size: 11px;
+}
+QMessageBox, QDialog {
+    background: #1f1f22;
+}
+)css";

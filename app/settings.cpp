@@ -1,0 +1,121 @@
+#include "app/settings.h"
+
+#include "app/appdir.h"
+#include "metadata/jsonvalue.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <climits>
+#include <optional>
+
+namespace {
+
+// A limit must be a whole number greater than zero. A number too large for an
+// int is taken as the largest int: whoever wrote it meant "no practical limit".
+std::optional<int> limit_value(const JsonValue *value) {
+    if (!value || !value->is_whole_number() || value->text().startsWith(QLatin1Char('-')))
+        return std::nullopt;
+    bool ok = false;
+    const qulonglong number = value->text().toULongLong(&ok);
+    // A whole JSON number without a sign is digits only, so a failed conversion
+    // can only mean it overflowed.
+    if (!ok || number > qulonglong(INT_MAX))
+        return INT_MAX;
+    if (number == 0)
+        return std::nullopt;
+    return int(number);
+}
+
+void read_limits(const JsonValue &object, Limits &limits) {
+    if (const auto v = limit_value(object.find(QStringLiteral("title"))))
+        limits.title = *v;
+    if (const auto v = limit_value(object.find(QStringLiteral("description"))))
+        limits.description = *v;
+    if (const auto v = limit_value(object.find(QStringLiteral("tags"))))
+        limits.tags = *v;
+}
+
+} // namespace
+
+Settings initial_settings() {
+    Settings settings;
+    settings.last_open_dir = APP_DIR();
+    return settings;
+}
+
+QString settings_file_path() {
+    return QDir(APP_DIR()).filePath(QStringLiteral("tessarin_config.json"));
+}
+
+Settings read_settings_file(const QString &path, const Settings &initial) {
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return initial;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return initial;
+    return parse_settings(bytes, initial);
+}
+
+Settings parse_settings(const QByteArray &bytes, const Settings &initial) {
+    Settings settings = initial;
+    // The parser refuses bytes that are not UTF-8 and a leading byte-order mark.
+    const std::optional<JsonValue> root = JsonValue::parse(bytes);
+    if (!root || !root->is_object())
+        return settings;
+
+    const JsonValue *dir = root->find(QStringLiteral("last_open_dir"));
+    // The existence test is on the text as written; the trimmed text is kept.
+    if (dir && dir->is_string() && !dir->text().trimmed().isEmpty() &&
+        QFileInfo::exists(dir->text()))
+        settings.last_open_dir = dir->text().trimmed();
+
+    const JsonValue *limits = root->find(QStringLiteral("limits"));
+    if (limits && limits->is_object())
+        read_limits(*limits, settings.limits);
+
+    const JsonValue *accepted = root->find(QStringLiteral("disclaimer_accepted"));
+    if (accepted && accepted->is_bool())
+        settings.disclaimer_accepted = accepted->bool_value();
+
+    return settings;
+}
+
+QString settings_text(const Settings &settings) {
+    const QString dir = settings.last_open_dir.isEmpty() ? APP_DIR() : settings.last_open_dir;
+    const QStringList lines{
+        QStringLiteral("{"),
+        QStringLiteral("  \"last_open_dir\": %1,").arg(json_quote(dir)),
+        QStringLiteral("  \"limits\": {"),
+        QStringLiteral("    \"title\": %1,").arg(settings.limits.title),
+        QStringLiteral("    \"description\": %1,").arg(settings.limits.description),
+        QStringLiteral("    \"tags\": %1").arg(settings.limits.tags),
+        QStringLiteral("  },"),
+        QStringLiteral("  \"disclaimer_accepted\": %1")
+            .arg(settings.disclaimer_accepted ? QLatin1String("true") : QLatin1String("false")),
+        QStringLiteral("}"),
+    };
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool write_settings_file(const QString &path, const Settings &settings, QString *error) {
+    QString text = settings_text(settings);
+#ifdef Q_OS_WIN
+    // Strings are escaped, so every '\n' left in the text is a line break.
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+#endif
+    const QByteArray bytes = text.toUtf8();
+
+    QSaveFile file(path);
+    // commit() does not look at whether flushing the buffer worked, so a short
+    // write (a full disk) would replace the old file with a cut one: flush first.
+    const bool ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
+                    file.flush() && file.commit();
+    if (!ok && error)
+        *error = QStringLiteral("Could not write the settings file %1: %2")
+                     .arg(QDir::toNativeSeparators(path), file.errorString());
+    return ok;
+}

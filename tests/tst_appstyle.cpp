@@ -1,0 +1,184 @@
+#include "app/appstyle.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<QWidget> make_window(const QString &kind) {
+    if (kind == QLatin1String("QMainWindow"))
+        return std::make_unique<QMainWindow>();
+    if (kind == QLatin1String("QDialog"))
+        return std::make_unique<QDialog>();
+    if (kind == QLatin1String("QMessageBox"))
+        return std::make_unique<QMessageBox>();
+    return std::make_unique<QWidget>();
+}
+
+QTableWidget *make_table(QWidget *parent) {
+    auto *table = new QTableWidget(1, 1, parent);
+    table->setColumnWidth(0, 200);
+    table->setItem(0, 0, new QTableWidgetItem);
+    return table;
+}
+
+/// Puts the widget of the given kind (empty: none) on the window. The returned
+/// function, called once the window is shown, moves the pointer where the kind
+/// asks for it and gives the point, in window coordinates, to look at.
+std::function<QPoint()> add_widget(const QString &kind, QWidget *window) {
+    const QRect place(20, 20, 320, 200);
+    if (kind.isEmpty())
+        return [] { return QPoint(3, 3); };
+    if (kind.contains(QLatin1String("table"))) {
+        QTableWidget *table = make_table(window);
+        table->setGeometry(place);
+        if (kind.contains(QLatin1String("header")))
+            return [=] {
+                QHeaderView *header = table->horizontalHeader();
+                return header->mapTo(window, QPoint(30, header->height() / 2));
+            };
+        if (kind.contains(QLatin1String("selected")))
+            table->selectRow(0);
+        return [=] {
+            const QRect cell = table->visualItemRect(table->item(0, 0));
+            const QPoint inside = kind.contains(QLatin1String("cell"))
+                                      ? cell.center()
+                                      : QPoint(cell.center().x(), cell.bottom() + 40);
+            return table->viewport()->mapTo(window, inside);
+        };
+    }
+
+    QWidget *widget = nullptr;
+    if (kind.contains(QLatin1String("QPushButton"))) {
+        auto *button = new QPushButton(window);
+        if (kind.startsWith(QLatin1String("pressed")))
+            button->setDown(true);
+        widget = button;
+    } else if (kind == QLatin1String("QLineEdit")) {
+        widget = new QLineEdit(window);
+    } else if (kind == QLatin1String("QPlainTextEdit")) {
+        widget = new QPlainTextEdit(window);
+    } else if (kind == QLatin1String("QCheckBox")) {
+        widget = new QCheckBox(window);
+    } else if (kind == QLatin1String("QLabel")) {
+        widget = new QLabel(window);
+    } else if (kind == QLatin1String("QLabel#counterLabel")) {
+        widget = new QLabel(window);
+        widget->setObjectName(QStringLiteral("counterLabel"));
+    }
+    Q_ASSERT(widget);
+    widget->setGeometry(place);
+    // Right of centre, clear of a check box's indicator at the left.
+    const QPoint inside(place.width() * 3 / 4, place.height() / 2);
+    const bool hover = kind.startsWith(QLatin1String("hovered"));
+    return [=] {
+        if (hover)
+            QTest::mouseMove(widget, inside);
+        return widget->mapTo(window, inside);
+    };
+}
+
+} // namespace
+
+class TestAppStyle final : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void backgrounds_data();
+    void backgrounds();
+    void textColoursAndSizes();
+};
+
+void TestAppStyle::initTestCase() {
+    qApp->setStyleSheet(QString::fromUtf8(APP_STYLE));
+}
+
+void TestAppStyle::backgrounds_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<QColor>("colour");
+    // Largest difference allowed in each channel: some styles shade a selection.
+    QTest::addColumn<int>("tolerance");
+
+    const auto row = [](const char *name, const char *window, const char *widget, QRgb colour,
+                        int tolerance = 0) {
+        QTest::newRow(name) << QString::fromLatin1(window) << QString::fromLatin1(widget)
+                            << QColor(colour) << tolerance;
+    };
+    row("plain window", "QWidget", "", 0x1b1b1d);
+    row("main window", "QMainWindow", "", 0x1b1b1d);
+    row("dialog", "QDialog", "", 0x1f1f22);
+    row("message box", "QMessageBox", "", 0x1f1f22);
+    row("button", "QDialog", "QPushButton", 0x2c2c2e);
+    row("button under pointer", "QDialog", "hovered QPushButton", 0x3a3a3c);
+    row("button pressed", "QDialog", "pressed QPushButton", 0x46464a);
+    row("line edit", "QWidget", "QLineEdit", 0x2c2c2e);
+    row("plain text edit", "QWidget", "QPlainTextEdit", 0x2c2c2e);
+    // A check box lets the dialog show through instead of taking the widget colour.
+    row("check box on dialog", "QDialog", "QCheckBox", 0x1f1f22);
+    row("label on dialog", "QDialog", "QLabel", 0x1b1b1d);
+    row("counter label", "QWidget", "QLabel#counterLabel", 0x232326);
+    row("table", "QWidget", "table", 0x1f1f22);
+    row("table header", "QWidget", "table header", 0x2a2a2d);
+    row("selected table cell", "QWidget", "selected table cell", 0x8627ff, 16);
+}
+
+void TestAppStyle::backgrounds() {
+    QFETCH(QString, window);
+    QFETCH(QString, widget);
+    QFETCH(QColor, colour);
+    QFETCH(int, tolerance);
+
+    const std::unique_ptr<QWidget> top = make_window(window);
+    top->resize(400, 300);
+    const auto probe = add_widget(widget, top.get());
+    top->show();
+    QVERIFY(QTest::qWaitForWindowExposed(top.get()));
+    // The pointer starts in a corner, clear of every widget.
+    QTest::mouseMove(top.get(), QPoint(1, 1));
+
+    const QPoint at = probe() * top->devicePixelRatio();
+    const QImage image = top->grab().toImage();
+    const QColor seen = image.pixelColor(at);
+    const int difference =
+        std::max({std::abs(seen.red() - colour.red()), std::abs(seen.green() - colour.green()),
+                  std::abs(seen.blue() - colour.blue())});
+    QVERIFY2(difference <= tolerance,
+             qPrintable(QStringLiteral("%1 seen, %2 expected").arg(seen.name(), colour.name())));
+}
+
+void TestAppStyle::textColoursAndSizes() {
+    QWidget window;
+    auto *label = new QLabel(&window);
+    auto *counter = new QLabel(&window);
+    counter->setObjectName(QStringLiteral("counterLabel"));
+    auto *button = new QPushButton(&window);
+    window.ensurePolished();
+
+    QCOMPARE(window.palette().color(QPalette::WindowText), QColor(0xf2f2f7));
+    QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0xd1d1d6));
+    QCOMPARE(counter->palette().color(QPalette::WindowText), QColor(0x8e8e93));
+    QCOMPARE(button->palette().color(QPalette::ButtonText), QColor(0xf2f2f7));
+    QCOMPARE(window.font().pixelSize(), 13);
+    QCOMPARE(label->font().pixelSize(), 13);
+    QCOMPARE(button->font().pixelSize(), 13);
+    QCOMPARE(counter->font().pixelSize(), 11);
+}
+
+QTEST_MAIN(TestAppStyle)
+#include "tst_appstyle.moc"

@@ -1,0 +1,306 @@
+#include "app/settings.h"
+
+#include "metadata/jsonvalue.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <climits>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+namespace {
+
+#ifdef Q_OS_WIN
+const QByteArray EOL = "\r\n";
+#else
+const QByteArray EOL = "\n";
+#endif
+
+const QString INITIAL_DIR = QStringLiteral("/initial/dir");
+
+QByteArray read_bytes(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool write_bytes(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+/// The file as it must be written: the lines joined by the platform's line ending.
+QByteArray expected_file(const QString &dir, int title, int description, int tags, bool accepted) {
+    const QList<QByteArray> lines{
+        "{",
+        "  \"last_open_dir\": " + dir.toUtf8() + ",",
+        "  \"limits\": {",
+        "    \"title\": " + QByteArray::number(title) + ",",
+        "    \"description\": " + QByteArray::number(description) + ",",
+        "    \"tags\": " + QByteArray::number(tags),
+        "  },",
+        QByteArray("  \"disclaimer_accepted\": ") + (accepted ? "true" : "false"),
+        "}",
+    };
+    return lines.join(EOL);
+}
+
+} // namespace
+
+class TestSettings final : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void reading_data();
+    void reading();
+    void writtenForm_data();
+    void writtenForm();
+    void emptyFolderIsWrittenAsAppDir();
+    void roundTripAndReplace();
+    void failedWriteReportsReason();
+    void failedWriteKeepsOldFile();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestSettings::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    // A folder whose name ends in a blank: the existence test must use the text
+    // as written, and the trimmed text is what gets kept.
+    QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("trail ")));
+}
+
+void TestSettings::reading_data() {
+    // In `contents`, @DIR@ stands for an existing temporary folder. A null
+    // `contents` means no file at all.
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("dir");
+    QTest::addColumn<int>("title");
+    QTest::addColumn<int>("description");
+    QTest::addColumn<int>("tags");
+    QTest::addColumn<bool>("accepted");
+
+    const QByteArray full = R"({"last_open_dir": "@DIR@",
+        "limits": {"title": 10, "description": 20, "tags": 30}, "disclaimer_accepted": true})";
+    const QString dir = QStringLiteral("@DIR@");
+    const QString init = INITIAL_DIR;
+
+    QTest::newRow("no file") << QByteArray() << init << 200 << 250 << 50 << false;
+    QTest::newRow("every key good") << full << dir << 10 << 20 << 30 << true;
+    QTest::newRow("empty file") << QByteArray("") << init << 200 << 250 << 50 << false;
+    QTest::newRow("byte-order mark") << "\xEF\xBB\xBF" + full << init << 200 << 250 << 50 << false;
+    QTest::newRow("not json") << full.chopped(1) << init << 200 << 250 << 50 << false;
+    QTest::newRow("bad utf-8") << QByteArray(R"({"last_open_dir": "@DIR@/)"
+                                             "\xFF\xFE"
+                                             R"(", "disclaimer_accepted": true})")
+                               << init << 200 << 250 << 50 << false;
+    QTest::newRow("top-level array") << "[" + full + "]" << init << 200 << 250 << 50 << false;
+    QTest::newRow("top-level string")
+        << QByteArray(R"("@DIR@")") << init << 200 << 250 << 50 << false;
+    QTest::newRow("top-level number") << QByteArray("7") << init << 200 << 250 << 50 << false;
+    QTest::newRow("top-level null") << QByteArray("null") << init << 200 << 250 << 50 << false;
+
+    QTest::newRow("title 0, description 300, no tags")
+        << QByteArray(R"({"limits": {"title": 0, "description": 300}})") << init << 200 << 300 << 50
+        << false;
+    QTest::newRow("title 120.0") << QByteArray(R"({"limits": {"title": 120.0}})") << init << 200
+                                 << 250 << 50 << false;
+    QTest::newRow("title 1.2e2") << QByteArray(R"({"limits": {"title": 1.2e2}})") << init << 200
+                                 << 250 << 50 << false;
+    QTest::newRow("limits as strings, null and bool")
+        << QByteArray(R"({"limits": {"title": "120", "description": null, "tags": true}})") << init
+        << 200 << 250 << 50 << false;
+    QTest::newRow("negative limits") << QByteArray(R"({"limits": {"title": -5, "description": -0,
+                                     "tags": -99999999999999999999}})")
+                                     << init << 200 << 250 << 50 << false;
+    QTest::newRow("limits an array, other keys read")
+        << QByteArray(R"({"last_open_dir": "@DIR@", "limits": [10, 20, 30],
+                          "disclaimer_accepted": true})")
+        << dir << 200 << 250 << 50 << true;
+    QTest::newRow("limits a number, other keys read")
+        << QByteArray(R"({"last_open_dir": "@DIR@", "limits": 10, "disclaimer_accepted": true})")
+        << dir << 200 << 250 << 50 << true;
+    QTest::newRow("tags 9000") << QByteArray(R"({"limits": {"tags": 9000}})") << init << 200 << 250
+                               << 9000 << false;
+    QTest::newRow("too large for int")
+        << QByteArray(
+               R"({"limits": {"title": 2147483648, "description": 123456789012345678901234567890,
+                                     "tags": 2147483647}})")
+        << init << INT_MAX << INT_MAX << INT_MAX << false;
+
+    QTest::newRow("missing folder")
+        << QByteArray(R"({"last_open_dir": "@DIR@/gone", "disclaimer_accepted": true})") << init
+        << 200 << 250 << 50 << true;
+    QTest::newRow("folder not a string")
+        << QByteArray(R"({"last_open_dir": ["@DIR@"]})") << init << 200 << 250 << 50 << false;
+    QTest::newRow("blank folder") << QByteArray(R"({"last_open_dir": " \t "})") << init << 200
+                                  << 250 << 50 << false;
+    QTest::newRow("blank added to an existing folder")
+        << QByteArray(R"({"last_open_dir": "@DIR@ "})") << init << 200 << 250 << 50 << false;
+    QTest::newRow("folder named with a final blank")
+        << QByteArray(R"({"last_open_dir": "@DIR@/trail "})") << dir + QStringLiteral("/trail")
+        << 200 << 250 << 50 << false;
+
+    QTest::newRow("disclaimer as string")
+        << QByteArray(R"({"disclaimer_accepted": "true"})") << init << 200 << 250 << 50 << false;
+    QTest::newRow("disclaimer as number")
+        << QByteArray(R"({"disclaimer_accepted": 1})") << init << 200 << 250 << 50 << false;
+
+    QTest::newRow("keys twice: later counts")
+        << QByteArray(R"({"disclaimer_accepted": false, "limits": {"title": 5},
+                          "limits": {"title": 7, "tags": 3, "tags": "x"},
+                          "disclaimer_accepted": true})")
+        << init << 7 << 250 << 50 << true;
+    QTest::newRow("extra keys ignored")
+        << QByteArray(R"({"extra": {"title": 1}, "limits": {"title": 5, "other": 9},
+                          "disclaimer_accepted": true, "zzz": null})")
+        << init << 5 << 250 << 50 << true;
+}
+
+void TestSettings::reading() {
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, dir);
+    QFETCH(int, title);
+    QFETCH(int, description);
+    QFETCH(int, tags);
+    QFETCH(bool, accepted);
+
+    const QString base = m_dir.path();
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("tessarin_config.json"));
+    if (!contents.isNull())
+        QVERIFY(write_bytes(path, contents.replace("@DIR@", base.toUtf8())));
+
+    Settings initial;
+    initial.last_open_dir = INITIAL_DIR;
+    const Settings read = read_settings_file(path, initial);
+
+    QCOMPARE(read.last_open_dir, QString(dir).replace(QStringLiteral("@DIR@"), base));
+    QCOMPARE(read.limits.title, title);
+    QCOMPARE(read.limits.description, description);
+    QCOMPARE(read.limits.tags, tags);
+    QCOMPARE(read.disclaimer_accepted, accepted);
+}
+
+void TestSettings::writtenForm_data() {
+    QTest::addColumn<QString>("dir");
+    QTest::addColumn<QByteArray>("written");
+
+    QTest::newRow("worked example")
+        << QStringLiteral(u"D:\\Photos\\Café") << QByteArray(u8R"("D:\\Photos\\Café")");
+    QTest::newRow("non-ASCII as itself") << QStringLiteral(u"/home/ünï/写真/\U0001F600 x")
+                                         << QByteArray(u8R"("/home/ünï/写真/😀 x")");
+    QTest::newRow("quote, backslash, controls")
+        << QStringLiteral(u"a\"b\\c\u0001d\te\nf\u001f\b\f\r")
+        << QByteArray(R"("a\"b\\c\u0001d\te\nf\u001f\b\f\r")");
+}
+
+void TestSettings::writtenForm() {
+    QFETCH(QString, dir);
+    QFETCH(QByteArray, written);
+
+    Settings settings;
+    settings.last_open_dir = dir;
+    settings.disclaimer_accepted = true;
+    const QByteArray expected = expected_file(QString::fromUtf8(written), 200, 250, 50, true);
+
+    QCOMPARE(settings_text(settings).toUtf8(), QByteArray(expected).replace(EOL, "\n"));
+
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("tessarin_config.json"));
+    QString error;
+    QVERIFY(write_settings_file(path, settings, &error));
+    QVERIFY(error.isEmpty());
+    QCOMPARE(read_bytes(path), expected);
+}
+
+void TestSettings::emptyFolderIsWrittenAsAppDir() {
+    TempAppDir app;
+    Settings settings;
+    settings.limits = {1, 2, 3};
+    QCOMPARE(settings_text(settings).toUtf8(),
+             expected_file(json_quote(app.path()), 1, 2, 3, false).replace(EOL, "\n"));
+    QCOMPARE(initial_settings().last_open_dir, app.path());
+    QCOMPARE(settings_file_path(), app.file(QStringLiteral("tessarin_config.json")));
+}
+
+void TestSettings::roundTripAndReplace() {
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("tessarin_config.json"));
+    // A longer file with an extra key: the write must replace all of it.
+    QVERIFY(write_bytes(path, R"({"extra": ")" + QByteArray(4000, 'x') + R"("})"));
+
+    Settings settings;
+    settings.last_open_dir = files.path();
+    settings.limits = {INT_MAX, 1, 9000};
+    settings.disclaimer_accepted = true;
+    QString error;
+    QVERIFY(write_settings_file(path, settings, &error));
+    QCOMPARE(read_bytes(path), expected_file(json_quote(files.path()), INT_MAX, 1, 9000, true));
+
+    const Settings read = read_settings_file(path, Settings{});
+    QCOMPARE(read.last_open_dir, settings.last_open_dir);
+    QCOMPARE(read.limits, settings.limits);
+    QCOMPARE(read.disclaimer_accepted, true);
+
+    // No temporary file is left beside it.
+    QCOMPARE(QDir(files.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("tessarin_config.json")});
+}
+
+void TestSettings::failedWriteReportsReason() {
+    QTemporaryDir files;
+    const QString blocker = files.filePath(QStringLiteral("plain-file"));
+    QVERIFY(write_bytes(blocker, "not a folder"));
+
+    QString error;
+    QVERIFY(!write_settings_file(blocker + QStringLiteral("/tessarin_config.json"), Settings{},
+                                 &error));
+    QVERIFY2(error.contains(QStringLiteral("tessarin_config.json")), qPrintable(error));
+    QCOMPARE(read_bytes(blocker), QByteArray("not a folder"));
+    QVERIFY(!write_settings_file(blocker + QStringLiteral("/x.json"), Settings{}, nullptr));
+}
+
+void TestSettings::failedWriteKeepsOldFile() {
+#ifdef Q_OS_UNIX
+    // A file-size limit makes the write itself fail part-way, as a full disk
+    // would; a write that truncated the old file first would lose it.
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("tessarin_config.json"));
+    const QByteArray old = "{\"disclaimer_accepted\": true, \"limits\": {\"title\": 5}}";
+    QVERIFY(write_bytes(path, old));
+
+    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit small = previous;
+    small.rlim_cur = 16;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    Settings settings;
+    settings.last_open_dir = files.path();
+    QString error;
+    const bool written = write_settings_file(path, settings, &error);
+
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previous_handler);
+
+    QVERIFY(!written);
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(read_bytes(path), old);
+    QCOMPARE(QDir(files.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("tessarin_config.json")});
+#else
+    QSKIP("needs a file-size limit to make a write fail");
+#endif
+}
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"
