@@ -17,6 +17,19 @@ bool painted(const QImage &image, QPoint at) {
     return qAlpha(image.pixel(at)) > 128;
 }
 
+/// Counts the paint events a widget receives.
+class PaintCounter final : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 class TestLoadingSpinner final : public QObject {
@@ -24,6 +37,7 @@ class TestLoadingSpinner final : public QObject {
 private slots:
     void setAngleKeepsRemainder_data();
     void setAngleKeepsRemainder();
+    void setAngleRepaints();
     void paintsWhiteArc_data();
     void paintsWhiteArc();
 };
@@ -44,6 +58,18 @@ void TestLoadingSpinner::setAngleKeepsRemainder() {
     LoadingSpinner spinner;
     spinner.set_angle(degrees);
     QTEST(spinner.angle(), "angle");
+}
+
+void TestLoadingSpinner::setAngleRepaints() {
+    QWidget window;
+    auto *spinner = new LoadingSpinner(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    PaintCounter counter;
+    spinner->installEventFilter(&counter);
+    spinner->set_angle(24);
+    QTRY_VERIFY(counter.paints > 0);
 }
 
 void TestLoadingSpinner::paintsWhiteArc_data() {
