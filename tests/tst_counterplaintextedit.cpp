@@ -1,0 +1,328 @@
+#include "widgets/counterplaintextedit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTest>
+#include <QTestEventList>
+#include <QTextCursor>
+#include <QWindow>
+
+#include <memory>
+
+namespace {
+
+const QString EMOJI = QString::fromUtf8("\U0001F600");
+
+QString emoji(int count) {
+    return EMOJI.repeated(count);
+}
+
+void place_cursor(QPlainTextEdit &editor, int position) {
+    QTextCursor cursor = editor.textCursor();
+    cursor.setPosition(position);
+    editor.setTextCursor(cursor);
+}
+
+} // namespace
+
+class TestCounterPlainTextEdit final : public QObject {
+    Q_OBJECT
+private slots:
+    void cutsInitialAndSetText_data();
+    void cutsInitialAndSetText();
+    void typing_data();
+    void typing();
+    void delimiterFollowsTheLayoutsText();
+    void pasteIsCut_data();
+    void pasteIsCut();
+    void setMaxValue_data();
+    void setMaxValue();
+    void counterSitsAtLowerRight_data();
+    void counterSitsAtLowerRight();
+    void clickOnCounterReachesEditor();
+};
+
+void TestCounterPlainTextEdit::cutsInitialAndSetText_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("counter");
+    QTest::newRow("chars over limit") << "chars" << 5 << "abcdefg"
+                                      << "abcde"
+                                      << "5/5";
+    QTest::newRow("tags over limit") << "tags" << 2 << "a, b, c"
+                                     << "a, b"
+                                     << "2/2";
+    QTest::newRow("empty title") << "chars" << 200 << ""
+                                 << ""
+                                 << "0/200";
+    QTest::newRow("three emoji count three") << "chars" << 10 << emoji(3) << emoji(3) << "3/10";
+    QTest::newRow("line break counts one") << "chars" << 10 << "ab\ncd"
+                                           << "ab\ncd"
+                                           << "5/10";
+    QTest::newRow("cut at an emoji boundary") << "chars" << 2 << emoji(3) << emoji(2) << "2/2";
+    QTest::newRow("cut after emoji, letter goes") << "chars" << 2 << "a" + EMOJI + "b"
+                                                  << "a" + EMOJI << "2/2";
+    QTest::newRow("tags at limit keep trailing comma") << "tags" << 2 << "a, b,"
+                                                       << "a, b,"
+                                                       << "2/2";
+}
+
+void TestCounterPlainTextEdit::cutsInitialAndSetText() {
+    QFETCH(QString, mode);
+    QFETCH(int, limit);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QFETCH(QString, counter);
+
+    CounterPlainTextEdit created(mode, limit, text);
+    QCOMPARE(created.toPlainText(), expected);
+    QCOMPARE(created.counter()->text(), counter);
+
+    CounterPlainTextEdit set_later(mode, limit);
+    set_later.setPlainText(text);
+    QCOMPARE(set_later.toPlainText(), expected);
+    QCOMPARE(set_later.counter()->text(), counter);
+}
+
+void TestCounterPlainTextEdit::typing_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QTestEventList>("events");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("expected_cursor");
+    QTest::addColumn<QString>("counter");
+
+    QTestEventList type_x;
+    type_x.addKeyClick('X');
+    QTest::newRow("full chars, typing in the middle pushes the last one out")
+        << "chars" << 5 << "abcde" << 2 << type_x << "abXcd" << 3 << "5/5";
+
+    QTestEventList type_xy;
+    type_xy.addKeyClicks("XY");
+    QTest::newRow("full chars, typing at the end changes nothing")
+        << "chars" << 5 << "abcde" << 5 << type_xy << "abcde" << 5 << "5/5";
+    QTest::newRow("full chars of emoji, typing after the first")
+        << "chars" << 3 << emoji(3) << 2 << type_x << EMOJI + "X" + EMOJI << 3 << "3/3";
+
+    QTestEventList return_then_c;
+    return_then_c.addKeyClick(Qt::Key_Return);
+    return_then_c.addKeyClick('c');
+    QTest::newRow("chars, a line break takes one place")
+        << "chars" << 3 << "ab" << 2 << return_then_c << "ab\n"
+        << 3 << "3/3";
+
+    const auto refused = [](const char *name, QTestEventList events, int cursor = 4) {
+        QTest::newRow(name) << "tags" << 2 << "a, b" << cursor << events << "a, b" << cursor
+                            << "2/2";
+    };
+    QTestEventList comma;
+    comma.addKeyClick(',');
+    QTestEventList semicolon;
+    semicolon.addKeyClick(';');
+    QTestEventList enter;
+    enter.addKeyClick(Qt::Key_Enter, Qt::KeypadModifier);
+    QTestEventList ret;
+    ret.addKeyClick(Qt::Key_Return);
+    QTestEventList shift_return;
+    shift_return.addKeyClick(Qt::Key_Return, Qt::ShiftModifier);
+    refused("tags at limit refuse a comma", comma);
+    refused("tags at limit refuse a semicolon", semicolon);
+    refused("tags at limit refuse Return", ret);
+    refused("tags at limit refuse Enter", enter);
+    refused("tags at limit refuse shift+Return", shift_return);
+    refused("tags at limit refuse a comma in the middle", comma, 1);
+
+    QTestEventList space_c;
+    space_c.addKeyClicks(" c");
+    QTest::newRow("tags at limit accept a space and a letter")
+        << "tags" << 2 << "a, b" << 4 << space_c << "a, b c" << 6 << "2/2";
+
+    QTestEventList select_b_then_semicolon;
+    select_b_then_semicolon.addKeyClick(Qt::Key_Right, Qt::ShiftModifier);
+    select_b_then_semicolon.addKeyClick(';');
+    QTest::newRow("tags delimiter over a selection replaces it")
+        << "tags" << 2 << "a, b" << 3 << select_b_then_semicolon << "a, ;" << 4 << "1/2";
+
+    QTestEventList select_b_then_return;
+    select_b_then_return.addKeyClick(Qt::Key_Right, Qt::ShiftModifier);
+    select_b_then_return.addKeyClick(Qt::Key_Return);
+    QTest::newRow("tags Return over a selection replaces it")
+        << "tags" << 2 << "a, b" << 3 << select_b_then_return << "a, \n"
+        << 4 << "1/2";
+
+    QTestEventList comma_c;
+    comma_c.addKeyClicks(", c");
+    QTest::newRow("tags below limit accept a comma")
+        << "tags" << 3 << "a, b" << 4 << comma_c << "a, b, c" << 7 << "3/3";
+}
+
+void TestCounterPlainTextEdit::typing() {
+    QFETCH(QString, mode);
+    QFETCH(int, limit);
+    QFETCH(QString, text);
+    QFETCH(int, cursor);
+    QFETCH(QTestEventList, events);
+
+    CounterPlainTextEdit editor(mode, limit, text);
+    place_cursor(editor, cursor);
+    events.simulate(&editor);
+
+    QTEST(editor.toPlainText(), "expected");
+    QTEST(editor.textCursor().position(), "expected_cursor");
+    QVERIFY(!editor.textCursor().hasSelection());
+    QTEST(editor.counter()->text(), "counter");
+}
+
+void TestCounterPlainTextEdit::delimiterFollowsTheLayoutsText() {
+    CounterPlainTextEdit editor(QStringLiteral("tags"), 2, QStringLiteral("a, b"));
+    place_cursor(editor, 4);
+
+    // A layout that puts the comma on another key: refused by its text.
+    QTest::sendKeyEvent(QTest::Click, &editor, Qt::Key_M, QStringLiteral(","), Qt::NoModifier);
+    QCOMPARE(editor.toPlainText(), QStringLiteral("a, b"));
+
+    // The comma key of a layout where it types a letter: accepted.
+    QTest::sendKeyEvent(QTest::Click, &editor, Qt::Key_Comma, QString::fromUtf8("\u0431"),
+                        Qt::NoModifier);
+    QCOMPARE(editor.toPlainText(), QString::fromUtf8("a, b\u0431"));
+}
+
+void TestCounterPlainTextEdit::pasteIsCut_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("expected_cursor");
+    QTest::addColumn<QString>("counter");
+    QTest::newRow("tags into empty editor") << "tags" << 2 << "" << 0 << "x, y, z"
+                                            << "x, y" << 4 << "2/2";
+    QTest::newRow("chars into the middle keeps the start") << "chars" << 7 << "abcde" << 2 << "XYZW"
+                                                           << "abXYZWc" << 6 << "7/7";
+    QTest::newRow("chars of emoji at the end, cursor on the cut")
+        << "chars" << 3 << "ab" << 2 << emoji(2) << "ab" + EMOJI << 4 << "3/3";
+}
+
+void TestCounterPlainTextEdit::pasteIsCut() {
+    QFETCH(QString, mode);
+    QFETCH(int, limit);
+    QFETCH(QString, text);
+    QFETCH(int, cursor);
+    QFETCH(QString, clipboard);
+
+    CounterPlainTextEdit editor(mode, limit, text);
+    place_cursor(editor, cursor);
+    QApplication::clipboard()->setText(clipboard);
+    QTest::keySequence(&editor, QKeySequence::Paste);
+
+    QTEST(editor.toPlainText(), "expected");
+    QTEST(editor.textCursor().position(), "expected_cursor");
+    QTEST(editor.counter()->text(), "counter");
+}
+
+void TestCounterPlainTextEdit::setMaxValue_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("lowered");
+    QTest::addColumn<QString>("cut");
+    QTest::addColumn<QString>("counter_after_lowering");
+    QTest::addColumn<QString>("counter_after_raising");
+    QTest::newRow("chars down then up") << "chars" << 10 << "abcdefgh" << 3 << "abc"
+                                        << "3/3"
+                                        << "3/10";
+    QTest::newRow("chars down without a cut") << "chars" << 10 << "abc" << 5 << "abc"
+                                              << "3/5"
+                                              << "3/10";
+    QTest::newRow("tags down then up") << "tags" << 5 << "a, b, c, d" << 2 << "a, b"
+                                       << "2/2"
+                                       << "2/5";
+    QTest::newRow("emoji down then up") << "chars" << 10 << emoji(4) << 3 << emoji(3) << "3/3"
+                                        << "3/10";
+}
+
+void TestCounterPlainTextEdit::setMaxValue() {
+    QFETCH(QString, mode);
+    QFETCH(int, limit);
+    QFETCH(QString, text);
+    QFETCH(int, lowered);
+
+    CounterPlainTextEdit editor(mode, limit, text);
+    editor.set_max_value(lowered);
+    QCOMPARE(editor.limit(), lowered);
+    QTEST(editor.toPlainText(), "cut");
+    QTEST(editor.counter()->text(), "counter_after_lowering");
+
+    editor.set_max_value(limit);
+    QTEST(editor.toPlainText(), "cut");
+    QTEST(editor.counter()->text(), "counter_after_raising");
+}
+
+void TestCounterPlainTextEdit::counterSitsAtLowerRight_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("clamped");
+    QTest::newRow("ordinary") << QSize(300, 120) << false;
+    QTest::newRow("wide and tall") << QSize(480, 200) << false;
+    QTest::newRow("tiny editor") << QSize(20, 10) << true;
+}
+
+void TestCounterPlainTextEdit::counterSitsAtLowerRight() {
+    QFETCH(QSize, size);
+    QFETCH(bool, clamped);
+
+    QWidget host;
+    host.resize(600, 300);
+    auto *editor =
+        new CounterPlainTextEdit(QStringLiteral("chars"), 250, QStringLiteral("hello"), &host);
+    editor->setGeometry(0, 0, 200, 80);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+
+    editor->resize(size);
+    const QLabel *label = editor->counter();
+    QCOMPARE(label->parentWidget(), editor);
+    QCOMPARE(label->objectName(), QStringLiteral("counterLabel"));
+    QVERIFY(label->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QCOMPARE(label->text(), QStringLiteral("5/250"));
+    QCOMPARE(label->size(), label->sizeHint());
+    if (clamped) {
+        QCOMPARE(label->pos(), QPoint(8, 4));
+    } else {
+        QCOMPARE(label->x() + label->width(), size.width() - 16);
+        QCOMPARE(label->y() + label->height(), size.height() - 6);
+    }
+}
+
+void TestCounterPlainTextEdit::clickOnCounterReachesEditor() {
+    QWidget host;
+    host.resize(320, 160);
+    QStringList lines;
+    for (int i = 0; i < 20; ++i)
+        lines << QStringLiteral("line %1 with enough words to reach the right side").arg(i);
+    auto *editor = new CounterPlainTextEdit(QStringLiteral("chars"), 5000, lines.join('\n'), &host);
+    editor->setGeometry(0, 0, 320, 160);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    place_cursor(*editor, 0);
+
+    const QLabel *label = editor->counter();
+    const QPoint on_counter = label->geometry().center();
+    const int expected =
+        editor->cursorForPosition(editor->viewport()->mapFrom(editor, on_counter)).position();
+    QVERIFY(expected > 0);
+
+    // Through the window, so the press goes to whatever widget stands there.
+    QTest::mouseClick(host.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      editor->mapTo(&host, on_counter));
+    QCOMPARE(editor->textCursor().position(), expected);
+}
+
+QTEST_MAIN(TestCounterPlainTextEdit)
+#include "tst_counterplaintextedit.moc"

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+class QLabel;
+
+/// A plain text editor that never holds more than its limit and shows a live
+/// "count/limit" counter near its lower right corner. In "chars" mode the
+/// limit counts Unicode code points, in "tags" mode it counts tags.
+class CounterPlainTextEdit final : public QPlainTextEdit {
+    Q_OBJECT
+
+public:
+    CounterPlainTextEdit(const QString &counter_mode, int max_value,
+                         const QString &text = QString(), QWidget *parent = nullptr);
+
+    /// Gives the editor a new limit, cuts its text if it now goes past it and
+    /// refreshes the counter.
+    void set_max_value(int value);
+
+    QString mode() const { return counter_mode; }
+    int limit() const { return max_value; }
+    QLabel *counter() const { return counter_label; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    bool is_tags_mode() const;
+    int current_count() const;
+    void _update_counter();
+    void _position_counter();
+    void _enforce_limit();
+
+    QString counter_mode;
+    int max_value;
+    bool _enforcing = false;
+    QLabel *counter_label;
+};

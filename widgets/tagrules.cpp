@@ -1,0 +1,65 @@
+#include "widgets/tagrules.h"
+
+namespace {
+
+bool is_delimiter(QChar c) {
+    return c == QLatin1Char('\n') || c == QLatin1Char(',') || c == QLatin1Char(';');
+}
+
+bool is_trailing_separator(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || is_delimiter(c);
+}
+
+bool is_tag(const QString &piece) {
+    return !piece.trimmed().isEmpty();
+}
+
+} // namespace
+
+int count_tags(const QString &text) {
+    // A carriage return is deliberately not a delimiter here: it is white space
+    // that trimming removes, so "a\r\nb" still splits through its line feed.
+    int count = 0;
+    QString piece;
+    for (const QChar c : text) {
+        if (is_delimiter(c)) {
+            count += is_tag(piece) ? 1 : 0;
+            piece.clear();
+        } else {
+            piece.append(c);
+        }
+    }
+    return count + (is_tag(piece) ? 1 : 0);
+}
+
+QString enforce_tags_limit(const QString &text, int max_tags) {
+    QString normalized = text;
+    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+
+    QString output;
+    QString piece;
+    int count = 0;
+    for (const QChar c : std::as_const(normalized)) {
+        if (!is_delimiter(c)) {
+            piece.append(c);
+            output.append(c);
+            continue;
+        }
+        if (is_tag(piece) && ++count > max_tags)
+            break; // the overflowing tag is still in `piece` and goes below
+        output.append(c);
+        piece.clear();
+    }
+
+    // Drop the overflowing tag together with the spaces in front of it, back
+    // to the delimiter that preceded it.
+    if (is_tag(piece) && ++count > max_tags)
+        output.chop(piece.size());
+
+    if (count >= max_tags) {
+        while (!output.isEmpty() && is_trailing_separator(output.back()))
+            output.chop(1);
+    }
+    return output;
+}
