@@ -41,8 +41,11 @@ bool reads_back_plain(const QString &line) {
 
 // The line in ExifTool's C-string form. Only these escapes are understood;
 // other control characters stay as they are, which is safe since only line
-// feeds end a line. ExifTool gives "$" and "@" back with a backslash before
-// them, whatever is written: values that hold those use "-ec" instead.
+// feeds end a line. ExifTool escapes "$" and "@" in these lines and never
+// unescapes them, so they come back with a backslash before them whatever is
+// written: tag values holding them take the "-ec" form instead. A path cannot;
+// one with a control character and "$" or "@" is then not found, and the run
+// fails rather than writing anything wrong.
 QString c_string_line(const QString &line) {
     QString out = C_STRING_MARK;
     for (const QChar c : line) {
@@ -149,6 +152,8 @@ QStringList SaveArguments::argument_lines(const QString &title_text,
         };
     }
 
+    // "-ec" makes ExifTool unescape every tag value, so either all of them are
+    // escaped for it or none: it is used only when a C-string line would not do.
     const bool use_ec = std::any_of(value_lines.begin(), value_lines.end(), needs_ec) ||
                         std::any_of(tag_lines.begin(), tag_lines.end(), needs_ec);
     const auto written = [use_ec](const ValueLine &line) {

@@ -15,8 +15,12 @@ public:
 
     /// The argument lines for one file: options, the value lines (title and
     /// description trimmed, tags parsed) and the path last. Each value reaches
-    /// ExifTool as exactly one argument, exactly as given, whatever characters
-    /// it holds: no value can split into further arguments or options.
+    /// ExifTool as exactly one argument, exactly as given: no value can split
+    /// into further arguments or options. A line that ExifTool would not read
+    /// back as written (a control character in it, or a path that starts with
+    /// white space or '#') is written as a C-string line ("#[CSTR]..."); when
+    /// such a tag value also holds "$" or "@", which those lines cannot carry,
+    /// the file adds "-ec" and escapes every tag value instead.
     static QStringList argument_lines(const QString &title_text, const QString &description_text,
                                       const QString &tags_text, const QString &path);
 

@@ -320,16 +320,17 @@ void TestFieldExtraction::numbersKeepTheirJsonText() {
     const QString text = QString::fromLatin1(number);
     const ShellRecord shell = shell_record("shell", "shell", "shell");
 
-    const QByteArray json = R"({"XMP-dc:Title": N, "XMP-dc:Description": [N], "Keywords": N,
-                                "XMP-dc:Subject": ["a", N]})";
-    const std::optional<ExifRecord> record = parse_record(QByteArray(json).replace("N", number));
+    const std::optional<ExifRecord> record =
+        parse_record(QString(R"({"XMP-dc:Title": %1, "XMP-dc:Description": [%1], "Keywords": %1})")
+                         .arg(text)
+                         .toUtf8());
     QVERIFY(record);
     QCOMPARE(FieldExtraction::pick_title(*record, shell), text);
     QCOMPARE(FieldExtraction::pick_description(*record, shell), text);
     QCOMPARE(FieldExtraction::pick_tags(*record, shell), QStringList{text});
 
     const std::optional<ExifRecord> in_list =
-        parse_record(QByteArray(R"({"XMP-dc:Subject": ["a", N]})").replace("N", number));
+        parse_record(QString(R"({"XMP-dc:Subject": ["a", %1]})").arg(text).toUtf8());
     QVERIFY(in_list);
     QCOMPARE(FieldExtraction::pick_tags(*in_list, shell), (QStringList{"a", text}));
 }
