@@ -20,8 +20,8 @@ void TestWindows1251::encodes_data() {
     QTest::newRow("ascii and controls") << QStringLiteral("A z\n\x7f") << QByteArray("A z\n\x7f");
     QTest::newRow("cyrillic alphabet ends")
         << QStringLiteral("АЯаяЁё") << QByteArray("\xC0\xDF\xE0\xFF\xA8\xB8");
-    QTest::newRow("upper half specials") << QStringLiteral("Ђ\u201A€\u2122џ\u00A0Ў№ї")
-                                         << QByteArray("\x80\x82\x88\x99\x9F\xA0\xA1\xB9\xBF");
+    QTest::newRow("upper half symbols") << QStringLiteral("Ђ\u201A€\u2122џ\u00A0Ў№ї")
+                                        << QByteArray("\x80\x82\x88\x99\x9F\xA0\xA1\xB9\xBF");
 }
 
 void TestWindows1251::encodes() {
