@@ -1,0 +1,265 @@
+#include "metadata/fieldextraction.h"
+
+#include "metadata/windows1251.h"
+
+#include <QStringDecoder>
+
+#include <array>
+
+namespace {
+
+using KeyEnding = FieldExtraction::KeyEnding;
+
+const QStringList TITLE_KEYS = {
+    QStringLiteral("XMP-dc:Title"),
+    QStringLiteral("XMP:Title"),
+    QStringLiteral("XMP-photoshop:Headline"),
+    QStringLiteral("IPTC:ObjectName"),
+    QStringLiteral("IPTC:Headline"),
+    QStringLiteral("ObjectName"),
+    QStringLiteral("XPTitle"),
+    QStringLiteral("EXIF:XPTitle"),
+    QStringLiteral("Title"),
+};
+const FieldExtraction::KeyEndings TITLE_ENDINGS = {
+    {QStringLiteral("title")},
+    {QStringLiteral("objectname")},
+    {QStringLiteral("headline")},
+};
+
+const QStringList DESCRIPTION_KEYS = {
+    QStringLiteral("XMP-dc:Description"),    QStringLiteral("XMP:Description"),
+    QStringLiteral("IPTC:Caption-Abstract"), QStringLiteral("XPSubject"),
+    QStringLiteral("EXIF:XPSubject"),
+};
+// A plain "subject" ending would also take XMP-dc:Subject, which holds the
+// keywords, and turn the first keyword into the description.
+const FieldExtraction::KeyEndings DESCRIPTION_ENDINGS = {
+    {QStringLiteral("description")},
+    {QStringLiteral("XPSubject"), KeyEnding::WholeTagName},
+    {QStringLiteral("caption-abstract")},
+    {QStringLiteral("caption")},
+};
+
+const QStringList TAG_KEYS = {
+    QStringLiteral("XPKeywords"),  QStringLiteral("EXIF:XPKeywords"),
+    QStringLiteral("Keywords"),    QStringLiteral("IPTC:Keywords"),
+    QStringLiteral("XMP:Subject"), QStringLiteral("XMP-dc:Subject"),
+};
+// A plain "subject" ending would also take XPSubject, which holds the
+// description, and turn it into a tag.
+const FieldExtraction::KeyEndings TAG_ENDINGS = {
+    {QStringLiteral("keywords")},
+    {QStringLiteral("Subject"), KeyEnding::WholeTagName},
+    {QStringLiteral("tags")},
+};
+
+// What UTF-8 Cyrillic capitals Er, Es, Gje, Dje, Dzhe and Latin capitals N
+// with tilde and Eth look like when their bytes are read as Windows-1251.
+// Other letters leave no pair this telling, so only these decide a repair.
+const std::array<QStringView, 7> MOJIBAKE_MARKERS = {
+    u"\u0420\u00A0", u"\u0420\u040E", u"\u0420\u0453", u"\u0420\u201A",
+    u"\u0420\u040F", u"\u0413\u2018", u"\u0413\u0452",
+};
+
+int marker_count(const QString &text) {
+    int count = 0;
+    for (const QStringView marker : MOJIBAKE_MARKERS) {
+        for (qsizetype at = text.indexOf(marker); at >= 0;
+             at = text.indexOf(marker, at + marker.size()))
+            ++count;
+    }
+    return count;
+}
+
+bool key_matches(const QString &lower_key, const KeyEnding &ending) {
+    const QString text = ending.text.toLower();
+    if (ending.kind == KeyEnding::WholeTagName)
+        return lower_key.mid(lower_key.lastIndexOf(QLatin1Char(':')) + 1) == text;
+    return lower_key.endsWith(text);
+}
+
+bool key_matches_any(const QString &key, const FieldExtraction::KeyEndings &endings) {
+    const QString lower_key = key.toLower();
+    for (const KeyEnding &ending : endings) {
+        if (key_matches(lower_key, ending))
+            return true;
+    }
+    return false;
+}
+
+QString truth_text(const JsonValue &value) {
+    return value.bool_value() ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// The text a list element stands for as a tag; null, list and object elements
+// stand for none.
+QString element_tag_text(const JsonValue &element) {
+    switch (element.type()) {
+    case JsonValue::Type::String:
+    case JsonValue::Type::Number:
+        return element.text();
+    case JsonValue::Type::Bool:
+        return truth_text(element);
+    case JsonValue::Type::Null:
+    case JsonValue::Type::Array:
+    case JsonValue::Type::Object:
+        break;
+    }
+    return {};
+}
+
+QStringList split_tag_text(QString text) {
+    text.replace(QLatin1Char(';'), QLatin1Char(','));
+    QStringList tags;
+    for (const QString &piece : text.split(QLatin1Char(','))) {
+        const QString tag = piece.trimmed();
+        if (!tag.isEmpty())
+            tags.append(tag);
+    }
+    return tags;
+}
+
+bool gives_tags(const JsonValue &value) {
+    return !FieldExtraction::_normalize_tags(&value).isEmpty();
+}
+
+} // namespace
+
+QString FieldExtraction::pick_title(const ExifRecord &record, const ShellRecord &shell) {
+    QString title = _pick_first(record, TITLE_KEYS);
+    if (title.isEmpty())
+        title = _pick_by_suffix(record, TITLE_ENDINGS);
+    return title.isEmpty() ? _repair_mojibake(shell.title) : title;
+}
+
+QString FieldExtraction::pick_description(const ExifRecord &record, const ShellRecord &shell) {
+    QString description = _pick_first(record, DESCRIPTION_KEYS);
+    if (description.isEmpty())
+        description = _pick_by_suffix(record, DESCRIPTION_ENDINGS);
+    return description.isEmpty() ? _repair_mojibake(shell.description) : description;
+}
+
+QStringList FieldExtraction::pick_tags(const ExifRecord &record, const ShellRecord &shell) {
+    // A key that is present but holds no tags (an empty text, an empty list)
+    // must not hide the keywords another field still holds.
+    QStringList tags = _normalize_tags(_pick_first_value(record, TAG_KEYS, gives_tags));
+    if (tags.isEmpty())
+        tags = _normalize_tags(_pick_first_value_by_suffix(record, TAG_ENDINGS, gives_tags));
+    return tags.isEmpty() ? split_tag_text(shell.tags) : tags;
+}
+
+const JsonValue *FieldExtraction::_lookup_value(const ExifRecord &record, const QString &key) {
+    if (const JsonValue *exact = record.find(key))
+        return exact->is_null() ? nullptr : exact;
+    const QString wanted = key.toLower();
+    for (const JsonMember &member : record.members()) {
+        const QString lower_key = member.key.toLower();
+        const qsizetype colon = lower_key.indexOf(QLatin1Char(':'));
+        if (lower_key == wanted || (colon >= 0 && lower_key.mid(colon + 1) == wanted))
+            return member.value.is_null() ? nullptr : &member.value;
+    }
+    return nullptr;
+}
+
+QString FieldExtraction::_pick_first(const ExifRecord &record, const QStringList &keys) {
+    for (const QString &key : keys) {
+        const QString text = _first_text(_lookup_value(record, key)).trimmed();
+        if (!text.isEmpty())
+            return text;
+    }
+    return {};
+}
+
+const JsonValue *FieldExtraction::_pick_first_value(const ExifRecord &record,
+                                                    const QStringList &keys,
+                                                    const ValueTest &wanted) {
+    for (const QString &key : keys) {
+        const JsonValue *value = _lookup_value(record, key);
+        if (value && wanted(*value))
+            return value;
+    }
+    return nullptr;
+}
+
+QString FieldExtraction::_pick_by_suffix(const ExifRecord &record, const KeyEndings &endings) {
+    for (const JsonMember &member : record.members()) {
+        if (!key_matches_any(member.key, endings))
+            continue;
+        const QString text = _first_text(&member.value).trimmed();
+        if (!text.isEmpty())
+            return text;
+    }
+    return {};
+}
+
+const JsonValue *FieldExtraction::_pick_first_value_by_suffix(const ExifRecord &record,
+                                                              const KeyEndings &endings,
+                                                              const ValueTest &wanted) {
+    for (const JsonMember &member : record.members()) {
+        if (key_matches_any(member.key, endings) && wanted(member.value))
+            return &member.value;
+    }
+    return nullptr;
+}
+
+QString FieldExtraction::_first_text(const JsonValue *value) {
+    if (!value)
+        return {};
+    switch (value->type()) {
+    case JsonValue::Type::Array:
+        return value->items().empty() ? QString() : _first_text(&value->items().front());
+    case JsonValue::Type::String:
+    case JsonValue::Type::Number:
+        // A number keeps the text ExifTool printed: read as a double, 1.50 would
+        // become 1.5 and a long serial number would lose its last digits.
+        return _repair_mojibake(value->text());
+    case JsonValue::Type::Bool:
+        return truth_text(*value);
+    case JsonValue::Type::Null:
+    case JsonValue::Type::Object:
+        break;
+    }
+    return {};
+}
+
+QString FieldExtraction::_repair_mojibake(const QString &text) {
+    if (text.isEmpty())
+        return text;
+    const std::optional<QByteArray> bytes = encode_windows1251(text);
+    if (!bytes)
+        return text;
+    // Strict: any invalid sequence means the text was not garbled UTF-8, and
+    // a leading byte-order mark is a character like any other.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                    QStringConverter::Flag::ConvertInitialBom);
+    const QString converted = utf8.decode(*bytes);
+    if (utf8.hasError())
+        return text;
+    return marker_count(converted) < marker_count(text) ? converted : text;
+}
+
+QStringList FieldExtraction::_normalize_tags(const JsonValue *value) {
+    if (!value)
+        return {};
+    switch (value->type()) {
+    case JsonValue::Type::Array: {
+        QStringList tags;
+        for (const JsonValue &element : value->items()) {
+            const QString tag = element_tag_text(element).trimmed();
+            if (!tag.isEmpty())
+                tags.append(tag);
+        }
+        return tags;
+    }
+    case JsonValue::Type::String:
+        return split_tag_text(value->text());
+    case JsonValue::Type::Number:
+        return {value->text()};
+    case JsonValue::Type::Bool:
+    case JsonValue::Type::Null:
+    case JsonValue::Type::Object:
+        break;
+    }
+    return {};
+}

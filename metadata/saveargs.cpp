@@ -1,0 +1,201 @@
+#include "metadata/saveargs.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// A line that ExifTool takes with a prefix of "#[CSTR]" is read as a C string.
+const QString C_STRING_MARK = QStringLiteral("#[CSTR]");
+
+struct ValueLine {
+    QString prefix;
+    QString value;
+};
+
+bool is_control(QChar c) {
+    return c.category() == QChar::Other_Control;
+}
+
+bool has_control(const QString &text) {
+    return std::any_of(text.begin(), text.end(), is_control);
+}
+
+// ExifTool reads a plain argument-file line by dropping its leading white space
+// and its line end, skips empty lines and lines that start with '#', and closes
+// up "-TAG = VALUE" by dropping the white space before '=' and one space after
+// it. A line reads back as itself only when none of that touches it. Control
+// characters always take the escaped form, so no line break can ever split a
+// value into further arguments.
+bool reads_back_plain(const QString &line) {
+    static const QRegularExpression tag_assignment(
+        QStringLiteral("^-[-:A-Za-z0-9_]+#?([ \\t\\n\\x0B\\f\\r]*)[-+<]?=( ?)"));
+    if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char(' ')) ||
+        has_control(line))
+        return false;
+    const QRegularExpressionMatch match = tag_assignment.match(line);
+    return !match.hasMatch() || (match.capturedLength(1) == 0 && match.capturedLength(2) == 0);
+}
+
+// The line in ExifTool's C-string form. Only these escapes are understood;
+// other control characters stay as they are, which is safe since only line
+// feeds end a line. ExifTool escapes "$" and "@" in these lines and never
+// unescapes them, so they come back with a backslash before them whatever is
+// written: tag values holding them take the "-ec" form instead. A path cannot;
+// one with a control character and "$" or "@" is then not found, and the run
+// fails rather than writing anything wrong.
+QString c_string_line(const QString &line) {
+    QString out = C_STRING_MARK;
+    for (const QChar c : line) {
+        switch (c.unicode()) {
+        case u'\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case u'"':
+            out += QStringLiteral("\\\"");
+            break;
+        case u'\a':
+            out += QStringLiteral("\\a");
+            break;
+        case u'\b':
+            out += QStringLiteral("\\b");
+            break;
+        case u'\f':
+            out += QStringLiteral("\\f");
+            break;
+        case u'\n':
+            out += QStringLiteral("\\n");
+            break;
+        case u'\r':
+            out += QStringLiteral("\\r");
+            break;
+        case u'\t':
+            out += QStringLiteral("\\t");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString written_line(const QString &line) {
+    return reads_back_plain(line) ? line : c_string_line(line);
+}
+
+// A tag value escaped for ExifTool's "-ec" option, which undoes C escapes in
+// every tag value it writes (a backslash before any other character stands for
+// that character). Control characters are written as the hex codes of their
+// UTF-8 bytes, so the line is a plain one.
+QString ec_escaped(const QString &value) {
+    QString out;
+    for (const QChar c : value) {
+        if (c == QLatin1Char('\\')) {
+            out += QStringLiteral("\\\\");
+        } else if (c == QLatin1Char('\n')) {
+            out += QStringLiteral("\\n");
+        } else if (is_control(c)) {
+            for (const char byte : QString(c).toUtf8())
+                out += QStringLiteral("\\x%1").arg(uchar(byte), 2, 16, QLatin1Char('0'));
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool needs_ec(const ValueLine &line) {
+    return !reads_back_plain(line.prefix + line.value) &&
+           (line.value.contains(QLatin1Char('$')) || line.value.contains(QLatin1Char('@')));
+}
+
+} // namespace
+
+QStringList SaveArguments::_parse_tags(const QString &text) {
+    QString separated = text;
+    separated.replace(QLatin1Char('\n'), QLatin1Char(','))
+        .replace(QLatin1Char(';'), QLatin1Char(','));
+    QStringList tags;
+    for (const QString &piece : separated.split(QLatin1Char(','))) {
+        const QString tag = piece.trimmed();
+        if (!tag.isEmpty())
+            tags.append(tag);
+    }
+    return tags;
+}
+
+QStringList SaveArguments::argument_lines(const QString &title_text,
+                                          const QString &description_text, const QString &tags_text,
+                                          const QString &path) {
+    const QString title = title_text.trimmed();
+    const QString description = description_text.trimmed();
+    const QStringList tags = _parse_tags(tags_text);
+
+    std::vector<ValueLine> value_lines = {
+        {QStringLiteral("-XPTitle="), title},
+        {QStringLiteral("-IPTC:ObjectName="), title},
+        {QStringLiteral("-XMP-dc:Title="), title},
+        {QStringLiteral("-XMP-dc:Title-x-default="), title},
+        {QStringLiteral("-XPSubject="), description},
+        {QStringLiteral("-IPTC:Caption-Abstract="), description},
+        {QStringLiteral("-XMP-dc:Description="), description},
+    };
+    std::vector<ValueLine> tag_lines;
+    if (!tags.isEmpty()) {
+        const QString comma_joined = tags.join(QStringLiteral(", "));
+        tag_lines = {
+            {QStringLiteral("-XMP-dc:Subject="), comma_joined},
+            {QStringLiteral("-IPTC:Keywords="), comma_joined},
+            {QStringLiteral("-XPKeywords="), tags.join(QStringLiteral("; "))},
+        };
+    }
+
+    // "-ec" makes ExifTool unescape every tag value, so either all of them are
+    // escaped for it or none: it is used only when a C-string line would not do.
+    const bool use_ec = std::any_of(value_lines.begin(), value_lines.end(), needs_ec) ||
+                        std::any_of(tag_lines.begin(), tag_lines.end(), needs_ec);
+    const auto written = [use_ec](const ValueLine &line) {
+        return use_ec ? line.prefix + ec_escaped(line.value)
+                      : written_line(line.prefix + line.value);
+    };
+
+    QStringList lines = {
+        QStringLiteral("-overwrite_original"),
+        QStringLiteral("-m"),
+        QStringLiteral("-P"),
+        QStringLiteral("-charset"),
+        QStringLiteral("exiftool=UTF8"),
+        QStringLiteral("-charset"),
+        QStringLiteral("iptc=UTF8"),
+    };
+    if (use_ec)
+        lines.append(QStringLiteral("-ec"));
+    for (const ValueLine &line : value_lines)
+        lines.append(written(line));
+    lines.append(QStringLiteral("-IPTC:CodedCharacterSet=UTF8"));
+    lines.append(QStringLiteral("-XMP-dc:Subject="));
+    lines.append(QStringLiteral("-XPKeywords="));
+    lines.append(QStringLiteral("-IPTC:Keywords="));
+    if (!tag_lines.empty()) {
+        lines.append(QStringLiteral("-sep"));
+        lines.append(QStringLiteral(", "));
+        for (const ValueLine &line : tag_lines)
+            lines.append(written(line));
+    }
+    lines.append(written_line(path));
+    return lines;
+}
+
+QByteArray SaveArguments::argument_file_bytes(const QStringList &lines) {
+#ifdef Q_OS_WIN
+    const QByteArray line_end = "\r\n";
+#else
+    const QByteArray line_end = "\n";
+#endif
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += line.toUtf8() + line_end;
+    return bytes;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+/// The argument file that one ExifTool run reads (through "-@") to write a
+/// row's title, description and tags into the Windows (XP) fields of EXIF,
+/// into IPTC and into XMP Dublin Core, and to clear the old keywords first.
+class SaveArguments final {
+public:
+    /// The tags of a tags text: pieces between line feeds, commas and
+    /// semicolons, trimmed, empty ones dropped, order and duplicates kept.
+    static QStringList _parse_tags(const QString &text);
+
+    /// The argument lines for one file: options, the value lines (title and
+    /// description trimmed, tags parsed) and the path last. Each value reaches
+    /// ExifTool as exactly one argument, exactly as given: no value can split
+    /// into further arguments or options. A line that ExifTool would not read
+    /// back as written (a control character in it, or a path that starts with
+    /// white space or '#') is written as a C-string line ("#[CSTR]..."); when
+    /// such a tag value also holds "$" or "@", which those lines cannot carry,
+    /// the file adds "-ec" and escapes every tag value instead.
+    static QStringList argument_lines(const QString &title_text, const QString &description_text,
+                                      const QString &tags_text, const QString &path);
+
+    /// The file's content: each line ended by the platform's line ending, in
+    /// UTF-8 without a byte-order mark.
+    static QByteArray argument_file_bytes(const QStringList &lines);
+};

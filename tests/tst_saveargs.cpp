@@ -1,0 +1,370 @@
+#include "metadata/saveargs.h"
+
+#include "metadata/jsonvalue.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QStringList HEAD = {
+    "-overwrite_original", "-m", "-P", "-charset", "exiftool=UTF8", "-charset", "iptc=UTF8",
+};
+
+QStringList fixed_lines(const QString &title, const QString &description) {
+    return HEAD + QStringList{
+                      "-XPTitle=" + title,
+                      "-IPTC:ObjectName=" + title,
+                      "-XMP-dc:Title=" + title,
+                      "-XMP-dc:Title-x-default=" + title,
+                      "-XPSubject=" + description,
+                      "-IPTC:Caption-Abstract=" + description,
+                      "-XMP-dc:Description=" + description,
+                      "-IPTC:CodedCharacterSet=UTF8",
+                      "-XMP-dc:Subject=",
+                      "-XPKeywords=",
+                      "-IPTC:Keywords=",
+                  };
+}
+
+// Writes the argument file into the folder and runs the system ExifTool on it
+// the way a save does; gives ExifTool's complaint when the run fails.
+QString run_save(const QString &folder, const QStringList &lines) {
+    const QString args_path = QDir(folder).filePath("save.args");
+    QFile args(args_path);
+    if (!args.open(QIODevice::WriteOnly) ||
+        args.write(SaveArguments::argument_file_bytes(lines)) < 0)
+        return "cannot write " + args_path;
+    args.close();
+    QProcess exiftool;
+    exiftool.start(system_exiftool(), {"-charset", "filename=UTF8", "-@", args_path});
+    if (!exiftool.waitForFinished(60000))
+        return "ExifTool did not finish";
+    if (exiftool.exitStatus() != QProcess::NormalExit || exiftool.exitCode() != 0)
+        return QString::fromUtf8(exiftool.readAllStandardError() +
+                                 exiftool.readAllStandardOutput());
+    return {};
+}
+
+// What the file holds now, read by the system ExifTool with group names.
+std::optional<JsonValue> read_back(const QString &path) {
+    const std::optional<JsonValue> output =
+        JsonValue::parse(run_system_exiftool({"-j", "-G1", "-a", path}).toUtf8());
+    if (!output || !output->is_array() || output->items().empty() ||
+        !output->items().front().is_object())
+        return std::nullopt;
+    return output->items().front();
+}
+
+QStringList texts(const JsonValue &record, const QString &key) {
+    const JsonValue *value = record.find(key);
+    if (!value)
+        return {};
+    if (!value->is_array())
+        return {value->text()};
+    QStringList list;
+    for (const JsonValue &item : value->items())
+        list.append(item.text());
+    return list;
+}
+
+QString text(const JsonValue &record, const QString &key) {
+    const JsonValue *value = record.find(key);
+    return value ? value->text() : QString();
+}
+
+} // namespace
+
+class TestSaveArguments final : public QObject {
+    Q_OBJECT
+private slots:
+    void parseTags_data();
+    void parseTags();
+    void linesWithoutTags();
+    void linesWithTags();
+    void tagsOnePerLine();
+    void controlCharactersTakeCStringForm_data();
+    void controlCharactersTakeCStringForm();
+    void pathLine_data();
+    void pathLine();
+    void dollarAndAtInEscapedValuesUseEc();
+    void fileBytes();
+
+    void savesValuesEndToEnd_data();
+    void savesValuesEndToEnd();
+    void savesAtAwkwardPaths_data();
+    void savesAtAwkwardPaths();
+};
+
+void TestSaveArguments::parseTags_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("tags");
+    QTest::newRow("semicolon, comma") << "a; b, c" << QStringList{"a", "b", "c"};
+    QTest::newRow("one per line") << "one\ntwo\nthree" << QStringList{"one", "two", "three"};
+    QTest::newRow("empties dropped") << " a ,, ;\n b ;" << QStringList{"a", "b"};
+    QTest::newRow("duplicates kept") << "b, a, b" << QStringList{"b", "a", "b"};
+    QTest::newRow("inner spaces kept") << "  new  york " << QStringList{"new  york"};
+    QTest::newRow("empty") << "" << QStringList{};
+}
+
+void TestSaveArguments::parseTags() {
+    QFETCH(QString, text);
+    QTEST(SaveArguments::_parse_tags(text), "tags");
+}
+
+void TestSaveArguments::linesWithoutTags() {
+    const QStringList lines =
+        SaveArguments::argument_lines(" \n My title \n", "\tDesc ", " , ;\n", "/photos/a.jpg");
+    QCOMPARE(lines, fixed_lines("My title", "Desc") + QStringList{"/photos/a.jpg"});
+    QCOMPARE(lines.size(), 19);
+
+    const QStringList empty = SaveArguments::argument_lines("", "  ", "", "/photos/a.jpg");
+    QCOMPARE(empty, fixed_lines("", "") + QStringList{"/photos/a.jpg"});
+}
+
+void TestSaveArguments::linesWithTags() {
+    const QStringList lines = SaveArguments::argument_lines("T", "D", "a; b, c", "/photos/a.jpg");
+    const QStringList expected = fixed_lines("T", "D") + QStringList{
+                                                             "-sep",
+                                                             ", ",
+                                                             "-XMP-dc:Subject=a, b, c",
+                                                             "-IPTC:Keywords=a, b, c",
+                                                             "-XPKeywords=a; b; c",
+                                                             "/photos/a.jpg",
+                                                         };
+    QCOMPARE(lines, expected);
+    QCOMPARE(lines.size(), 24);
+}
+
+void TestSaveArguments::tagsOnePerLine() {
+    const QStringList lines = SaveArguments::argument_lines("", "", "one\ntwo\n", "/a.jpg");
+    QCOMPARE(lines.mid(20, 3), (QStringList{"-XMP-dc:Subject=one, two", "-IPTC:Keywords=one, two",
+                                            "-XPKeywords=one; two"}));
+}
+
+void TestSaveArguments::controlCharactersTakeCStringForm_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("tags");
+    QTest::addColumn<QString>("title_line");
+    QTest::addColumn<QString>("keywords_line");
+    QTest::newRow("line break") << "Line one\nLine two"
+                                << ""
+                                << "#[CSTR]-XPTitle=Line one\\nLine two"
+                                << "";
+    QTest::newRow("option after a line break") << "Holiday\n-delete_original!"
+                                               << ""
+                                               << "#[CSTR]-XPTitle=Holiday\\n-delete_original!"
+                                               << "";
+    QTest::newRow("option alone, trimmed") << "\n-delete_original!"
+                                           << ""
+                                           << "-XPTitle=-delete_original!"
+                                           << "";
+    QTest::newRow("backslash and quote") << "C:\\x \"q\"\r\n\tend"
+                                         << ""
+                                         << "#[CSTR]-XPTitle=C:\\\\x \\\"q\\\"\\r\\n\\tend"
+                                         << "";
+    QTest::newRow("no control, plain") << "C:\\x \"q\" $5 @me"
+                                       << ""
+                                       << "-XPTitle=C:\\x \"q\" $5 @me"
+                                       << "";
+    QTest::newRow("tab in a tag") << "T"
+                                  << "a\tb, c"
+                                  << "-XPTitle=T"
+                                  << "#[CSTR]-XPKeywords=a\\tb; c";
+}
+
+void TestSaveArguments::controlCharactersTakeCStringForm() {
+    QFETCH(QString, title);
+    QFETCH(QString, tags);
+    QFETCH(QString, title_line);
+    QFETCH(QString, keywords_line);
+    const QStringList lines = SaveArguments::argument_lines(title, "D", tags, "/a.jpg");
+    QCOMPARE(lines.size(), tags.isEmpty() ? 19 : 24);
+    QCOMPARE(lines[7], title_line);
+    QCOMPARE(lines[8], QString(title_line).replace("-XPTitle=", "-IPTC:ObjectName="));
+    QCOMPARE(lines[10], QString(title_line).replace("-XPTitle=", "-XMP-dc:Title-x-default="));
+    if (!tags.isEmpty())
+        QCOMPARE(lines[22], keywords_line);
+    // Every line of the file is one argument: nothing else starts a line.
+    QCOMPARE(SaveArguments::argument_file_bytes(lines).count('\n'), lines.size());
+}
+
+void TestSaveArguments::pathLine_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("plain") << "/photos/My Фото/-снимок 1.jpg"
+                           << "/photos/My Фото/-снимок 1.jpg";
+    QTest::newRow("windows") << "C:\\Photos\\a b.jpg"
+                             << "C:\\Photos\\a b.jpg";
+    QTest::newRow("trailing space is kept by ExifTool") << "/photos/a.jpg "
+                                                        << "/photos/a.jpg ";
+    QTest::newRow("line break") << "/photos/a\nb.jpg"
+                                << "#[CSTR]/photos/a\\nb.jpg";
+    QTest::newRow("leading space") << " a.jpg"
+                                   << "#[CSTR] a.jpg";
+    QTest::newRow("comment sign") << "#a.jpg"
+                                  << "#[CSTR]#a.jpg";
+    QTest::newRow("space before equals") << "-a =b.jpg"
+                                         << "#[CSTR]-a =b.jpg";
+    QTest::newRow("space after equals") << "-a= b.jpg"
+                                        << "#[CSTR]-a= b.jpg";
+    QTest::newRow("equals without spaces") << "-a=b.jpg"
+                                           << "-a=b.jpg";
+}
+
+void TestSaveArguments::pathLine() {
+    QFETCH(QString, path);
+    QTEST(SaveArguments::argument_lines("T", "D", "", path).constLast(), "line");
+}
+
+void TestSaveArguments::dollarAndAtInEscapedValuesUseEc() {
+    // ExifTool's C-string lines give "$" and "@" back with a backslash before
+    // them, so such values go through "-ec", which unescapes every tag value.
+    const QStringList lines =
+        SaveArguments::argument_lines("C:\\Temp", "Mail:\nme@example.com", "a\\b", "/a\nb.jpg");
+    const QStringList expected = HEAD + QStringList{
+                                            "-ec",
+                                            "-XPTitle=C:\\\\Temp",
+                                            "-IPTC:ObjectName=C:\\\\Temp",
+                                            "-XMP-dc:Title=C:\\\\Temp",
+                                            "-XMP-dc:Title-x-default=C:\\\\Temp",
+                                            "-XPSubject=Mail:\\nme@example.com",
+                                            "-IPTC:Caption-Abstract=Mail:\\nme@example.com",
+                                            "-XMP-dc:Description=Mail:\\nme@example.com",
+                                            "-IPTC:CodedCharacterSet=UTF8",
+                                            "-XMP-dc:Subject=",
+                                            "-XPKeywords=",
+                                            "-IPTC:Keywords=",
+                                            "-sep",
+                                            ", ",
+                                            "-XMP-dc:Subject=a\\\\b",
+                                            "-IPTC:Keywords=a\\\\b",
+                                            "-XPKeywords=a\\\\b",
+                                            "#[CSTR]/a\\nb.jpg",
+                                        };
+    QCOMPARE(lines, expected);
+}
+
+void TestSaveArguments::fileBytes() {
+#ifdef Q_OS_WIN
+    const QByteArray expected = "-m\r\n, \r\n\xD0\x81\r\n";
+#else
+    const QByteArray expected = "-m\n, \n\xD0\x81\n";
+#endif
+    QCOMPARE(SaveArguments::argument_file_bytes({"-m", ", ", "Ё"}), expected);
+}
+
+void TestSaveArguments::savesValuesEndToEnd_data() {
+    QTest::addColumn<QString>("title_text");
+    QTest::addColumn<QString>("description_text");
+    QTest::addColumn<QString>("tags_text");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QStringList>("tags");
+    QTest::newRow("multi-line title") << "First line\nSecond line"
+                                      << "Desc"
+                                      << ""
+                                      << "First line\nSecond line"
+                                      << "Desc" << QStringList{};
+    QTest::newRow("option after a line break") << "Holiday\n-delete_original!"
+                                               << "D"
+                                               << ""
+                                               << "Holiday\n-delete_original!"
+                                               << "D" << QStringList{};
+    QTest::newRow("option alone") << "\n-delete_original!"
+                                  << "\n-delete_original!\n"
+                                  << "-delete_original!"
+                                  << "-delete_original!"
+                                  << "-delete_original!" << QStringList{"-delete_original!"};
+    QTest::newRow("quotes and backslashes over lines") << "Say \"hi\"\nC:\\new\\"
+                                                       << "Tab\there"
+                                                       << ""
+                                                       << "Say \"hi\"\nC:\\new\\"
+                                                       << "Tab\there" << QStringList{};
+    QTest::newRow("dollar and at over lines")
+        << "C:\\Temp $HOME"
+        << "Mail me@example.com\nPrice: $5\tnet"
+        << "a@b, $c"
+        << "C:\\Temp $HOME"
+        << "Mail me@example.com\nPrice: $5\tnet" << QStringList{"a@b", "$c"};
+    QTest::newRow("semicolon tags") << "Тест"
+                                    << ""
+                                    << "a; b, c"
+                                    << "Тест"
+                                    << "" << QStringList{"a", "b", "c"};
+}
+
+void TestSaveArguments::savesValuesEndToEnd() {
+    QFETCH(QString, title_text);
+    QFETCH(QString, description_text);
+    QFETCH(QString, tags_text);
+    QFETCH(QString, title);
+    QFETCH(QString, description);
+    QFETCH(QStringList, tags);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString photo = folder.filePath("photo.jpg");
+    QVERIFY(write_test_image(photo));
+    // A backup of the photo that an injected "-delete_original!" would remove.
+    QFile bait(folder.filePath("photo.jpg_original"));
+    QVERIFY(bait.open(QIODevice::WriteOnly) && bait.write("bait") == 4);
+    bait.close();
+
+    const QString failure =
+        run_save(folder.path(),
+                 SaveArguments::argument_lines(title_text, description_text, tags_text, photo));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files, QDir::Name),
+             (QStringList{"photo.jpg", "photo.jpg_original", "save.args"}));
+    QVERIFY(bait.open(QIODevice::ReadOnly));
+    QCOMPARE(bait.readAll(), QByteArray("bait"));
+
+    const std::optional<JsonValue> record = read_back(photo);
+    QVERIFY(record);
+    QCOMPARE(text(*record, "IFD0:XPTitle"), title);
+    QCOMPARE(text(*record, "IPTC:ObjectName"), title);
+    QCOMPARE(text(*record, "XMP-dc:Title"), title);
+    QCOMPARE(text(*record, "IFD0:XPSubject"), description);
+    QCOMPARE(text(*record, "IPTC:Caption-Abstract"), description);
+    QCOMPARE(text(*record, "XMP-dc:Description"), description);
+    QCOMPARE(texts(*record, "IPTC:Keywords"), tags);
+    QCOMPARE(texts(*record, "XMP-dc:Subject"), tags);
+    QCOMPARE(text(*record, "IFD0:XPKeywords"), tags.join("; "));
+}
+
+void TestSaveArguments::savesAtAwkwardPaths_data() {
+    QTest::addColumn<QString>("relative_path");
+    QTest::newRow("spaces, Cyrillic, leading dash") << "My Фото/-снимок 1.jpg";
+    QTest::newRow("line break") << "line\nbreak.jpg";
+    QTest::newRow("tab") << "tab\there.jpg";
+    QTest::newRow("trailing space") << "trailing.jpg ";
+}
+
+void TestSaveArguments::savesAtAwkwardPaths() {
+    QFETCH(QString, relative_path);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString photo = folder.filePath(relative_path);
+    QVERIFY(QDir().mkpath(QFileInfo(photo).absolutePath()));
+    const QString plain = folder.filePath("plain.jpg");
+    QVERIFY(write_test_image(plain));
+    QVERIFY(QFile::rename(plain, photo));
+
+    const QString failure =
+        run_save(folder.path(), SaveArguments::argument_lines("Saved", "", "k", photo));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+    const std::optional<JsonValue> record = read_back(photo);
+    QVERIFY(record);
+    QCOMPARE(text(*record, "XMP-dc:Title"), QStringLiteral("Saved"));
+    QCOMPARE(texts(*record, "IPTC:Keywords"), QStringList{"k"});
+}
+
+QTEST_GUILESS_MAIN(TestSaveArguments)
+#include "tst_saveargs.moc"
