@@ -135,7 +135,7 @@ void TestIntake::addDirectoryDialogRemembersFolder()
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Select folder with images"));
         dialog->setDirectory(photos.path());
         dialog->selectFile(photos.path());
-        dialog->accept();
+        static_cast<QDialog *>(dialog)->accept();
     });
     window.add_directory_dialog();
     QCOMPARE(window.last_open_dir(), resolved_absolute_path(photos.path()));
@@ -345,7 +345,7 @@ void TestIntake::settingsWriteFailureStillAddsFiles()
         auto *dialog = qobject_cast<QFileDialog *>(widget);
         dialog->setDirectory(photos.path());
         dialog->selectFile(jpg);
-        dialog->accept();
+        static_cast<QDialog *>(dialog)->accept();
         when_modal([&](QWidget *box) {
             ++warnings;
             warning_title = box->windowTitle();
