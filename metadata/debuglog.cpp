@@ -17,7 +17,8 @@ struct ProbeFailure {
     QString description;
 };
 
-QString platform_name() {
+QString platform_name()
+{
 #if defined(Q_OS_WIN)
     return QStringLiteral("win32");
 #elif defined(Q_OS_LINUX)
@@ -29,23 +30,27 @@ QString platform_name() {
 #endif
 }
 
-QString list_text(const QStringList &items) {
+QString list_text(const QStringList &items)
+{
     QStringList quoted;
     for (const QString &item : items)
         quoted << QLatin1Char('\'') + item + QLatin1Char('\'');
     return QLatin1Char('[') + quoted.join(QLatin1String(", ")) + QLatin1Char(']');
 }
 
-QString one_line(const QString &text) {
+QString one_line(const QString &text)
+{
     return text.simplified();
 }
 
-QString exception_text(const std::exception &e) {
+QString exception_text(const std::exception &e)
+{
     return one_line(QString::fromUtf8(e.what()));
 }
 
 ProcessResult probe(const QString &name, const QString &exiftool, const QString &working_directory,
-                    const QStringList &arguments, int timeout_ms) {
+                    const QStringList &arguments, int timeout_ms)
+{
     ProcessRequest request;
     request.program = exiftool;
     request.arguments = arguments;
@@ -59,7 +64,8 @@ ProcessResult probe(const QString &name, const QString &exiftool, const QString 
     return result;
 }
 
-void add_exiftool_lines(QStringList &lines, const QStringList &paths, const QString &exiftool) {
+void add_exiftool_lines(QStringList &lines, const QStringList &paths, const QString &exiftool)
+{
     const QString folder = ExifToolLocator::working_directory(exiftool);
     const ProcessResult version =
         probe(QStringLiteral("Version probe"), exiftool, folder, {QStringLiteral("-ver")},
@@ -83,7 +89,8 @@ void add_exiftool_lines(QStringList &lines, const QStringList &paths, const QStr
           << QStringLiteral("Read probe stderr: ") + read.standard_error.trimmed();
 }
 
-QString record_json(const ShellRecord &record) {
+QString record_json(const ShellRecord &record)
+{
     return QStringLiteral("{\"title\": %1, \"description\": %2, \"tags\": %3}")
         .arg(json_quote(record.title), json_quote(record.description), json_quote(record.tags));
 }
@@ -91,7 +98,8 @@ QString record_json(const ShellRecord &record) {
 
 QStringList MetadataDebugLog::build_lines(const QStringList &paths,
                                           const std::optional<QString> &exiftool,
-                                          const ShellReaderFunction &shell_reader) {
+                                          const ShellReaderFunction &shell_reader)
+{
     QStringList lines{
         QStringLiteral("APP_DIR: ") + APP_DIR(),
         QStringLiteral("Frozen: True"),
@@ -124,11 +132,13 @@ QStringList MetadataDebugLog::build_lines(const QStringList &paths,
     return lines;
 }
 
-QString MetadataDebugLog::log_path() {
+QString MetadataDebugLog::log_path()
+{
     return APP_DIR() + QDir::separator() + QLatin1String("metadata_debug.log");
 }
 
-QString MetadataDebugLog::write(const QStringList &paths, const std::optional<QString> &exiftool) {
+QString MetadataDebugLog::write(const QStringList &paths, const std::optional<QString> &exiftool)
+{
     const QStringList lines =
         build_lines(paths, exiftool, &ShellReader::_read_windows_shell_metadata);
     const QString path = log_path();

@@ -10,7 +10,8 @@
 
 /// The diagnostic log written when a batch gave no metadata at all: it probes
 /// ExifTool and the shell reader once more and records what they answered.
-class MetadataDebugLog final {
+class MetadataDebugLog final
+{
 public:
     using ShellReaderFunction = std::function<ShellMap(const QStringList &)>;
 

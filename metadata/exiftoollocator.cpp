@@ -13,7 +13,8 @@
 #endif
 
 namespace {
-bool probe_passes(const QString &path, const QStringList &arguments, bool need_version) {
+bool probe_passes(const QString &path, const QStringList &arguments, bool need_version)
+{
     ProcessRequest request;
     request.program = path;
     request.arguments = arguments;
@@ -32,7 +33,8 @@ bool probe_passes(const QString &path, const QStringList &arguments, bool need_v
 // GetACP does not fail in practice; should it give 0, the system locale's
 // default ANSI code page is the next best name, and a locale without one
 // (Unicode-only) means UTF-8.
-QString preferred_encoding_name() {
+QString preferred_encoding_name()
+{
     DWORD code_page = 0;
     const int got = GetLocaleInfoEx(
         LOCALE_NAME_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
@@ -44,7 +46,8 @@ QString preferred_encoding_name() {
 #endif
 } // namespace
 
-QStringList ExifToolLocator::candidate_paths() {
+QStringList ExifToolLocator::candidate_paths()
+{
     static const char *const places[][3] = {
         {"tools", "exiftool", "exiftool.exe"}, {"tools", "exiftool", "exiftool(-k).exe"},
         {"exiftool", "exiftool.exe", nullptr}, {"exiftool", "exiftool(-k).exe", nullptr},
@@ -63,23 +66,27 @@ QStringList ExifToolLocator::candidate_paths() {
     return paths;
 }
 
-bool ExifToolLocator::is_version_text(const QString &trimmed) {
+bool ExifToolLocator::is_version_text(const QString &trimmed)
+{
     static const QRegularExpression version(QStringLiteral("\\A[0-9]+(\\.[0-9]+)+\\z"));
     return version.match(trimmed).hasMatch();
 }
 
-bool ExifToolLocator::_is_working_exiftool(const QString &path) {
+bool ExifToolLocator::_is_working_exiftool(const QString &path)
+{
     return probe_passes(path, {QStringLiteral("-ver")}, true) &&
            probe_passes(path, {QStringLiteral("-overwrite_original"), QStringLiteral("-ver")},
                         false);
 }
 
-QString ExifToolLocator::working_directory(const QString &exiftool_path) {
+QString ExifToolLocator::working_directory(const QString &exiftool_path)
+{
     const QString resolved = resolved_absolute_path(exiftool_path);
     return QDir::toNativeSeparators(QFileInfo(resolved).absolutePath());
 }
 
-std::optional<QString> ExifToolLocator::find(const std::optional<QString> &cached) {
+std::optional<QString> ExifToolLocator::find(const std::optional<QString> &cached)
+{
     if (cached && _is_working_exiftool(*cached))
         return cached;
     for (const QString &candidate : candidate_paths()) {
@@ -89,7 +96,8 @@ std::optional<QString> ExifToolLocator::find(const std::optional<QString> &cache
     return std::nullopt;
 }
 
-QStringList ExifToolLocator::_filename_charset_args() {
+QStringList ExifToolLocator::_filename_charset_args()
+{
 #ifdef Q_OS_WIN
     const UINT code_page = GetACP();
     return charset_args_for(code_page, code_page ? QString() : preferred_encoding_name());
@@ -98,7 +106,8 @@ QStringList ExifToolLocator::_filename_charset_args() {
 #endif
 }
 
-QStringList ExifToolLocator::charset_args_for(unsigned code_page, const QString &encoding_name) {
+QStringList ExifToolLocator::charset_args_for(unsigned code_page, const QString &encoding_name)
+{
     if (code_page != 0)
         return {QStringLiteral("-charset"), QStringLiteral("filename=cp%1").arg(code_page)};
     const QString name = encoding_name.toLower().remove(QLatin1Char('-'));

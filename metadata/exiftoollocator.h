@@ -8,7 +8,8 @@
 /// Finds a working ExifTool in the fixed places under the application folder
 /// (never on the search path) and gives the launch details every ExifTool run
 /// shares: its working folder and the file-name charset arguments.
-class ExifToolLocator final {
+class ExifToolLocator final
+{
 public:
     /// The six places under APP_DIR, in the order they are tried.
     static QStringList candidate_paths();

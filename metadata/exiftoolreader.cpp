@@ -6,13 +6,15 @@
 #include "metadata/processlauncher.h"
 
 namespace {
-bool is_empty_record(const ExifRecord &record) {
+bool is_empty_record(const ExifRecord &record)
+{
     return !record.is_object() || record.members().empty();
 }
 
 // The record the text gives as a whole: a non-empty array whose first element
 // is an object.
-std::optional<ExifRecord> record_from(const QString &candidate) {
+std::optional<ExifRecord> record_from(const QString &candidate)
+{
     const std::optional<JsonValue> value = JsonValue::parse(candidate.toUtf8());
     if (!value || !value->is_array() || value->items().empty())
         return std::nullopt;
@@ -22,13 +24,15 @@ std::optional<ExifRecord> record_from(const QString &candidate) {
     return first;
 }
 
-void store(MetadataMap &map, const QString &path, const ExifRecord &record) {
+void store(MetadataMap &map, const QString &path, const ExifRecord &record)
+{
     if (!is_empty_record(record))
         map.insert_or_assign(resolved_absolute_path(path), record);
 }
 } // namespace
 
-ExifRecord ExifToolReader::_parse_exiftool_json(const QString &stdout_text) {
+ExifRecord ExifToolReader::_parse_exiftool_json(const QString &stdout_text)
+{
     QString text = stdout_text.trimmed();
     int marks = 0;
     while (marks < text.size() && text.at(marks) == QChar(0xFEFF))
@@ -53,7 +57,8 @@ ExifRecord ExifToolReader::_parse_exiftool_json(const QString &stdout_text) {
 }
 
 QStringList ExifToolReader::run_arguments(int run, const QStringList &charset_args,
-                                          const QString &path) {
+                                          const QString &path)
+{
     QStringList args{QStringLiteral("-j"), QStringLiteral("-m"), QStringLiteral("-P")};
     args << charset_args;
     args << QStringLiteral("-charset") << QStringLiteral("exiftool=UTF8")
@@ -82,7 +87,8 @@ QStringList ExifToolReader::run_arguments(int run, const QStringList &charset_ar
     return args;
 }
 
-ExifRecord ExifToolReader::_read_single_metadata(const QString &exiftool, const QString &path) {
+ExifRecord ExifToolReader::_read_single_metadata(const QString &exiftool, const QString &path)
+{
     ProcessRequest request;
     request.program = exiftool;
     request.working_directory = ExifToolLocator::working_directory(exiftool);
@@ -107,14 +113,16 @@ ExifRecord ExifToolReader::_read_single_metadata(const QString &exiftool, const 
     return JsonValue::object();
 }
 
-MetadataMap ExifToolReader::read_batch(const QString &exiftool, const QStringList &paths) {
+MetadataMap ExifToolReader::read_batch(const QString &exiftool, const QStringList &paths)
+{
     MetadataMap map;
     for (const QString &path : paths)
         store(map, path, _read_single_metadata(exiftool, path));
     return map;
 }
 
-MetadataMap ExifToolReader::retry_batch(const QString &exiftool, const QStringList &paths) {
+MetadataMap ExifToolReader::retry_batch(const QString &exiftool, const QStringList &paths)
+{
     MetadataMap map;
     for (const QString &path : paths) {
         try {

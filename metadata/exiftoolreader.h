@@ -7,7 +7,8 @@
 
 /// Reads files through ExifTool, one file at a time, with up to three runs per
 /// file (grouped tag names, plain tag names, everything).
-class ExifToolReader final {
+class ExifToolReader final
+{
 public:
     /// ExifTool gives no time limit for reads; a run still going after this long
     /// is taken to hang, is killed and counts as a run with no output.

@@ -8,7 +8,8 @@
 #include <QFileInfo>
 
 namespace {
-QString value_text(const JsonValue *value) {
+QString value_text(const JsonValue *value)
+{
     if (!value)
         return QString();
     switch (value->type()) {
@@ -59,14 +60,16 @@ exit 0
 )ps";
 } // namespace
 
-QByteArray ShellReader::build_input(const QStringList &paths) {
+QByteArray ShellReader::build_input(const QStringList &paths)
+{
     QStringList items;
     for (const QString &path : paths)
         items << json_quote(resolved_absolute_path(path));
     return (QLatin1Char('[') + items.join(QLatin1String(", ")) + QLatin1Char(']')).toUtf8();
 }
 
-ShellMap ShellReader::parse_output(const QString &stdout_text) {
+ShellMap ShellReader::parse_output(const QString &stdout_text)
+{
     ShellMap map;
     const QString text = stdout_text.trimmed();
     if (text.isEmpty())
@@ -90,11 +93,13 @@ ShellMap ShellReader::parse_output(const QString &stdout_text) {
     return map;
 }
 
-QString ShellReader::powershell_script() {
+QString ShellReader::powershell_script()
+{
     return QString::fromUtf8(SCRIPT);
 }
 
-QString ShellReader::_get_powershell_command() {
+QString ShellReader::_get_powershell_command()
+{
     const QString root = qEnvironmentVariable("SystemRoot");
     if (!root.isEmpty()) {
         const QChar sep = QDir::separator();
@@ -107,7 +112,8 @@ QString ShellReader::_get_powershell_command() {
     return QStringLiteral("powershell");
 }
 
-ShellMap ShellReader::run_batch(const QStringList &paths) {
+ShellMap ShellReader::run_batch(const QStringList &paths)
+{
     if (paths.isEmpty())
         return {};
     ProcessRequest request;
@@ -122,7 +128,8 @@ ShellMap ShellReader::run_batch(const QStringList &paths) {
     return parse_output(result.standard_output);
 }
 
-ShellMap ShellReader::_read_windows_shell_metadata(const QStringList &paths) {
+ShellMap ShellReader::_read_windows_shell_metadata(const QStringList &paths)
+{
 #ifdef Q_OS_WIN
     return run_batch(paths);
 #else
@@ -131,7 +138,8 @@ ShellMap ShellReader::_read_windows_shell_metadata(const QStringList &paths) {
 #endif
 }
 
-ShellMap ShellReader::_retry_read_windows_metadata_individually(const QStringList &paths) {
+ShellMap ShellReader::_retry_read_windows_metadata_individually(const QStringList &paths)
+{
     ShellMap map;
     for (const QString &path : paths) {
         try {

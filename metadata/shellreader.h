@@ -9,7 +9,8 @@
 /// Reads each file's Explorer Title, Subject and Tags through the Windows
 /// shell, a whole batch in one PowerShell run. Off Windows it reads nothing
 /// and starts no process.
-class ShellReader final {
+class ShellReader final
+{
 public:
     static constexpr int SHELL_TIMEOUT_MS = 20000;
 

@@ -10,13 +10,15 @@
 #include <QTest>
 
 namespace {
-QStringList head(const QString &app_dir, const QString &resolved) {
+QStringList head(const QString &app_dir, const QString &resolved)
+{
     return {"APP_DIR: " + app_dir, "Frozen: True", "Platform: linux",
             "Filename charset args: ['-charset', 'filename=UTF8']",
             "ExifTool resolved: " + resolved};
 }
 
-QByteArray read_file(const QString &path) {
+QByteArray read_file(const QString &path)
+{
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -24,7 +26,8 @@ QByteArray read_file(const QString &path) {
 const QString NO_SHELL = QStringLiteral("Windows shell metadata count: 0");
 } // namespace
 
-class TestDebugLog final : public QObject {
+class TestDebugLog final : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -39,13 +42,15 @@ private slots:
     void unwritableFolder();
 };
 
-void TestDebugLog::initTestCase() {
+void TestDebugLog::initTestCase()
+{
 #ifndef Q_OS_LINUX
     QSKIP("the expected lines are Linux's");
 #endif
 }
 
-void TestDebugLog::withoutExifTool() {
+void TestDebugLog::withoutExifTool()
+{
     TempAppDir app;
     const QString path = MetadataDebugLog::write({app.file("a.jpg")}, std::nullopt);
     QCOMPARE(path, app.path() + "/metadata_debug.log");
@@ -53,7 +58,8 @@ void TestDebugLog::withoutExifTool() {
     QCOMPARE(read_file(path), (lines.join('\n') + '\n').toUtf8());
 }
 
-void TestDebugLog::withRealExifTool() {
+void TestDebugLog::withRealExifTool()
+{
     TempAppDir app;
     const QString exiftool = app.link_system_exiftool();
     QVERIFY(QDir().mkpath(app.file("sub")));
@@ -79,7 +85,8 @@ void TestDebugLog::withRealExifTool() {
     QCOMPARE(lines.at(12), NO_SHELL);
 }
 
-void TestDebugLog::withoutPaths() {
+void TestDebugLog::withoutPaths()
+{
     TempAppDir app;
     const QString exiftool = app.link_system_exiftool();
     const QStringList lines =
@@ -90,7 +97,8 @@ void TestDebugLog::withoutPaths() {
     QCOMPARE(lines.at(8), NO_SHELL);
 }
 
-void TestDebugLog::versionProbeCannotStart() {
+void TestDebugLog::versionProbeCannotStart()
+{
     TempAppDir app;
     const QString exiftool = app.file("tools/exiftool/exiftool.exe");
     const QStringList lines = MetadataDebugLog::build_lines(
@@ -102,7 +110,8 @@ void TestDebugLog::versionProbeCannotStart() {
     QCOMPARE(lines.at(6), NO_SHELL);
 }
 
-void TestDebugLog::readProbeTimesOut() {
+void TestDebugLog::readProbeTimesOut()
+{
     TempAppDir app;
     const QString exiftool =
         app.write_script("tools/exiftool/exiftool.exe", "#!/bin/sh\n"
@@ -120,7 +129,8 @@ void TestDebugLog::readProbeTimesOut() {
     QCOMPARE(lines, expected);
 }
 
-void TestDebugLog::shellEntries() {
+void TestDebugLog::shellEntries()
+{
     TempAppDir app;
     QStringList asked;
     const auto shell = [&asked](const QStringList &paths) {
@@ -142,7 +152,8 @@ void TestDebugLog::shellEntries() {
     QCOMPARE(lines, expected);
 }
 
-void TestDebugLog::shellFailure() {
+void TestDebugLog::shellFailure()
+{
     TempAppDir app;
     const auto shell = [](const QStringList &) -> ShellMap {
         throw PassFailure("path could not\nbe made absolute");
@@ -153,7 +164,8 @@ void TestDebugLog::shellFailure() {
     QCOMPARE(lines, expected);
 }
 
-void TestDebugLog::secondCallReplacesFile() {
+void TestDebugLog::secondCallReplacesFile()
+{
     TempAppDir app;
     const QString image = app.file("a.jpg");
     QVERIFY(write_test_image(image));
@@ -165,7 +177,8 @@ void TestDebugLog::secondCallReplacesFile() {
     QCOMPARE(read_file(path), (lines.join('\n') + '\n').toUtf8());
 }
 
-void TestDebugLog::unwritableFolder() {
+void TestDebugLog::unwritableFolder()
+{
     TempAppDir app;
     const QString gone = app.file("gone");
     set_app_dir_override(gone);

@@ -16,7 +16,8 @@ const QString SIXTH = QStringLiteral("exiftool(-k).exe");
 // calls.log in the application folder, then runs the given shell snippets for
 // the version probe and the write probe. The defaults answer like ExifTool 12.57.
 QByteArray fake_body(const TempAppDir &app, const QByteArray &on_version = "echo 12.57",
-                     const QByteArray &on_write = "echo 12.57") {
+                     const QByteArray &on_write = "echo 12.57")
+{
     return "#!/bin/sh\n"
            "echo \"$0|$*|$(pwd)\" >> '" +
            app.file(QStringLiteral("calls.log")).toUtf8() +
@@ -31,19 +32,22 @@ QByteArray fake_body(const TempAppDir &app, const QByteArray &on_version = "echo
            "esac\n";
 }
 
-QStringList calls(const TempAppDir &app) {
+QStringList calls(const TempAppDir &app)
+{
     QFile log(app.file(QStringLiteral("calls.log")));
     if (!log.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-QString native(const TempAppDir &app, const QString &relative) {
+QString native(const TempAppDir &app, const QString &relative)
+{
     return QDir::toNativeSeparators(app.file(relative));
 }
 } // namespace
 
-class TestExifToolLocator final : public QObject {
+class TestExifToolLocator final : public QObject
+{
     Q_OBJECT
 private slots:
     void candidatesUnderAppDirInOrder();
@@ -63,7 +67,8 @@ private slots:
     void charsetArgsOffWindows();
 };
 
-void TestExifToolLocator::candidatesUnderAppDirInOrder() {
+void TestExifToolLocator::candidatesUnderAppDirInOrder()
+{
     TempAppDir app;
     const QString base = QDir::toNativeSeparators(app.path());
     const QChar s = QDir::separator();
@@ -78,7 +83,8 @@ void TestExifToolLocator::candidatesUnderAppDirInOrder() {
     QCOMPARE(ExifToolLocator::candidate_paths(), expected);
 }
 
-void TestExifToolLocator::versionText_data() {
+void TestExifToolLocator::versionText_data()
+{
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("valid");
     QTest::newRow("two parts") << "13.10" << true;
@@ -95,18 +101,21 @@ void TestExifToolLocator::versionText_data() {
     QTest::newRow("empty") << "" << false;
 }
 
-void TestExifToolLocator::versionText() {
+void TestExifToolLocator::versionText()
+{
     QFETCH(QString, text);
     QTEST(ExifToolLocator::is_version_text(text), "valid");
 }
 
-void TestExifToolLocator::sixthCandidateFoundAlone() {
+void TestExifToolLocator::sixthCandidateFoundAlone()
+{
     TempAppDir app;
     app.write_script(SIXTH, fake_body(app));
     QCOMPARE(ExifToolLocator::find(std::nullopt), std::optional<QString>(native(app, SIXTH)));
 }
 
-void TestExifToolLocator::badCandidatePassedOver_data() {
+void TestExifToolLocator::badCandidatePassedOver_data()
+{
     QTest::addColumn<QByteArray>("on_version");
     QTest::addColumn<QByteArray>("on_write");
     QTest::addColumn<int>("probes_of_bad");
@@ -129,7 +138,8 @@ void TestExifToolLocator::badCandidatePassedOver_data() {
         << QByteArray("exec sleep 30") << QByteArray("echo 12.57") << 1;
 }
 
-void TestExifToolLocator::badCandidatePassedOver() {
+void TestExifToolLocator::badCandidatePassedOver()
+{
     QFETCH(QByteArray, on_version);
     QFETCH(QByteArray, on_write);
     QFETCH(int, probes_of_bad);
@@ -143,14 +153,16 @@ void TestExifToolLocator::badCandidatePassedOver() {
     QCOMPARE(log.filter(native(app, SIXTH) + "|").size(), 2);
 }
 
-void TestExifToolLocator::folderAtCandidatePassedOver() {
+void TestExifToolLocator::folderAtCandidatePassedOver()
+{
     TempAppDir app;
     QVERIFY(QDir().mkpath(app.file(TOOLS_EXE)));
     app.write_script(TOOLS_K, fake_body(app));
     QCOMPARE(ExifToolLocator::find(std::nullopt), std::optional<QString>(native(app, TOOLS_K)));
 }
 
-void TestExifToolLocator::nothingFound() {
+void TestExifToolLocator::nothingFound()
+{
     TempAppDir app;
     app.write_script(QStringLiteral("exiftool/exiftool.exe"), fake_body(app, "echo 12"));
     QCOMPARE(ExifToolLocator::find(std::nullopt), std::nullopt);
@@ -158,7 +170,8 @@ void TestExifToolLocator::nothingFound() {
     QCOMPARE(ExifToolLocator::find(native(app, TOOLS_EXE)), std::nullopt);
 }
 
-void TestExifToolLocator::runsInResolvedFolderAndKeepsPathAsBuilt() {
+void TestExifToolLocator::runsInResolvedFolderAndKeepsPathAsBuilt()
+{
     TempAppDir app;
     const QString target =
         app.write_script(QStringLiteral("elsewhere/bin/real-exiftool"), fake_body(app));
@@ -180,7 +193,8 @@ void TestExifToolLocator::runsInResolvedFolderAndKeepsPathAsBuilt() {
     QCOMPARE(log.at(1).split('|').value(1), QStringLiteral("-overwrite_original -ver"));
 }
 
-void TestExifToolLocator::workingCachedPathAnsweredFirst() {
+void TestExifToolLocator::workingCachedPathAnsweredFirst()
+{
     TempAppDir app;
     app.write_script(TOOLS_EXE, fake_body(app));
     const QString cached = app.write_script(QStringLiteral("old/exiftool"), fake_body(app));
@@ -188,7 +202,8 @@ void TestExifToolLocator::workingCachedPathAnsweredFirst() {
     QVERIFY(calls(app).filter(native(app, TOOLS_EXE)).isEmpty());
 }
 
-void TestExifToolLocator::cachedPathDeletedBetweenCalls() {
+void TestExifToolLocator::cachedPathDeletedBetweenCalls()
+{
     TempAppDir app;
     app.write_script(TOOLS_EXE, fake_body(app));
     app.write_script(QStringLiteral("exiftool.exe"), fake_body(app));
@@ -202,14 +217,16 @@ void TestExifToolLocator::cachedPathDeletedBetweenCalls() {
     QCOMPARE(ExifToolLocator::find(cache), std::nullopt);
 }
 
-void TestExifToolLocator::realExifToolIsFound() {
+void TestExifToolLocator::realExifToolIsFound()
+{
     TempAppDir app;
     const QString linked = app.link_system_exiftool();
     QVERIFY(ExifToolLocator::_is_working_exiftool(linked));
     QCOMPARE(ExifToolLocator::find(std::nullopt), std::optional<QString>(linked));
 }
 
-void TestExifToolLocator::charsetArgs_data() {
+void TestExifToolLocator::charsetArgs_data()
+{
     QTest::addColumn<uint>("code_page");
     QTest::addColumn<QString>("encoding");
     QTest::addColumn<QStringList>("args");
@@ -225,13 +242,15 @@ void TestExifToolLocator::charsetArgs_data() {
     QTest::newRow("no code page, cp name") << 0u << "cp1252" << QStringList{c, "filename=cp1252"};
 }
 
-void TestExifToolLocator::charsetArgs() {
+void TestExifToolLocator::charsetArgs()
+{
     QFETCH(uint, code_page);
     QFETCH(QString, encoding);
     QTEST(ExifToolLocator::charset_args_for(code_page, encoding), "args");
 }
 
-void TestExifToolLocator::charsetArgsOffWindows() {
+void TestExifToolLocator::charsetArgsOffWindows()
+{
 #ifdef Q_OS_WIN
     QSKIP("Windows asks the system for its code page");
 #else

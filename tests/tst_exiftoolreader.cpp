@@ -11,7 +11,8 @@
 
 namespace {
 // A compact, order-keeping text of a JSON value, for comparing records.
-QString describe(const JsonValue &value) {
+QString describe(const JsonValue &value)
+{
     switch (value.type()) {
     case JsonValue::Type::Null:
         return QStringLiteral("null");
@@ -38,10 +39,12 @@ QString describe(const JsonValue &value) {
 
 // Scripted stand-in for the process runner: hands out the given results in
 // turn and keeps every request it saw.
-class ScriptedRunner final {
+class ScriptedRunner final
+{
 public:
     explicit ScriptedRunner(QList<ProcessResult> results)
-        : m_results(std::move(results)) {
+        : m_results(std::move(results))
+    {
         set_process_runner([this](const ProcessRequest &request) {
             requests << request;
             return m_results.isEmpty() ? ProcessResult{} : m_results.takeFirst();
@@ -55,7 +58,8 @@ private:
     QList<ProcessResult> m_results;
 };
 
-ProcessResult ran(const QString &out, int exit_code = 0, const QString &err = QString()) {
+ProcessResult ran(const QString &out, int exit_code = 0, const QString &err = QString())
+{
     ProcessResult r;
     r.started = true;
     r.exit_code = exit_code;
@@ -64,19 +68,22 @@ ProcessResult ran(const QString &out, int exit_code = 0, const QString &err = QS
     return r;
 }
 
-ProcessResult killed(const QString &out) {
+ProcessResult killed(const QString &out)
+{
     ProcessResult r = ran(out, 9);
     r.timed_out = true;
     return r;
 }
 
-ProcessResult not_started(const QString &why) {
+ProcessResult not_started(const QString &why)
+{
     ProcessResult r;
     r.error_text = why;
     return r;
 }
 
-QString without_source(const ExifRecord &record) {
+QString without_source(const ExifRecord &record)
+{
     JsonValue::Object members;
     for (const JsonMember &m : record.members()) {
         if (m.key != QLatin1String("SourceFile"))
@@ -86,7 +93,8 @@ QString without_source(const ExifRecord &record) {
 }
 } // namespace
 
-class TestExifToolReader final : public QObject {
+class TestExifToolReader final : public QObject
+{
     Q_OBJECT
 private slots:
     void parse_data();
@@ -100,7 +108,8 @@ private slots:
     void awkwardFilesInOneBatch();
 };
 
-void TestExifToolReader::parse_data() {
+void TestExifToolReader::parse_data()
+{
     QTest::addColumn<QString>("output");
     QTest::addColumn<QString>("record");
     const QString json = QStringLiteral("[{\"SourceFile\": \"a.jpg\", \"Title\": \"T\"}]");
@@ -138,14 +147,16 @@ void TestExifToolReader::parse_data() {
                               << "";
 }
 
-void TestExifToolReader::parse() {
+void TestExifToolReader::parse()
+{
     QFETCH(QString, output);
     const ExifRecord record = ExifToolReader::_parse_exiftool_json(output);
     QVERIFY(record.is_object());
     QTEST(describe(record), "record");
 }
 
-void TestExifToolReader::runArguments() {
+void TestExifToolReader::runArguments()
+{
     const QStringList charset{"-charset", "filename=UTF8"};
     const QString path = QStringLiteral("/tmp/a b/-x ü.jpg");
     const QStringList head{
@@ -182,7 +193,8 @@ void TestExifToolReader::runArguments() {
     QCOMPARE(ExifToolReader::run_arguments(2, {}, path), bare);
 }
 
-void TestExifToolReader::runsUntilARecord_data() {
+void TestExifToolReader::runsUntilARecord_data()
+{
     QTest::addColumn<QList<ProcessResult>>("results");
     QTest::addColumn<int>("runs");
     QTest::addColumn<QString>("record");
@@ -203,7 +215,8 @@ void TestExifToolReader::runsUntilARecord_data() {
         << QList<ProcessResult>{ran(rec("one"), 1, "Error: something")} << 1 << "Title=one";
 }
 
-void TestExifToolReader::runsUntilARecord() {
+void TestExifToolReader::runsUntilARecord()
+{
     QFETCH(QList<ProcessResult>, results);
     QFETCH(int, runs);
     TempAppDir app;
@@ -225,7 +238,8 @@ void TestExifToolReader::runsUntilARecord() {
     }
 }
 
-void TestExifToolReader::unstartableExifTool() {
+void TestExifToolReader::unstartableExifTool()
+{
     const QString exiftool = QStringLiteral("/nonexistent/exiftool.exe");
     try {
         ExifToolReader::_read_single_metadata(exiftool, QStringLiteral("/a.jpg"));
@@ -246,7 +260,8 @@ void TestExifToolReader::unstartableExifTool() {
     QCOMPARE(describe(map.front().second), QStringLiteral("Title=B"));
 }
 
-void TestExifToolReader::realFilesRead_data() {
+void TestExifToolReader::realFilesRead_data()
+{
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<bool>("iptc");
     QTest::newRow("jpg") << "jpg" << true;
@@ -255,7 +270,8 @@ void TestExifToolReader::realFilesRead_data() {
     QTest::newRow("webp") << "webp" << false;
 }
 
-void TestExifToolReader::realFilesRead() {
+void TestExifToolReader::realFilesRead()
+{
     QFETCH(QString, suffix);
     QFETCH(bool, iptc);
     TempAppDir app;
@@ -294,7 +310,8 @@ void TestExifToolReader::realFilesRead() {
     QCOMPARE(without_source(record), expected);
 }
 
-void TestExifToolReader::awkwardFilesInOneBatch() {
+void TestExifToolReader::awkwardFilesInOneBatch()
+{
     TempAppDir app;
     const QString exiftool = app.link_system_exiftool();
     QVERIFY(QDir().mkpath(app.file(QStringLiteral("a folder"))));

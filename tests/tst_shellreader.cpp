@@ -8,7 +8,8 @@
 #include <QTest>
 
 namespace {
-QStringList describe(const ShellMap &map) {
+QStringList describe(const ShellMap &map)
+{
     QStringList entries;
     for (const auto &[path, record] : map)
         entries << QStringList{path, record.title, record.description, record.tags}.join('|');
@@ -16,9 +17,11 @@ QStringList describe(const ShellMap &map) {
 }
 
 // Stand-in process runner: gives one result to every run and keeps the requests.
-class StandInRunner final {
+class StandInRunner final
+{
 public:
-    explicit StandInRunner(ProcessResult result) {
+    explicit StandInRunner(ProcessResult result)
+    {
         set_process_runner([this, result](const ProcessRequest &request) {
             requests << request;
             return result;
@@ -29,7 +32,8 @@ public:
     QList<ProcessRequest> requests;
 };
 
-ProcessResult result(bool started, int exit_code, const QString &out, bool timed_out = false) {
+ProcessResult result(bool started, int exit_code, const QString &out, bool timed_out = false)
+{
     ProcessResult r;
     r.started = started;
     r.exit_code = exit_code;
@@ -39,12 +43,15 @@ ProcessResult result(bool started, int exit_code, const QString &out, bool timed
 }
 
 // Sets SystemRoot for one test and puts the old value back afterwards.
-class SystemRootGuard final {
+class SystemRootGuard final
+{
 public:
     SystemRootGuard()
         : m_had(qEnvironmentVariableIsSet("SystemRoot"))
-        , m_old(qgetenv("SystemRoot")) {}
-    ~SystemRootGuard() {
+        , m_old(qgetenv("SystemRoot"))
+    {}
+    ~SystemRootGuard()
+    {
         if (m_had)
             qputenv("SystemRoot", m_old);
         else
@@ -60,7 +67,8 @@ const QString ONE = QStringLiteral(
     R"({"path":"/p/a.jpg","title":" Title ","description":"Sub\nject","tags":"x; y"})");
 } // namespace
 
-class TestShellReader final : public QObject {
+class TestShellReader final : public QObject
+{
     Q_OBJECT
 private slots:
     void parse_data();
@@ -73,7 +81,8 @@ private slots:
     void noProcessOffWindows();
 };
 
-void TestShellReader::parse_data() {
+void TestShellReader::parse_data()
+{
     QTest::addColumn<QString>("output");
     QTest::addColumn<QStringList>("entries");
     const QStringList one{"/p/a.jpg|Title|Sub\nject|x; y"};
@@ -115,12 +124,14 @@ void TestShellReader::parse_data() {
                                    << QStringList{QString::fromUtf8("/p/ф.jpg|||ключ; é")};
 }
 
-void TestShellReader::parse() {
+void TestShellReader::parse()
+{
     QFETCH(QString, output);
     QTEST(describe(ShellReader::parse_output(output)), "entries");
 }
 
-void TestShellReader::buildInput() {
+void TestShellReader::buildInput()
+{
     QCOMPARE(ShellReader::build_input({}), QByteArray("[]"));
     const QStringList paths{QStringLiteral("/p/say \"hi\".jpg"), QString::fromUtf8("/p/Фото é.jpg"),
                             QStringLiteral("/p/back\\slash/../back\\slash/tab\there.jpg"),
@@ -131,7 +142,8 @@ void TestShellReader::buildInput() {
     QCOMPARE(ShellReader::build_input(paths), expected);
 }
 
-void TestShellReader::scriptTravelsAsOneArgument() {
+void TestShellReader::scriptTravelsAsOneArgument()
+{
     const QString script = ShellReader::powershell_script();
     QVERIFY(!script.contains(QLatin1Char('"')));
     QCOMPARE(script.count('{'), script.count('}'));
@@ -158,7 +170,8 @@ void TestShellReader::scriptTravelsAsOneArgument() {
         QVERIFY2(script.contains(QLatin1String(piece)), piece);
 }
 
-void TestShellReader::powershellCommand() {
+void TestShellReader::powershellCommand()
+{
     SystemRootGuard guard;
     qunsetenv("SystemRoot");
     QCOMPARE(ShellReader::_get_powershell_command(), QStringLiteral("powershell"));
@@ -176,7 +189,8 @@ void TestShellReader::powershellCommand() {
     QCOMPARE(ShellReader::_get_powershell_command(), exe);
 }
 
-void TestShellReader::batchRun_data() {
+void TestShellReader::batchRun_data()
+{
     QTest::addColumn<ProcessResult>("outcome");
     QTest::addColumn<QStringList>("entries");
     QTest::newRow("read") << result(true, 0, ONE) << QStringList{"/p/a.jpg|Title|Sub\nject|x; y"};
@@ -186,7 +200,8 @@ void TestShellReader::batchRun_data() {
     QTest::newRow("no output") << result(true, 0, QString()) << QStringList{};
 }
 
-void TestShellReader::batchRun() {
+void TestShellReader::batchRun()
+{
     QFETCH(ProcessResult, outcome);
     const QStringList paths{QStringLiteral("/p/a.jpg"), QString::fromUtf8("/p/ö.jpg")};
     StandInRunner runner(outcome);
@@ -207,7 +222,8 @@ void TestShellReader::batchRun() {
     QCOMPARE(runner.requests.size(), 1);
 }
 
-void TestShellReader::noProcessOffWindows() {
+void TestShellReader::noProcessOffWindows()
+{
 #ifdef Q_OS_WIN
     QSKIP("Windows reads through the shell");
 #else
