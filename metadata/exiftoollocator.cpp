@@ -9,7 +9,7 @@
 #include <QRegularExpression>
 
 #ifdef Q_OS_WIN
-#include <qt_windows.h>
+#include <windows.h>
 #endif
 
 namespace {
@@ -38,7 +38,7 @@ QString preferred_encoding_name()
     DWORD code_page = 0;
     const int got = GetLocaleInfoEx(
         LOCALE_NAME_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
-        reinterpret_cast<LPWSTR>(&code_page), sizeof(code_page) / sizeof(wchar_t));
+        reinterpret_cast<LPWSTR>(&code_page), int(sizeof(code_page) / sizeof(wchar_t)));
     if (got > 0 && code_page != 0)
         return QStringLiteral("cp%1").arg(code_page);
     return QStringLiteral("UTF-8");
