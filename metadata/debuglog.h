@@ -1,0 +1,31 @@
+#pragma once
+
+#include "metadata/shellrecord.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+/// The diagnostic log written when a batch gave no metadata at all: it probes
+/// ExifTool and the shell reader once more and records what they answered.
+class MetadataDebugLog final
+{
+public:
+    using ShellReaderFunction = std::function<ShellMap(const QStringList &)>;
+
+    static constexpr int VERSION_PROBE_TIMEOUT_MS = 10000;
+    static constexpr int READ_PROBE_TIMEOUT_MS = 20000;
+
+    /// Writes APP_DIR/metadata_debug.log anew and returns its path, also when
+    /// it could not be written.
+    static QString write(const QStringList &paths, const std::optional<QString> &exiftool);
+
+    /// The log's lines, with the shell reader given (write() uses the real one).
+    static QStringList build_lines(const QStringList &paths, const std::optional<QString> &exiftool,
+                                   const ShellReaderFunction &shell_reader);
+
+    /// The path the log is written to.
+    static QString log_path();
+};

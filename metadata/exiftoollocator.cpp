@@ -1,0 +1,117 @@
+#include "metadata/exiftoollocator.h"
+
+#include "app/appdir.h"
+#include "metadata/paths.h"
+#include "metadata/processlauncher.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace {
+bool probe_passes(const QString &path, const QStringList &arguments, bool need_version)
+{
+    ProcessRequest request;
+    request.program = path;
+    request.arguments = arguments;
+    request.working_directory = ExifToolLocator::working_directory(path);
+    request.timeout_ms = ExifToolLocator::PROBE_TIMEOUT_MS;
+    // The probes read output in the system's encoding, so a tool whose
+    // answer does not even decode there is not one we can talk to.
+    request.system_encoding = true;
+    const ProcessResult result = run_process(request);
+    if (!result.finished() || !result.decoded || result.exit_code != 0)
+        return false;
+    return !need_version || ExifToolLocator::is_version_text(result.standard_output.trimmed());
+}
+
+#ifdef Q_OS_WIN
+// GetACP does not fail in practice; should it give 0, the system locale's
+// default ANSI code page is the next best name, and a locale without one
+// (Unicode-only) means UTF-8.
+QString preferred_encoding_name()
+{
+    DWORD code_page = 0;
+    const int got = GetLocaleInfoEx(
+        LOCALE_NAME_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
+        reinterpret_cast<LPWSTR>(&code_page), int(sizeof(code_page) / sizeof(wchar_t)));
+    if (got > 0 && code_page != 0)
+        return QStringLiteral("cp%1").arg(code_page);
+    return QStringLiteral("UTF-8");
+}
+#endif
+} // namespace
+
+QStringList ExifToolLocator::candidate_paths()
+{
+    static const char *const places[][3] = {
+        {"tools", "exiftool", "exiftool.exe"}, {"tools", "exiftool", "exiftool(-k).exe"},
+        {"exiftool", "exiftool.exe", nullptr}, {"exiftool", "exiftool(-k).exe", nullptr},
+        {"exiftool.exe", nullptr, nullptr},    {"exiftool(-k).exe", nullptr, nullptr},
+    };
+    const QString base = APP_DIR();
+    QStringList paths;
+    for (const auto &parts : places) {
+        QString path = base;
+        for (const char *part : parts) {
+            if (part)
+                path += QDir::separator() + QLatin1String(part);
+        }
+        paths << path;
+    }
+    return paths;
+}
+
+bool ExifToolLocator::is_version_text(const QString &trimmed)
+{
+    static const QRegularExpression version(QStringLiteral("\\A[0-9]+(\\.[0-9]+)+\\z"));
+    return version.match(trimmed).hasMatch();
+}
+
+bool ExifToolLocator::_is_working_exiftool(const QString &path)
+{
+    return probe_passes(path, {QStringLiteral("-ver")}, true) &&
+           probe_passes(path, {QStringLiteral("-overwrite_original"), QStringLiteral("-ver")},
+                        false);
+}
+
+QString ExifToolLocator::working_directory(const QString &exiftool_path)
+{
+    const QString resolved = resolved_absolute_path(exiftool_path);
+    return QDir::toNativeSeparators(QFileInfo(resolved).absolutePath());
+}
+
+std::optional<QString> ExifToolLocator::find(const std::optional<QString> &cached)
+{
+    if (cached && _is_working_exiftool(*cached))
+        return cached;
+    for (const QString &candidate : candidate_paths()) {
+        if (QFileInfo::exists(candidate) && _is_working_exiftool(candidate))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+QStringList ExifToolLocator::_filename_charset_args()
+{
+#ifdef Q_OS_WIN
+    const UINT code_page = GetACP();
+    return charset_args_for(code_page, code_page ? QString() : preferred_encoding_name());
+#else
+    return {QStringLiteral("-charset"), QStringLiteral("filename=UTF8")};
+#endif
+}
+
+QStringList ExifToolLocator::charset_args_for(unsigned code_page, const QString &encoding_name)
+{
+    if (code_page != 0)
+        return {QStringLiteral("-charset"), QStringLiteral("filename=cp%1").arg(code_page)};
+    const QString name = encoding_name.toLower().remove(QLatin1Char('-'));
+    if (name.isEmpty() || name == QLatin1String("utf8") || name == QLatin1String("utf_8"))
+        return {};
+    return {QStringLiteral("-charset"), QStringLiteral("filename=") + name};
+}

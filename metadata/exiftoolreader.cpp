@@ -1,0 +1,135 @@
+#include "metadata/exiftoolreader.h"
+
+#include "metadata/exiftoollocator.h"
+#include "metadata/passfailure.h"
+#include "metadata/paths.h"
+#include "metadata/processlauncher.h"
+
+namespace {
+bool is_empty_record(const ExifRecord &record)
+{
+    return !record.is_object() || record.members().empty();
+}
+
+// The record the text gives as a whole: a non-empty array whose first element
+// is an object.
+std::optional<ExifRecord> record_from(const QString &candidate)
+{
+    const std::optional<JsonValue> value = JsonValue::parse(candidate.toUtf8());
+    if (!value || !value->is_array() || value->items().empty())
+        return std::nullopt;
+    const JsonValue &first = value->items().front();
+    if (!first.is_object())
+        return std::nullopt;
+    return first;
+}
+
+void store(MetadataMap &map, const QString &path, const ExifRecord &record)
+{
+    if (!is_empty_record(record))
+        map.insert_or_assign(resolved_absolute_path(path), record);
+}
+} // namespace
+
+ExifRecord ExifToolReader::_parse_exiftool_json(const QString &stdout_text)
+{
+    QString text = stdout_text.trimmed();
+    int marks = 0;
+    while (marks < text.size() && text.at(marks) == QChar(0xFEFF))
+        ++marks;
+    text.remove(0, marks);
+
+    QStringList candidates{text};
+    // ExifTool may print warnings before its JSON; the bracketed stretch is
+    // tried as well so such output still gives its record.
+    const int open = text.indexOf(QLatin1Char('['));
+    const int close = text.lastIndexOf(QLatin1Char(']'));
+    if (open >= 0 && close > open) {
+        const QString stretch = text.mid(open, close - open + 1);
+        if (stretch != text)
+            candidates << stretch;
+    }
+    for (const QString &candidate : candidates) {
+        if (std::optional<ExifRecord> record = record_from(candidate))
+            return *record;
+    }
+    return JsonValue::object();
+}
+
+QStringList ExifToolReader::run_arguments(int run, const QStringList &charset_args,
+                                          const QString &path)
+{
+    QStringList args{QStringLiteral("-j"), QStringLiteral("-m"), QStringLiteral("-P")};
+    args << charset_args;
+    args << QStringLiteral("-charset") << QStringLiteral("exiftool=UTF8")
+         << QStringLiteral("-charset") << QStringLiteral("iptc=UTF8");
+    if (run == 0) {
+        args << QStringLiteral("-G1") << QStringLiteral("-a") << QStringLiteral("-XPTitle")
+             << QStringLiteral("-XPSubject") << QStringLiteral("-XPKeywords")
+             << QStringLiteral("-Title") << QStringLiteral("-Subject")
+             << QStringLiteral("-Keywords") << QStringLiteral("-IPTC:ObjectName")
+             << QStringLiteral("-IPTC:Headline") << QStringLiteral("-IPTC:Caption-Abstract")
+             << QStringLiteral("-IPTC:Keywords") << QStringLiteral("-XMP-dc:Title")
+             << QStringLiteral("-XMP-photoshop:Headline") << QStringLiteral("-XMP-dc:Description")
+             << QStringLiteral("-XMP-dc:Subject") << QStringLiteral("-XMP:Title")
+             << QStringLiteral("-XMP:Description") << QStringLiteral("-XMP:Subject");
+    } else if (run == 1) {
+        args << QStringLiteral("-XPTitle") << QStringLiteral("-XPSubject")
+             << QStringLiteral("-XPKeywords") << QStringLiteral("-Title")
+             << QStringLiteral("-Subject") << QStringLiteral("-Keywords")
+             << QStringLiteral("-ObjectName") << QStringLiteral("-Headline")
+             << QStringLiteral("-Caption-Abstract") << QStringLiteral("-Description")
+             << QStringLiteral("-Subject");
+    }
+    // The path is one argument of its own, exactly as given: nothing in it can
+    // add options or split into several arguments.
+    args << path;
+    return args;
+}
+
+ExifRecord ExifToolReader::_read_single_metadata(const QString &exiftool, const QString &path)
+{
+    ProcessRequest request;
+    request.program = exiftool;
+    request.working_directory = ExifToolLocator::working_directory(exiftool);
+    // Reads have no time limit of their own; READ_TIMEOUT_MS keeps a hung
+    // ExifTool from freezing the program for good. A killed run is treated
+    // as one that printed nothing, and the next run is made.
+    request.timeout_ms = READ_TIMEOUT_MS;
+    const QStringList charset_args = ExifToolLocator::_filename_charset_args();
+    for (int run = 0; run < 3; ++run) {
+        request.arguments = run_arguments(run, charset_args, path);
+        const ProcessResult result = run_process(request);
+        if (!result.started) {
+            throw PassFailure(QStringLiteral("ExifTool could not be started (%1): %2")
+                                  .arg(exiftool, result.error_text));
+        }
+        if (result.timed_out)
+            continue;
+        ExifRecord record = _parse_exiftool_json(result.standard_output);
+        if (!is_empty_record(record))
+            return record;
+    }
+    return JsonValue::object();
+}
+
+MetadataMap ExifToolReader::read_batch(const QString &exiftool, const QStringList &paths)
+{
+    MetadataMap map;
+    for (const QString &path : paths)
+        store(map, path, _read_single_metadata(exiftool, path));
+    return map;
+}
+
+MetadataMap ExifToolReader::retry_batch(const QString &exiftool, const QStringList &paths)
+{
+    MetadataMap map;
+    for (const QString &path : paths) {
+        try {
+            store(map, path, _read_single_metadata(exiftool, path));
+        } catch (...) {
+            // One file that cannot be read must not cost the others theirs.
+        }
+    }
+    return map;
+}
