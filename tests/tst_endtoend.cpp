@@ -134,7 +134,8 @@ void TestEndToEnd::addEditMultiEditSaveReadBack()
         auto *dialog = qobject_cast<MultiEditDialog *>(widget);
         dialog->title_edit->setPlainText(QStringLiteral("Shared title"));
         dialog->description_edit->setPlainText(QStringLiteral("Shared description 😀"));
-        QTest::keyClicks(dialog->tags_edit, QStringLiteral("one; two, три"));
+        QTest::keyClicks(dialog->tags_edit, QStringLiteral("one; two, "));
+        dialog->tags_edit->insertPlainText(QStringLiteral("три"));
         find_button(dialog, QStringLiteral("Apply"))->click();
     });
     window.open_multi_edit();

@@ -108,10 +108,12 @@ void TestTessarinWindow::acceptedNoticeIsNotAskedAgain()
     TessarinWindow second;
     QVERIFY(second.disclaimer_accepted());
     bool asked = false;
-    when_modal([&](QWidget *dialog) {
-        asked = true;
-        qobject_cast<QDialog *>(dialog)->reject();
-    });
+    when_modal(
+        [&](QWidget *dialog) {
+            asked = true;
+            qobject_cast<QDialog *>(dialog)->reject();
+        },
+        &second);
     QVERIFY(second.ensure_disclaimer_accepted());
     QTest::qWait(50);
     QVERIFY(!asked);
@@ -123,10 +125,12 @@ void TestTessarinWindow::closeWithoutRowsClosesAtOnce()
     TessarinWindow window;
     window.show();
     bool asked = false;
-    when_modal([&](QWidget *box) {
-        asked = true;
-        qobject_cast<QDialog *>(box)->reject();
-    });
+    when_modal(
+        [&](QWidget *box) {
+            asked = true;
+            qobject_cast<QDialog *>(box)->reject();
+        },
+        &window);
     QVERIFY(window.close());
     QTest::qWait(50);
     QVERIFY(!asked);

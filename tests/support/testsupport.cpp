@@ -71,24 +71,20 @@ QString run_system_exiftool(const QStringList &arguments)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-void when_modal(std::function<void(QWidget *)> action)
+void when_modal(std::function<void(QWidget *)> action, QObject *context)
 {
-    auto *timer = new QTimer;
-    auto *elapsed = new QElapsedTimer;
-    elapsed->start();
+    auto *timer = new QTimer(context);
+    QElapsedTimer elapsed;
+    elapsed.start();
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, elapsed, action] {
         QWidget *modal = QApplication::activeModalWidget();
-        if (modal) {
+        if (modal || elapsed.elapsed() > 10000) {
             timer->stop();
             timer->deleteLater();
-            delete elapsed;
-            action(modal);
-        } else if (elapsed->elapsed() > 10000) {
-            timer->stop();
-            timer->deleteLater();
-            delete elapsed;
         }
+        if (modal)
+            action(modal);
     });
     timer->start();
 }

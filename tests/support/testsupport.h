@@ -39,8 +39,10 @@ QString run_system_exiftool(const QStringList &arguments);
 class QWidget;
 
 /// Answers the next modal dialog or message box: polls the event loop until one
-/// is open, then calls the action on it. Gives up after ten seconds.
-void when_modal(std::function<void(QWidget *)> action);
+/// is open, then calls the action on it. Gives up after ten seconds, or when
+/// the context object goes (tests that expect no modal pass one, so the watch
+/// cannot outlive them and catch the next test's dialog).
+void when_modal(std::function<void(QWidget *)> action, QObject *context = nullptr);
 
 /// The button of a message box or dialog that shows this text, or null.
 class QAbstractButton *find_button(QWidget *dialog, const QString &text);
