@@ -201,7 +201,7 @@ void TestIntake::alreadyListedAddsNothing()
     window.show();
     window.add_files({jpg});
     window.add_files({link});
-    window.add_files({QDir(photos.path()).relativeFilePath(jpg)}); // relative to another folder
+    window.add_files({QDir::current().relativeFilePath(jpg)}); // relative to the working folder
     QCOMPARE(window.row_editors().size(), std::size_t(1));
     QCOMPARE(counter.shows, 0);
 }
