@@ -120,6 +120,19 @@ QStringList split_tag_text(QString text) {
     return tags;
 }
 
+// Each character outside the Basic Multilingual Plane replaced by the one
+// 16-bit unit a UCS-2 encoder that drops the plane bits leaves of it.
+QStringList cut_to_ucs2(const QStringList &tags) {
+    QStringList cut;
+    for (const QString &tag : tags) {
+        QString text;
+        for (const char32_t code_point : tag.toUcs4())
+            text += QChar(char16_t(code_point & 0xFFFF));
+        cut << text;
+    }
+    return cut;
+}
+
 bool gives_tags(const JsonValue &value) {
     return !FieldExtraction::_normalize_tags(&value).isEmpty();
 }
@@ -144,6 +157,15 @@ QStringList FieldExtraction::pick_tags(const ExifRecord &record, const ShellReco
     // A key that is present but holds no tags (an empty text, an empty list)
     // must not hide the keywords another field still holds.
     QStringList tags = _normalize_tags(_pick_first_value(record, TAG_KEYS, gives_tags));
+    // ExifTool keeps the Windows keyword field in UCS-2, cutting every
+    // character outside the Basic Multilingual Plane (an emoji) to 16 bits.
+    // When a later field holds exactly the keywords of which the Windows ones
+    // are that cut copy, the later field is the true value.
+    for (const QString &key : TAG_KEYS) {
+        const QStringList other = _normalize_tags(_lookup_value(record, key));
+        if (other != tags && cut_to_ucs2(other) == tags)
+            return other;
+    }
     if (tags.isEmpty())
         tags = _normalize_tags(_pick_first_value_by_suffix(record, TAG_ENDINGS, gives_tags));
     return tags.isEmpty() ? split_tag_text(shell.tags) : tags;
