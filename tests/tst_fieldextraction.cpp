@@ -198,12 +198,12 @@ void TestFieldExtraction::pickTags_data() {
     QTest::newRow("shell tags") << QByteArray("{}") << "s1; s2,s3" << QStringList{"s1", "s2", "s3"};
     // ExifTool wrote U+1F30A into the UCS-2 Windows field as U+F30A.
     QTest::newRow("Windows field holds an emoji cut to 16 bits")
-        << QByteArray("{\"IFD0:XPKeywords\": \"sea \uf30a; sun\", "
-                      "\"XMP-dc:Subject\": [\"sea \ud83c\udf0a\", \"sun\"]}")
+        << QByteArray("{\"IFD0:XPKeywords\": \"sea \\uf30a; sun\", "
+                      "\"XMP-dc:Subject\": [\"sea \\ud83c\\udf0a\", \"sun\"]}")
         << "" << QStringList{QStringLiteral("sea \U0001F30A"), "sun"};
     QTest::newRow("Windows field differs otherwise")
-        << QByteArray("{\"IFD0:XPKeywords\": \"sea \uf30a\", "
-                      "\"XMP-dc:Subject\": [\"lake \ud83c\udf0a\"]}")
+        << QByteArray("{\"IFD0:XPKeywords\": \"sea \\uf30a\", "
+                      "\"XMP-dc:Subject\": [\"lake \\ud83c\\udf0a\"]}")
         << "" << QStringList{QStringLiteral("sea \uF30A")};
     QTest::newRow("nothing anywhere") << QByteArray("{}") << "" << QStringList{};
 }
