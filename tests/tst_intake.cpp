@@ -9,6 +9,7 @@
 #include "widgets/counterplaintextedit.h"
 #include "widgets/loadingspinner.h"
 #include "widgets/roundedtablewidget.h"
+#include "widgets/settingsdialog.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
@@ -136,6 +138,8 @@ void TestIntake::addDirectoryDialogRemembersFolder()
         dialog->setDirectory(photos.path());
         dialog->selectFile(photos.path());
         static_cast<QDialog *>(dialog)->accept();
+        if (dialog->isVisible()) // never leave the test waiting on it
+            dialog->reject();
     });
     window.add_directory_dialog();
     QCOMPARE(window.last_open_dir(), resolved_absolute_path(photos.path()));
@@ -341,23 +345,28 @@ void TestIntake::settingsWriteFailureStillAddsFiles()
     TessarinWindow window;
     int warnings = 0;
     QString warning_title;
-    when_modal([&](QWidget *widget) {
-        auto *dialog = qobject_cast<QFileDialog *>(widget);
-        dialog->setDirectory(photos.path());
-        dialog->selectFile(jpg);
-        static_cast<QDialog *>(dialog)->accept();
-        when_modal([&](QWidget *box) {
-            ++warnings;
-            warning_title = box->windowTitle();
-            qobject_cast<QDialog *>(box)->accept();
-        });
+    when_modal([&](QWidget *box) {
+        ++warnings;
+        warning_title = box->windowTitle();
+        qobject_cast<QDialog *>(box)->accept();
     });
-    window.add_files_dialog();
+    // What Add File does once a file is chosen.
+    window._remember_last_open_dir(jpg);
+    window.add_files({jpg});
     QCOMPARE(warning_title, QStringLiteral("Settings not saved"));
     QCOMPARE(window.row_editors().size(), std::size_t(1));
     QCOMPARE(window.last_open_dir(), resolved_absolute_path(photos.path()));
-    // Reported once per run, not at every write.
-    window._remember_last_open_dir(photos.path());
+    // New limits still apply to the open rows; the failure was reported once
+    // already and is not brought up at every write.
+    window.row_editors()[0].title->setPlainText(QStringLiteral("abcdefghijklmnop"));
+    when_modal([](QWidget *widget) {
+        auto *dialog = qobject_cast<SettingsDialog *>(widget);
+        dialog->title_limit->setValue(10);
+        find_button(dialog, QStringLiteral("Save"))->click();
+    });
+    window.open_settings();
+    QCOMPARE(window.current_limits().title, 10);
+    QCOMPARE(row_title(window.row_editors()[0]), QStringLiteral("abcdefghij"));
     QTest::qWait(50);
     QCOMPARE(warnings, 1);
 }
