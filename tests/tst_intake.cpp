@@ -130,30 +130,45 @@ void TestIntake::addDirectoryDialogRemembersFolder()
     TempAppDir app_dir;
     QTemporaryDir photos;
     TessarinWindow window;
-    // A folder without images: remembered, nothing else happens.
-    when_modal([&](QWidget *widget) {
-        auto *dialog = qobject_cast<QFileDialog *>(widget);
-        QVERIFY(dialog);
-        QCOMPARE(dialog->windowTitle(), QStringLiteral("Select folder with images"));
-        dialog->setDirectory(photos.path());
-        dialog->selectFile(photos.path());
-        static_cast<QDialog *>(dialog)->accept();
-        if (dialog->isVisible()) // never leave the test waiting on it
+    // Both dialogs open in the remembered folder; closed without a choice,
+    // nothing is remembered or written.
+    QStringList seen;
+    for (int n = 0; n < 2; ++n) {
+        when_modal([&](QWidget *widget) {
+            auto *dialog = qobject_cast<QFileDialog *>(widget);
+            seen << dialog->windowTitle() << QDir::toNativeSeparators(dialog->directory().path());
+            if (dialog->fileMode() == QFileDialog::ExistingFiles)
+                seen << dialog->nameFilters();
             dialog->reject();
-    });
-    window.add_directory_dialog();
+        });
+        if (n == 0)
+            window.add_directory_dialog();
+        else
+            window.add_files_dialog();
+    }
+    const QString start = resolved_absolute_path(app_dir.path());
+    QCOMPARE(seen, QStringList({"Select folder with images", start, "Select images", start,
+                                "Images (*.jpg *.jpeg *.png *.tif *.tiff *.webp)",
+                                "All files (*.*)"}));
+    QVERIFY(!QFile::exists(app_dir.file(QStringLiteral("tessarin_config.json"))));
+
+    // A chosen folder without images: remembered and written, nothing else.
+    window._remember_last_open_dir(photos.path());
+    window.add_files(collect_supported_files(photos.path()));
     QCOMPARE(window.last_open_dir(), resolved_absolute_path(photos.path()));
     QCOMPARE(window.row_editors().size(), std::size_t(0));
     QFile config(app_dir.file(QStringLiteral("tessarin_config.json")));
     QVERIFY(config.open(QIODevice::ReadOnly));
     QVERIFY(config.readAll().contains(resolved_absolute_path(photos.path()).toUtf8()));
 
-    // Cancelled: nothing is remembered or written.
-    config.close();
-    QVERIFY(config.remove());
-    when_modal([](QWidget *widget) { qobject_cast<QDialog *>(widget)->reject(); });
-    window.add_files_dialog();
-    QVERIFY(!config.exists());
+    // A chosen file: its folder is remembered. A folder that is gone: nothing.
+    const QString jpg = photos.filePath(QStringLiteral("a.jpg"));
+    QVERIFY(write_test_image(jpg));
+    window._remember_last_open_dir(app_dir.path());
+    window._remember_last_open_dir(jpg);
+    QCOMPARE(window.last_open_dir(), resolved_absolute_path(photos.path()));
+    window._remember_last_open_dir(photos.filePath(QStringLiteral("gone/x.jpg")));
+    QCOMPARE(window.last_open_dir(), resolved_absolute_path(photos.path()));
 }
 
 void TestIntake::readsValuesIntoRows()
