@@ -13,6 +13,7 @@
 #include "metadata/saveargs.h"
 #include "widgets/checkboxheader.h"
 #include "widgets/counterplaintextedit.h"
+#include "widgets/settingsdialog.h"
 #include "widgets/thumbnail.h"
 
 #include <QApplication>
@@ -233,12 +234,10 @@ void phase_many_rows(const QStringList &images, int count)
     auto *answer = new QTimer(&window);
     answer->setInterval(5);
     QObject::connect(answer, &QTimer::timeout, [] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        if (auto *title = dialog->findChild<QSpinBox *>(QStringLiteral("title_limit")))
-            title->setValue(20);
-        dialog->accept();
+        if (auto *dialog = qobject_cast<SettingsDialog *>(QApplication::activeModalWidget())) {
+            dialog->title_limit->setValue(20);
+            dialog->accept();
+        }
     });
     answer->start();
     timer.restart();
