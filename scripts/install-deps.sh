@@ -4,9 +4,10 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++
   qt6-base-dev qt6-image-formats-plugins libgl-dev
   libimage-exiftool-perl nlohmann-json3-dev
+  fonts-dejavu-core
 )
 
 missing=()
