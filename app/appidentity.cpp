@@ -15,7 +15,8 @@ namespace {
 
 // QIcon(path) may stay non-null for a file it cannot decode and only fail when
 // asked for a picture, so an icon counts only if it yields a real pixmap.
-bool loads(const QIcon &icon) {
+bool loads(const QIcon &icon)
+{
     if (icon.isNull())
         return false;
     const QList<QSize> sizes = icon.availableSizes();
@@ -24,7 +25,8 @@ bool loads(const QIcon &icon) {
 
 } // namespace
 
-void set_windows_app_id() {
+void set_windows_app_id()
+{
 #ifdef Q_OS_WIN
     // Looked up at run time so that a system without the call still starts.
     using SetAppId = HRESULT(WINAPI *)(PCWSTR);
@@ -37,7 +39,8 @@ void set_windows_app_id() {
 #endif
 }
 
-QIcon get_app_icon() {
+QIcon get_app_icon()
+{
     const QDir dir(APP_DIR());
     for (const char *name : {"icon.png", "icon.ico"}) {
         const QString path = dir.filePath(QLatin1String(name));
@@ -51,7 +54,8 @@ QIcon get_app_icon() {
     return loads(own) ? own : QIcon();
 }
 
-std::optional<QString> _read_version_file() {
+std::optional<QString> _read_version_file()
+{
     QFile file(QDir(APP_DIR()).filePath(QStringLiteral("version.txt")));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -65,6 +69,7 @@ std::optional<QString> _read_version_file() {
     return text;
 }
 
-QString get_app_version() {
+QString get_app_version()
+{
     return _read_version_file().value_or(QString::fromUtf8(DEFAULT_APP_VERSION));
 }

@@ -28,10 +28,8 @@ namespace {
 void walk(const QString &folder, QStringList &found)
 {
     // Unsorted keeps the order in which the file system lists the entries.
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
-                                       QDir::System,
-                                   QDir::Unsorted);
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
     QStringList subfolders;
     for (const QFileInfo &entry : entries) {
         const QString path = QDir(folder).filePath(entry.fileName());

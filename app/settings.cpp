@@ -15,7 +15,8 @@ namespace {
 
 // A limit must be a whole number greater than zero. A number too large for an
 // int is taken as the largest int: whoever wrote it meant "no practical limit".
-std::optional<int> limit_value(const JsonValue *value) {
+std::optional<int> limit_value(const JsonValue *value)
+{
     if (!value || !value->is_whole_number() || value->text().startsWith(QLatin1Char('-')))
         return std::nullopt;
     bool ok = false;
@@ -29,7 +30,8 @@ std::optional<int> limit_value(const JsonValue *value) {
     return int(number);
 }
 
-void read_limits(const JsonValue &object, Limits &limits) {
+void read_limits(const JsonValue &object, Limits &limits)
+{
     if (const auto v = limit_value(object.find(QStringLiteral("title"))))
         limits.title = *v;
     if (const auto v = limit_value(object.find(QStringLiteral("description"))))
@@ -40,17 +42,20 @@ void read_limits(const JsonValue &object, Limits &limits) {
 
 } // namespace
 
-Settings initial_settings() {
+Settings initial_settings()
+{
     Settings settings;
     settings.last_open_dir = APP_DIR();
     return settings;
 }
 
-QString settings_file_path() {
+QString settings_file_path()
+{
     return QDir(APP_DIR()).filePath(QStringLiteral("tessarin_config.json"));
 }
 
-Settings read_settings_file(const QString &path, const Settings &initial) {
+Settings read_settings_file(const QString &path, const Settings &initial)
+{
     QFile file(path);
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return initial;
@@ -60,7 +65,8 @@ Settings read_settings_file(const QString &path, const Settings &initial) {
     return parse_settings(bytes, initial);
 }
 
-Settings parse_settings(const QByteArray &bytes, const Settings &initial) {
+Settings parse_settings(const QByteArray &bytes, const Settings &initial)
+{
     Settings settings = initial;
     // The parser refuses bytes that are not UTF-8 and a leading byte-order mark.
     const std::optional<JsonValue> root = JsonValue::parse(bytes);
@@ -84,7 +90,8 @@ Settings parse_settings(const QByteArray &bytes, const Settings &initial) {
     return settings;
 }
 
-QString settings_text(const Settings &settings) {
+QString settings_text(const Settings &settings)
+{
     const QString dir = settings.last_open_dir.isEmpty() ? APP_DIR() : settings.last_open_dir;
     const QStringList lines{
         QStringLiteral("{"),
@@ -101,7 +108,8 @@ QString settings_text(const Settings &settings) {
     return lines.join(QLatin1Char('\n'));
 }
 
-bool write_settings_file(const QString &path, const Settings &settings, QString *error) {
+bool write_settings_file(const QString &path, const Settings &settings, QString *error)
+{
     QString text = settings_text(settings);
 #ifdef Q_OS_WIN
     // Strings are escaped, so every '\n' left in the text is a line break.

@@ -62,7 +62,8 @@ const std::array<QStringView, 7> MOJIBAKE_MARKERS = {
     u"\u0420\u040F", u"\u0413\u2018", u"\u0413\u0452",
 };
 
-int marker_count(const QString &text) {
+int marker_count(const QString &text)
+{
     int count = 0;
     for (const QStringView marker : MOJIBAKE_MARKERS) {
         for (qsizetype at = text.indexOf(marker); at >= 0;
@@ -72,14 +73,16 @@ int marker_count(const QString &text) {
     return count;
 }
 
-bool key_matches(const QString &lower_key, const KeyEnding &ending) {
+bool key_matches(const QString &lower_key, const KeyEnding &ending)
+{
     const QString text = ending.text.toLower();
     if (ending.kind == KeyEnding::WholeTagName)
         return lower_key.mid(lower_key.lastIndexOf(QLatin1Char(':')) + 1) == text;
     return lower_key.endsWith(text);
 }
 
-bool key_matches_any(const QString &key, const FieldExtraction::KeyEndings &endings) {
+bool key_matches_any(const QString &key, const FieldExtraction::KeyEndings &endings)
+{
     const QString lower_key = key.toLower();
     for (const KeyEnding &ending : endings) {
         if (key_matches(lower_key, ending))
@@ -88,13 +91,15 @@ bool key_matches_any(const QString &key, const FieldExtraction::KeyEndings &endi
     return false;
 }
 
-QString truth_text(const JsonValue &value) {
+QString truth_text(const JsonValue &value)
+{
     return value.bool_value() ? QStringLiteral("true") : QStringLiteral("false");
 }
 
 // The text a list element stands for as a tag; null, list and object elements
 // stand for none.
-QString element_tag_text(const JsonValue &element) {
+QString element_tag_text(const JsonValue &element)
+{
     switch (element.type()) {
     case JsonValue::Type::String:
     case JsonValue::Type::Number:
@@ -109,7 +114,8 @@ QString element_tag_text(const JsonValue &element) {
     return {};
 }
 
-QStringList split_tag_text(QString text) {
+QStringList split_tag_text(QString text)
+{
     text.replace(QLatin1Char(';'), QLatin1Char(','));
     QStringList tags;
     for (const QString &piece : text.split(QLatin1Char(','))) {
@@ -122,7 +128,8 @@ QStringList split_tag_text(QString text) {
 
 // Each character outside the Basic Multilingual Plane replaced by the one
 // 16-bit unit a UCS-2 encoder that drops the plane bits leaves of it.
-QStringList cut_to_ucs2(const QStringList &tags) {
+QStringList cut_to_ucs2(const QStringList &tags)
+{
     QStringList cut;
     for (const QString &tag : tags) {
         QString text;
@@ -133,27 +140,31 @@ QStringList cut_to_ucs2(const QStringList &tags) {
     return cut;
 }
 
-bool gives_tags(const JsonValue &value) {
+bool gives_tags(const JsonValue &value)
+{
     return !FieldExtraction::_normalize_tags(&value).isEmpty();
 }
 
 } // namespace
 
-QString FieldExtraction::pick_title(const ExifRecord &record, const ShellRecord &shell) {
+QString FieldExtraction::pick_title(const ExifRecord &record, const ShellRecord &shell)
+{
     QString title = _pick_first(record, TITLE_KEYS);
     if (title.isEmpty())
         title = _pick_by_suffix(record, TITLE_ENDINGS);
     return title.isEmpty() ? _repair_mojibake(shell.title) : title;
 }
 
-QString FieldExtraction::pick_description(const ExifRecord &record, const ShellRecord &shell) {
+QString FieldExtraction::pick_description(const ExifRecord &record, const ShellRecord &shell)
+{
     QString description = _pick_first(record, DESCRIPTION_KEYS);
     if (description.isEmpty())
         description = _pick_by_suffix(record, DESCRIPTION_ENDINGS);
     return description.isEmpty() ? _repair_mojibake(shell.description) : description;
 }
 
-QStringList FieldExtraction::pick_tags(const ExifRecord &record, const ShellRecord &shell) {
+QStringList FieldExtraction::pick_tags(const ExifRecord &record, const ShellRecord &shell)
+{
     // A key that is present but holds no tags (an empty text, an empty list)
     // must not hide the keywords another field still holds.
     QStringList tags = _normalize_tags(_pick_first_value(record, TAG_KEYS, gives_tags));
@@ -171,7 +182,8 @@ QStringList FieldExtraction::pick_tags(const ExifRecord &record, const ShellReco
     return tags.isEmpty() ? split_tag_text(shell.tags) : tags;
 }
 
-const JsonValue *FieldExtraction::_lookup_value(const ExifRecord &record, const QString &key) {
+const JsonValue *FieldExtraction::_lookup_value(const ExifRecord &record, const QString &key)
+{
     if (const JsonValue *exact = record.find(key))
         return exact->is_null() ? nullptr : exact;
     const QString wanted = key.toLower();
@@ -184,7 +196,8 @@ const JsonValue *FieldExtraction::_lookup_value(const ExifRecord &record, const 
     return nullptr;
 }
 
-QString FieldExtraction::_pick_first(const ExifRecord &record, const QStringList &keys) {
+QString FieldExtraction::_pick_first(const ExifRecord &record, const QStringList &keys)
+{
     for (const QString &key : keys) {
         const QString text = _first_text(_lookup_value(record, key)).trimmed();
         if (!text.isEmpty())
@@ -195,7 +208,8 @@ QString FieldExtraction::_pick_first(const ExifRecord &record, const QStringList
 
 const JsonValue *FieldExtraction::_pick_first_value(const ExifRecord &record,
                                                     const QStringList &keys,
-                                                    const ValueTest &wanted) {
+                                                    const ValueTest &wanted)
+{
     for (const QString &key : keys) {
         const JsonValue *value = _lookup_value(record, key);
         if (value && wanted(*value))
@@ -204,7 +218,8 @@ const JsonValue *FieldExtraction::_pick_first_value(const ExifRecord &record,
     return nullptr;
 }
 
-QString FieldExtraction::_pick_by_suffix(const ExifRecord &record, const KeyEndings &endings) {
+QString FieldExtraction::_pick_by_suffix(const ExifRecord &record, const KeyEndings &endings)
+{
     for (const JsonMember &member : record.members()) {
         if (!key_matches_any(member.key, endings))
             continue;
@@ -217,7 +232,8 @@ QString FieldExtraction::_pick_by_suffix(const ExifRecord &record, const KeyEndi
 
 const JsonValue *FieldExtraction::_pick_first_value_by_suffix(const ExifRecord &record,
                                                               const KeyEndings &endings,
-                                                              const ValueTest &wanted) {
+                                                              const ValueTest &wanted)
+{
     for (const JsonMember &member : record.members()) {
         if (key_matches_any(member.key, endings) && wanted(member.value))
             return &member.value;
@@ -225,7 +241,8 @@ const JsonValue *FieldExtraction::_pick_first_value_by_suffix(const ExifRecord &
     return nullptr;
 }
 
-QString FieldExtraction::_first_text(const JsonValue *value) {
+QString FieldExtraction::_first_text(const JsonValue *value)
+{
     if (!value)
         return {};
     switch (value->type()) {
@@ -245,7 +262,8 @@ QString FieldExtraction::_first_text(const JsonValue *value) {
     return {};
 }
 
-QString FieldExtraction::_repair_mojibake(const QString &text) {
+QString FieldExtraction::_repair_mojibake(const QString &text)
+{
     if (text.isEmpty())
         return text;
     const std::optional<QByteArray> bytes = encode_windows1251(text);
@@ -261,7 +279,8 @@ QString FieldExtraction::_repair_mojibake(const QString &text) {
     return marker_count(converted) < marker_count(text) ? converted : text;
 }
 
-QStringList FieldExtraction::_normalize_tags(const JsonValue *value) {
+QStringList FieldExtraction::_normalize_tags(const JsonValue *value)
+{
     if (!value)
         return {};
     switch (value->type()) {

@@ -15,7 +15,8 @@
 /// so each is looked for by a list of preferred keys, then by key endings, then
 /// in the shell record. "Nothing" is a null pointer throughout; the records are
 /// only read, and nothing here fails.
-class FieldExtraction final {
+class FieldExtraction final
+{
 public:
     /// One key ending of the pick by key ending. A key matches when, lower-cased,
     /// it ends with `text` lower-cased; a `WholeTagName` ending matches only keys

@@ -92,7 +92,10 @@ public:
         const bool whole = s.find_first_of(".eE") == std::string::npos;
         return add(JsonValue::number(QString::fromStdString(s), whole));
     }
-    bool string(string_t &val) override { return add(JsonValue::string(QString::fromStdString(val))); }
+    bool string(string_t &val) override
+    {
+        return add(JsonValue::string(QString::fromStdString(val)));
+    }
     bool binary(binary_t &) override { return false; }
     bool start_object(std::size_t) override
     {
@@ -167,13 +170,27 @@ QString json_quote(const QString &text)
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         switch (u) {
-        case u'"': out += QLatin1String("\\\""); break;
-        case u'\\': out += QLatin1String("\\\\"); break;
-        case u'\b': out += QLatin1String("\\b"); break;
-        case u'\f': out += QLatin1String("\\f"); break;
-        case u'\n': out += QLatin1String("\\n"); break;
-        case u'\r': out += QLatin1String("\\r"); break;
-        case u'\t': out += QLatin1String("\\t"); break;
+        case u'"':
+            out += QLatin1String("\\\"");
+            break;
+        case u'\\':
+            out += QLatin1String("\\\\");
+            break;
+        case u'\b':
+            out += QLatin1String("\\b");
+            break;
+        case u'\f':
+            out += QLatin1String("\\f");
+            break;
+        case u'\n':
+            out += QLatin1String("\\n");
+            break;
+        case u'\r':
+            out += QLatin1String("\\r");
+            break;
+        case u'\t':
+            out += QLatin1String("\\t");
+            break;
         default:
             if (u < 0x20)
                 out += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));

@@ -8,8 +8,7 @@
 /// A map from path text to a value that keeps insertion order. Storing a key
 /// that is already present keeps its first place and takes the new value, the
 /// rule both metadata maps follow when two paths lead to one file.
-template <typename V>
-class OrderedMap final
+template <typename V> class OrderedMap final
 {
 public:
     using Entry = std::pair<QString, V>;

@@ -60,8 +60,8 @@ ProcessResult run_qprocess(const ProcessRequest &request)
             process.kill();
             process.waitForFinished(-1);
             result.timed_out = true;
-            result.error_text = QStringLiteral("timed out after %1 s")
-                                    .arg(request.timeout_ms / 1000.0, 0, 'g', 3);
+            result.error_text =
+                QStringLiteral("timed out after %1 s").arg(request.timeout_ms / 1000.0, 0, 'g', 3);
         }
     }
     if (!result.timed_out && process.exitStatus() == QProcess::CrashExit) {

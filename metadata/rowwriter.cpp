@@ -34,7 +34,8 @@ QString write_row(const QString &exiftool, const QString &working_directory,
                               .arg(exiftool, result.error_text));
     }
     if (result.timed_out)
-        return QStringLiteral("ExifTool did not finish and was stopped (%1).").arg(result.error_text);
+        return QStringLiteral("ExifTool did not finish and was stopped (%1).")
+            .arg(result.error_text);
     if (result.finished() && result.exit_code == 0)
         return QString();
     QString message = result.standard_error.trimmed();

@@ -15,11 +15,13 @@ struct ValueLine {
     QString value;
 };
 
-bool is_control(QChar c) {
+bool is_control(QChar c)
+{
     return c.category() == QChar::Other_Control;
 }
 
-bool has_control(const QString &text) {
+bool has_control(const QString &text)
+{
     return std::any_of(text.begin(), text.end(), is_control);
 }
 
@@ -29,7 +31,8 @@ bool has_control(const QString &text) {
 // it. A line reads back as itself only when none of that touches it. Control
 // characters always take the escaped form, so no line break can ever split a
 // value into further arguments.
-bool reads_back_plain(const QString &line) {
+bool reads_back_plain(const QString &line)
+{
     static const QRegularExpression tag_assignment(
         QStringLiteral("^-[-:A-Za-z0-9_]+#?([ \\t\\n\\x0B\\f\\r]*)[-+<]?=( ?)"));
     if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char(' ')) ||
@@ -46,7 +49,8 @@ bool reads_back_plain(const QString &line) {
 // written: tag values holding them take the "-ec" form instead. A path cannot;
 // one with a control character and "$" or "@" is then not found, and the run
 // fails rather than writing anything wrong.
-QString c_string_line(const QString &line) {
+QString c_string_line(const QString &line)
+{
     QString out = C_STRING_MARK;
     for (const QChar c : line) {
         switch (c.unicode()) {
@@ -81,7 +85,8 @@ QString c_string_line(const QString &line) {
     return out;
 }
 
-QString written_line(const QString &line) {
+QString written_line(const QString &line)
+{
     return reads_back_plain(line) ? line : c_string_line(line);
 }
 
@@ -89,7 +94,8 @@ QString written_line(const QString &line) {
 // every tag value it writes (a backslash before any other character stands for
 // that character). Control characters are written as the hex codes of their
 // UTF-8 bytes, so the line is a plain one.
-QString ec_escaped(const QString &value) {
+QString ec_escaped(const QString &value)
+{
     QString out;
     for (const QChar c : value) {
         if (c == QLatin1Char('\\')) {
@@ -106,14 +112,16 @@ QString ec_escaped(const QString &value) {
     return out;
 }
 
-bool needs_ec(const ValueLine &line) {
+bool needs_ec(const ValueLine &line)
+{
     return !reads_back_plain(line.prefix + line.value) &&
            (line.value.contains(QLatin1Char('$')) || line.value.contains(QLatin1Char('@')));
 }
 
 } // namespace
 
-QStringList SaveArguments::_parse_tags(const QString &text) {
+QStringList SaveArguments::_parse_tags(const QString &text)
+{
     QString separated = text;
     separated.replace(QLatin1Char('\n'), QLatin1Char(','))
         .replace(QLatin1Char(';'), QLatin1Char(','));
@@ -128,7 +136,8 @@ QStringList SaveArguments::_parse_tags(const QString &text) {
 
 QStringList SaveArguments::argument_lines(const QString &title_text,
                                           const QString &description_text, const QString &tags_text,
-                                          const QString &path) {
+                                          const QString &path)
+{
     const QString title = title_text.trimmed();
     const QString description = description_text.trimmed();
     const QStringList tags = _parse_tags(tags_text);
@@ -188,7 +197,8 @@ QStringList SaveArguments::argument_lines(const QString &title_text,
     return lines;
 }
 
-QByteArray SaveArguments::argument_file_bytes(const QStringList &lines) {
+QByteArray SaveArguments::argument_file_bytes(const QStringList &lines)
+{
 #ifdef Q_OS_WIN
     const QByteArray line_end = "\r\n";
 #else

@@ -7,7 +7,8 @@
 /// The argument file that one ExifTool run reads (through "-@") to write a
 /// row's title, description and tags into the Windows (XP) fields of EXIF,
 /// into IPTC and into XMP Dublin Core, and to clear the old keywords first.
-class SaveArguments final {
+class SaveArguments final
+{
 public:
     /// The tags of a tags text: pieces between line feeds, commas and
     /// semicolons, trimmed, empty ones dropped, order and duplicates kept.

@@ -29,7 +29,8 @@ constexpr std::array<char16_t, 128> UPPER_HALF = {
     0x0448,    0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F, // 0xF8
 };
 
-const QHash<char16_t, char> &upper_half_bytes() {
+const QHash<char16_t, char> &upper_half_bytes()
+{
     static const QHash<char16_t, char> bytes = [] {
         QHash<char16_t, char> map;
         for (std::size_t i = 0; i < UPPER_HALF.size(); ++i) {
@@ -43,7 +44,8 @@ const QHash<char16_t, char> &upper_half_bytes() {
 
 } // namespace
 
-std::optional<QByteArray> encode_windows1251(const QString &text) {
+std::optional<QByteArray> encode_windows1251(const QString &text)
+{
     QByteArray bytes;
     bytes.reserve(text.size());
     for (const QChar c : text) {

@@ -9,18 +9,21 @@
 
 namespace {
 
-bool write_bytes(const QString &path, const QByteArray &bytes) {
+bool write_bytes(const QString &path, const QByteArray &bytes)
+{
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-bool write_image(const QString &path, const QColor &colour, const char *format) {
+bool write_image(const QString &path, const QColor &colour, const char *format)
+{
     QImage image(32, 32, QImage::Format_ARGB32);
     image.fill(colour);
     return image.save(path, format);
 }
 
-QByteArray image_bytes(const QColor &colour, const char *format) {
+QByteArray image_bytes(const QColor &colour, const char *format)
+{
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("image"));
     if (!write_image(path, colour, format))
@@ -31,7 +34,8 @@ QByteArray image_bytes(const QColor &colour, const char *format) {
 
 } // namespace
 
-class TestAppIdentity final : public QObject {
+class TestAppIdentity final : public QObject
+{
     Q_OBJECT
 private slots:
     void version_data();
@@ -40,7 +44,8 @@ private slots:
     void iconSearch();
 };
 
-void TestAppIdentity::version_data() {
+void TestAppIdentity::version_data()
+{
     // A null `contents` means no version.txt; `read` is null where the file gives
     // nothing.
     QTest::addColumn<QByteArray>("contents");
@@ -56,7 +61,8 @@ void TestAppIdentity::version_data() {
     QTest::newRow("missing") << QByteArray() << QString();
 }
 
-void TestAppIdentity::version() {
+void TestAppIdentity::version()
+{
     QFETCH(QByteArray, contents);
     QFETCH(QString, read);
 
@@ -71,7 +77,8 @@ void TestAppIdentity::version() {
     QCOMPARE(get_app_version(), read.isNull() ? QStringLiteral("v 0.0.1") : read);
 }
 
-void TestAppIdentity::iconSearch_data() {
+void TestAppIdentity::iconSearch_data()
+{
     // What is placed as icon.png and icon.ico (null: no file), and the colour of
     // the icon found (invalid: an empty icon).
     QTest::addColumn<QByteArray>("png");
@@ -97,7 +104,8 @@ void TestAppIdentity::iconSearch_data() {
     QTest::newRow("both damaged") << cut_png << text << QColor();
 }
 
-void TestAppIdentity::iconSearch() {
+void TestAppIdentity::iconSearch()
+{
     QFETCH(QByteArray, png);
     QFETCH(QByteArray, ico);
     QFETCH(QColor, found);

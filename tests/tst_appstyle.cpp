@@ -20,7 +20,8 @@
 
 namespace {
 
-std::unique_ptr<QWidget> make_window(const QString &kind) {
+std::unique_ptr<QWidget> make_window(const QString &kind)
+{
     if (kind == QLatin1String("QMainWindow"))
         return std::make_unique<QMainWindow>();
     if (kind == QLatin1String("QDialog"))
@@ -30,7 +31,8 @@ std::unique_ptr<QWidget> make_window(const QString &kind) {
     return std::make_unique<QWidget>();
 }
 
-QTableWidget *make_table(QWidget *parent) {
+QTableWidget *make_table(QWidget *parent)
+{
     auto *table = new QTableWidget(1, 1, parent);
     table->setColumnWidth(0, 200);
     table->setItem(0, 0, new QTableWidgetItem);
@@ -40,7 +42,8 @@ QTableWidget *make_table(QWidget *parent) {
 /// Puts the widget of the given kind (empty: none) on the window. The returned
 /// function, called once the window is shown, moves the pointer where the kind
 /// asks for it and gives the point, in window coordinates, to look at.
-std::function<QPoint()> add_widget(const QString &kind, QWidget *window) {
+std::function<QPoint()> add_widget(const QString &kind, QWidget *window)
+{
     const QRect place(20, 20, 320, 200);
     if (kind.isEmpty())
         return [] { return QPoint(3, 3); };
@@ -95,7 +98,8 @@ std::function<QPoint()> add_widget(const QString &kind, QWidget *window) {
 
 } // namespace
 
-class TestAppStyle final : public QObject {
+class TestAppStyle final : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -104,11 +108,13 @@ private slots:
     void textColoursAndSizes();
 };
 
-void TestAppStyle::initTestCase() {
+void TestAppStyle::initTestCase()
+{
     qApp->setStyleSheet(QString::fromUtf8(APP_STYLE));
 }
 
-void TestAppStyle::backgrounds_data() {
+void TestAppStyle::backgrounds_data()
+{
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("widget");
     QTest::addColumn<QColor>("colour");
@@ -138,7 +144,8 @@ void TestAppStyle::backgrounds_data() {
     row("selected table cell", "QWidget", "selected table cell", 0x8627ff, 16);
 }
 
-void TestAppStyle::backgrounds() {
+void TestAppStyle::backgrounds()
+{
     QFETCH(QString, window);
     QFETCH(QString, widget);
     QFETCH(QColor, colour);
@@ -162,7 +169,8 @@ void TestAppStyle::backgrounds() {
              qPrintable(QStringLiteral("%1 seen, %2 expected").arg(seen.name(), colour.name())));
 }
 
-void TestAppStyle::textColoursAndSizes() {
+void TestAppStyle::textColoursAndSizes()
+{
     QWidget window;
     auto *label = new QLabel(&window);
     auto *counter = new QLabel(&window);

@@ -17,7 +17,8 @@ Q_DECLARE_METATYPE(Limits)
 namespace {
 
 /// The label texts of a dialog's form rows, in order, with each row's field.
-QList<QPair<QString, QWidget *>> form_rows(const QDialog &dialog) {
+QList<QPair<QString, QWidget *>> form_rows(const QDialog &dialog)
+{
     QList<QPair<QString, QWidget *>> rows;
     const auto *form = dialog.findChild<QFormLayout *>();
     if (!form)
@@ -31,7 +32,8 @@ QList<QPair<QString, QWidget *>> form_rows(const QDialog &dialog) {
     return rows;
 }
 
-std::unique_ptr<QDialog> make_dialog(const QString &kind, const Limits &limits = DEFAULT_LIMITS) {
+std::unique_ptr<QDialog> make_dialog(const QString &kind, const Limits &limits = DEFAULT_LIMITS)
+{
     if (kind == QLatin1String("multi"))
         return std::make_unique<MultiEditDialog>(limits);
     return std::make_unique<SettingsDialog>(limits);
@@ -39,7 +41,8 @@ std::unique_ptr<QDialog> make_dialog(const QString &kind, const Limits &limits =
 
 } // namespace
 
-class TestDialogs final : public QObject {
+class TestDialogs final : public QObject
+{
     Q_OBJECT
 private slots:
     void multiEditStructure();
@@ -54,7 +57,8 @@ private slots:
     void settingsRefuseZero();
 };
 
-void TestDialogs::multiEditStructure() {
+void TestDialogs::multiEditStructure()
+{
     MultiEditDialog dialog(Limits{30, 40, 5});
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Multi Edit"));
     QCOMPARE(dialog.size(), QSize(560, 360));
@@ -94,7 +98,8 @@ void TestDialogs::multiEditStructure() {
     QCOMPARE(box->button(QDialogButtonBox::Apply)->text(), QStringLiteral("Apply"));
 }
 
-void TestDialogs::settingsStructure() {
+void TestDialogs::settingsStructure()
+{
     SettingsDialog dialog(Limits{120, 300, 25});
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Limits"));
     QCOMPARE(dialog.size(), QSize(320, 220));
@@ -126,7 +131,8 @@ void TestDialogs::settingsStructure() {
     QCOMPARE(box->button(QDialogButtonBox::Save)->text(), QStringLiteral("Save"));
 }
 
-void TestDialogs::buttonsAndKeys_data() {
+void TestDialogs::buttonsAndKeys_data()
+{
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("action");
     QTest::addColumn<int>("result");
@@ -140,7 +146,8 @@ void TestDialogs::buttonsAndKeys_data() {
     }
 }
 
-void TestDialogs::buttonsAndKeys() {
+void TestDialogs::buttonsAndKeys()
+{
     QFETCH(QString, kind);
     QFETCH(QString, action);
 
@@ -169,7 +176,8 @@ void TestDialogs::buttonsAndKeys() {
     QVERIFY(!dialog->isVisible());
 }
 
-void TestDialogs::multiEditValuesAreUntrimmed() {
+void TestDialogs::multiEditValuesAreUntrimmed()
+{
     MultiEditDialog dialog(DEFAULT_LIMITS);
     QTest::keyClicks(dialog.title_edit, QStringLiteral("  Sunset  "));
     QTest::keyClick(dialog.title_edit, Qt::Key_Return);
@@ -187,7 +195,8 @@ void TestDialogs::multiEditValuesAreUntrimmed() {
     QVERIFY(empty.values().tags.isEmpty());
 }
 
-void TestDialogs::multiEditTagsRefuseDelimiterAtLimit() {
+void TestDialogs::multiEditTagsRefuseDelimiterAtLimit()
+{
     MultiEditDialog dialog(Limits{200, 250, 2});
     QTest::keyClicks(dialog.tags_edit, QStringLiteral("a, b"));
     QTest::keyClick(dialog.tags_edit, ',');
@@ -196,7 +205,8 @@ void TestDialogs::multiEditTagsRefuseDelimiterAtLimit() {
     QCOMPARE(dialog.values().tags, QStringLiteral("a, b"));
 }
 
-void TestDialogs::settingsShowStoredLimits_data() {
+void TestDialogs::settingsShowStoredLimits_data()
+{
     QTest::addColumn<Limits>("stored");
     QTest::addColumn<Limits>("shown");
     QTest::newRow("defaults") << DEFAULT_LIMITS << DEFAULT_LIMITS;
@@ -205,7 +215,8 @@ void TestDialogs::settingsShowStoredLimits_data() {
     QTest::newRow("lowest") << Limits{1, 1, 1} << Limits{1, 1, 1};
 }
 
-void TestDialogs::settingsShowStoredLimits() {
+void TestDialogs::settingsShowStoredLimits()
+{
     QFETCH(Limits, stored);
     QFETCH(Limits, shown);
     SettingsDialog dialog(stored);
@@ -215,14 +226,16 @@ void TestDialogs::settingsShowStoredLimits() {
     QCOMPARE(dialog.values(), shown);
 }
 
-void TestDialogs::settingsRefuseZero_data() {
+void TestDialogs::settingsRefuseZero_data()
+{
     QTest::addColumn<int>("field");
     QTest::newRow("title") << 0;
     QTest::newRow("description") << 1;
     QTest::newRow("tags") << 2;
 }
 
-void TestDialogs::settingsRefuseZero() {
+void TestDialogs::settingsRefuseZero()
+{
     QFETCH(int, field);
     SettingsDialog dialog(Limits{1, 1, 1});
     auto *box = qobject_cast<QSpinBox *>(form_rows(dialog).at(field).second);

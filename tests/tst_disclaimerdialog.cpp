@@ -23,7 +23,8 @@ const QString BODY = QStringLiteral(
     u"for verifying all changes made to your files, as well as for any damage to or "
     u"deletion of your files.");
 
-QPushButton *button(QDialog &dialog, const QString &text) {
+QPushButton *button(QDialog &dialog, const QString &text)
+{
     for (QPushButton *b : dialog.findChildren<QPushButton *>())
         if (b->text() == text)
             return b;
@@ -32,7 +33,8 @@ QPushButton *button(QDialog &dialog, const QString &text) {
 
 } // namespace
 
-class TestDisclaimerDialog final : public QObject {
+class TestDisclaimerDialog final : public QObject
+{
     Q_OBJECT
 private slots:
     void content();
@@ -40,7 +42,8 @@ private slots:
     void outcome();
 };
 
-void TestDisclaimerDialog::content() {
+void TestDisclaimerDialog::content()
+{
     QWidget window;
     DisclaimerDialog dialog(&window);
     QCOMPARE(dialog.parentWidget(), &window);
@@ -74,7 +77,8 @@ void TestDisclaimerDialog::content() {
     QCOMPARE(box->buttonRole(exit), QDialogButtonBox::RejectRole);
 }
 
-void TestDisclaimerDialog::outcome_data() {
+void TestDisclaimerDialog::outcome_data()
+{
     QTest::addColumn<QString>("action");
     QTest::addColumn<int>("result");
     QTest::newRow("Accept") << "Accept" << int(QDialog::Accepted);
@@ -83,7 +87,8 @@ void TestDisclaimerDialog::outcome_data() {
     QTest::newRow("close") << "close" << int(QDialog::Rejected);
 }
 
-void TestDisclaimerDialog::outcome() {
+void TestDisclaimerDialog::outcome()
+{
     QFETCH(QString, action);
     QFETCH(int, result);
 

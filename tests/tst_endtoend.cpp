@@ -45,9 +45,9 @@ QStringList as_list(const QJsonValue &value)
 
 QJsonObject read_back(const QString &path)
 {
-    const QString json = run_system_exiftool(
-        {"-j", "-G1", "-a", "-charset", "iptc=UTF8", "-XMP-dc:all", "-IPTC:all", "-XPTitle",
-         "-XPSubject", "-XPKeywords", path});
+    const QString json =
+        run_system_exiftool({"-j", "-G1", "-a", "-charset", "iptc=UTF8", "-XMP-dc:all", "-IPTC:all",
+                             "-XPTitle", "-XPSubject", "-XPKeywords", path});
     return QJsonDocument::fromJson(json.toUtf8()).array().at(0).toObject();
 }
 
@@ -92,9 +92,10 @@ void TestEndToEnd::addEditMultiEditSaveReadBack()
             QFile(root.filePath(QStringLiteral("animation.gif"))).open(QIODevice::WriteOnly));
     QVERIFY(QFile::copy(jpg, root.filePath(QStringLiteral("old.jpe"))));
     QVERIFY(QFile::link(jpg, root.filePath(QStringLiteral("link-to-photo.jpg"))));
-    QVERIFY(QFile::link(root.filePath(QStringLiteral("sub")), root.filePath(QStringLiteral("link-to-sub"))));
-    run_system_exiftool({"-overwrite_original", "-XMP-dc:Title=Old title", "-XMP-dc:Subject=old",
-                         jpg});
+    QVERIFY(QFile::link(root.filePath(QStringLiteral("sub")),
+                        root.filePath(QStringLiteral("link-to-sub"))));
+    run_system_exiftool(
+        {"-overwrite_original", "-XMP-dc:Title=Old title", "-XMP-dc:Subject=old", jpg});
 
     TessarinWindow window;
     window.add_files(collect_supported_files(photos.path()));
@@ -195,9 +196,12 @@ void TestEndToEnd::optionInTitleIsOnlyATitle_data()
 {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("line break first") << "\n-delete_original!" << "-delete_original!";
-    QTest::newRow("inside the title") << "Sunset\n-delete_original!" << "Sunset\n-delete_original!";
-    QTest::newRow("another file named") << "x\n-o\n/tmp/elsewhere.jpg" << "x\n-o\n/tmp/elsewhere.jpg";
+    QTest::newRow("line break first") << "\n-delete_original!"
+                                      << "-delete_original!";
+    QTest::newRow("inside the title") << "Sunset\n-delete_original!"
+                                      << "Sunset\n-delete_original!";
+    QTest::newRow("another file named") << "x\n-o\n/tmp/elsewhere.jpg"
+                                        << "x\n-o\n/tmp/elsewhere.jpg";
 }
 
 void TestEndToEnd::optionInTitleIsOnlyATitle()

@@ -11,11 +11,13 @@ const QString RIVER_GARBLED_TWICE = QStringLiteral("Р\u00A0В\u00A0Р\u00A0Вµ
 
 const QString THIRTY_DIGITS = QStringLiteral("123456789012345678901234567890");
 
-ShellRecord shell_record(const QString &title, const QString &description, const QString &tags) {
+ShellRecord shell_record(const QString &title, const QString &description, const QString &tags)
+{
     return ShellRecord{title, description, tags};
 }
 
-std::optional<ExifRecord> parse_record(const QByteArray &json) {
+std::optional<ExifRecord> parse_record(const QByteArray &json)
+{
     std::optional<JsonValue> value = JsonValue::parse(json);
     if (!value || !value->is_object())
         return std::nullopt;
@@ -24,7 +26,8 @@ std::optional<ExifRecord> parse_record(const QByteArray &json) {
 
 } // namespace
 
-class TestFieldExtraction final : public QObject {
+class TestFieldExtraction final : public QObject
+{
     Q_OBJECT
 private slots:
     void lookupValue_data();
@@ -52,7 +55,8 @@ private slots:
     void subjectEndingMatchesWholeTagName();
 };
 
-void TestFieldExtraction::lookupValue_data() {
+void TestFieldExtraction::lookupValue_data()
+{
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QString>("key");
     QTest::addColumn<bool>("found");
@@ -83,7 +87,8 @@ void TestFieldExtraction::lookupValue_data() {
     QTest::newRow("absent") << QByteArray("{}") << "Title" << false << "";
 }
 
-void TestFieldExtraction::lookupValue() {
+void TestFieldExtraction::lookupValue()
+{
     QFETCH(QByteArray, json);
     QFETCH(QString, key);
     QFETCH(bool, found);
@@ -95,7 +100,8 @@ void TestFieldExtraction::lookupValue() {
         QTEST(value->text(), "text");
 }
 
-void TestFieldExtraction::pickTitle_data() {
+void TestFieldExtraction::pickTitle_data()
+{
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QString>("shell_title");
     QTest::addColumn<QString>("title");
@@ -138,7 +144,8 @@ void TestFieldExtraction::pickTitle_data() {
     QTest::newRow("shell title repaired") << QByteArray("{}") << RIVER_GARBLED << RIVER;
 }
 
-void TestFieldExtraction::pickTitle() {
+void TestFieldExtraction::pickTitle()
+{
     QFETCH(QByteArray, json);
     QFETCH(QString, shell_title);
     const std::optional<ExifRecord> record = parse_record(json);
@@ -146,7 +153,8 @@ void TestFieldExtraction::pickTitle() {
     QTEST(FieldExtraction::pick_title(*record, shell_record(shell_title, "D", "T")), "title");
 }
 
-void TestFieldExtraction::pickDescription_data() {
+void TestFieldExtraction::pickDescription_data()
+{
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QString>("shell_description");
     QTest::addColumn<QString>("description");
@@ -165,7 +173,8 @@ void TestFieldExtraction::pickDescription_data() {
                                                 << "Shell";
 }
 
-void TestFieldExtraction::pickDescription() {
+void TestFieldExtraction::pickDescription()
+{
     QFETCH(QByteArray, json);
     QFETCH(QString, shell_description);
     const std::optional<ExifRecord> record = parse_record(json);
@@ -174,7 +183,8 @@ void TestFieldExtraction::pickDescription() {
           "description");
 }
 
-void TestFieldExtraction::pickTags_data() {
+void TestFieldExtraction::pickTags_data()
+{
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QString>("shell_tags");
     QTest::addColumn<QStringList>("tags");
@@ -208,7 +218,8 @@ void TestFieldExtraction::pickTags_data() {
     QTest::newRow("nothing anywhere") << QByteArray("{}") << "" << QStringList{};
 }
 
-void TestFieldExtraction::pickTags() {
+void TestFieldExtraction::pickTags()
+{
     QFETCH(QByteArray, json);
     QFETCH(QString, shell_tags);
     const std::optional<ExifRecord> record = parse_record(json);
@@ -216,7 +227,8 @@ void TestFieldExtraction::pickTags() {
     QTEST(FieldExtraction::pick_tags(*record, shell_record("T", "D", shell_tags)), "tags");
 }
 
-void TestFieldExtraction::firstText_data() {
+void TestFieldExtraction::firstText_data()
+{
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QString>("text");
     QTest::newRow("whole") << QByteArray("42") << "42";
@@ -238,14 +250,16 @@ void TestFieldExtraction::firstText_data() {
         << QByteArray("[\"" + RIVER_GARBLED.toUtf8() + "\"]") << RIVER;
 }
 
-void TestFieldExtraction::firstText() {
+void TestFieldExtraction::firstText()
+{
     QFETCH(QByteArray, json);
     const std::optional<JsonValue> value = JsonValue::parse("[" + json + "]");
     QVERIFY(value);
     QTEST(FieldExtraction::_first_text(&value->items().front()), "text");
 }
 
-void TestFieldExtraction::normalizeTags_data() {
+void TestFieldExtraction::normalizeTags_data()
+{
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QStringList>("tags");
     QTest::newRow("text") << QByteArray(R"(" a; b;;c, d ")") << QStringList{"a", "b", "c", "d"};
@@ -268,19 +282,22 @@ void TestFieldExtraction::normalizeTags_data() {
     QTest::newRow("object") << QByteArray(R"({"a": "b"})") << QStringList{};
 }
 
-void TestFieldExtraction::normalizeTags() {
+void TestFieldExtraction::normalizeTags()
+{
     QFETCH(QByteArray, json);
     const std::optional<JsonValue> value = JsonValue::parse("[" + json + "]");
     QVERIFY(value);
     QTEST(FieldExtraction::_normalize_tags(&value->items().front()), "tags");
 }
 
-void TestFieldExtraction::nothingGivesNothing() {
+void TestFieldExtraction::nothingGivesNothing()
+{
     QCOMPARE(FieldExtraction::_first_text(nullptr), QString());
     QCOMPARE(FieldExtraction::_normalize_tags(nullptr), QStringList());
 }
 
-void TestFieldExtraction::repairMojibake_data() {
+void TestFieldExtraction::repairMojibake_data()
+{
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("repaired");
     // "Слово" (word): capital Es.
@@ -307,12 +324,14 @@ void TestFieldExtraction::repairMojibake_data() {
     QTest::newRow("empty") << QString() << QString();
 }
 
-void TestFieldExtraction::repairMojibake() {
+void TestFieldExtraction::repairMojibake()
+{
     QFETCH(QString, text);
     QTEST(FieldExtraction::_repair_mojibake(text), "repaired");
 }
 
-void TestFieldExtraction::numbersKeepTheirJsonText_data() {
+void TestFieldExtraction::numbersKeepTheirJsonText_data()
+{
     QTest::addColumn<QByteArray>("number");
     // As doubles these would come back as 1.5, 100000.0 or with their last digits
     // lost; a lone number as a tag value would give no tag at all.
@@ -324,7 +343,8 @@ void TestFieldExtraction::numbersKeepTheirJsonText_data() {
     QTest::newRow("thirty digits") << THIRTY_DIGITS.toLatin1();
 }
 
-void TestFieldExtraction::numbersKeepTheirJsonText() {
+void TestFieldExtraction::numbersKeepTheirJsonText()
+{
     QFETCH(QByteArray, number);
     const QString text = QString::fromLatin1(number);
     const ShellRecord shell = shell_record("shell", "shell", "shell");
@@ -344,7 +364,8 @@ void TestFieldExtraction::numbersKeepTheirJsonText() {
     QCOMPARE(FieldExtraction::pick_tags(*in_list, shell), (QStringList{"a", text}));
 }
 
-void TestFieldExtraction::tagStagesPassOverValuesWithoutTags_data() {
+void TestFieldExtraction::tagStagesPassOverValuesWithoutTags_data()
+{
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QStringList>("tags");
     // Each record's first found key holds no tags; another key holds keywords
@@ -371,14 +392,16 @@ void TestFieldExtraction::tagStagesPassOverValuesWithoutTags_data() {
         << QByteArray(R"({"IFD0:XPKeywords": "", "A:B:Keywords": null})") << QStringList{"shell"};
 }
 
-void TestFieldExtraction::tagStagesPassOverValuesWithoutTags() {
+void TestFieldExtraction::tagStagesPassOverValuesWithoutTags()
+{
     QFETCH(QByteArray, json);
     const std::optional<ExifRecord> record = parse_record(json);
     QVERIFY(record);
     QTEST(FieldExtraction::pick_tags(*record, shell_record("T", "D", "shell")), "tags");
 }
 
-void TestFieldExtraction::subjectEndingMatchesWholeTagName_data() {
+void TestFieldExtraction::subjectEndingMatchesWholeTagName_data()
+{
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QString>("description");
     QTest::addColumn<QStringList>("tags");
@@ -399,7 +422,8 @@ void TestFieldExtraction::subjectEndingMatchesWholeTagName_data() {
         << QByteArray(R"({"X:MySubject": "m"})") << "shell description" << QStringList{"shell tag"};
 }
 
-void TestFieldExtraction::subjectEndingMatchesWholeTagName() {
+void TestFieldExtraction::subjectEndingMatchesWholeTagName()
+{
     QFETCH(QByteArray, json);
     const std::optional<ExifRecord> record = parse_record(json);
     QVERIFY(record);

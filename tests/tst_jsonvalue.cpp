@@ -36,8 +36,8 @@ void TestJsonValue::numbersKeepTheirText_data()
     QTest::newRow("trailing zero") << QByteArray("1.50") << "1.50" << false;
     QTest::newRow("point zero") << QByteArray("2.0") << "2.0" << false;
     QTest::newRow("exponent") << QByteArray("1e5") << "1e5" << false;
-    QTest::newRow("thirty digits") << QByteArray("123456789012345678901234567890")
-                                   << "123456789012345678901234567890" << true;
+    QTest::newRow("thirty digits")
+        << QByteArray("123456789012345678901234567890") << "123456789012345678901234567890" << true;
 }
 
 void TestJsonValue::numbersKeepTheirText()

@@ -6,24 +6,28 @@
 namespace {
 
 /// The spinner painted alone on a transparent image, without any background.
-QImage paint(LoadingSpinner &spinner) {
+QImage paint(LoadingSpinner &spinner)
+{
     QImage image(spinner.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     spinner.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
-bool painted(const QImage &image, QPoint at) {
+bool painted(const QImage &image, QPoint at)
+{
     return qAlpha(image.pixel(at)) > 128;
 }
 
 /// Counts the paint events a widget receives.
-class PaintCounter final : public QObject {
+class PaintCounter final : public QObject
+{
 public:
     int paints = 0;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
         if (event->type() == QEvent::Paint)
             ++paints;
         return QObject::eventFilter(watched, event);
@@ -32,7 +36,8 @@ protected:
 
 } // namespace
 
-class TestLoadingSpinner final : public QObject {
+class TestLoadingSpinner final : public QObject
+{
     Q_OBJECT
 private slots:
     void setAngleKeepsRemainder_data();
@@ -42,7 +47,8 @@ private slots:
     void paintsWhiteArc();
 };
 
-void TestLoadingSpinner::setAngleKeepsRemainder_data() {
+void TestLoadingSpinner::setAngleKeepsRemainder_data()
+{
     QTest::addColumn<int>("degrees");
     QTest::addColumn<int>("angle");
     QTest::newRow("past one turn") << 384 << 24;
@@ -53,14 +59,16 @@ void TestLoadingSpinner::setAngleKeepsRemainder_data() {
     QTest::newRow("far negative") << -750 << 330;
 }
 
-void TestLoadingSpinner::setAngleKeepsRemainder() {
+void TestLoadingSpinner::setAngleKeepsRemainder()
+{
     QFETCH(int, degrees);
     LoadingSpinner spinner;
     spinner.set_angle(degrees);
     QTEST(spinner.angle(), "angle");
 }
 
-void TestLoadingSpinner::setAngleRepaints() {
+void TestLoadingSpinner::setAngleRepaints()
+{
     QWidget window;
     auto *spinner = new LoadingSpinner(&window);
     window.show();
@@ -72,7 +80,8 @@ void TestLoadingSpinner::setAngleRepaints() {
     QTRY_VERIFY(counter.paints > 0);
 }
 
-void TestLoadingSpinner::paintsWhiteArc_data() {
+void TestLoadingSpinner::paintsWhiteArc_data()
+{
     // Points on the arc's circle (centre 7,7, radius 5) at the four compass
     // directions. The arc spans 120 degrees counter-clockwise from -angle.
     QTest::addColumn<int>("angle");
@@ -84,7 +93,8 @@ void TestLoadingSpinner::paintsWhiteArc_data() {
     QTest::newRow("270: twelve to nine o'clock") << 270 << QPoint(7, 2) << QPoint(7, 12);
 }
 
-void TestLoadingSpinner::paintsWhiteArc() {
+void TestLoadingSpinner::paintsWhiteArc()
+{
     QFETCH(int, angle);
     QFETCH(QPoint, covered);
     QFETCH(QPoint, uncovered);

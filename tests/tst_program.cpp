@@ -36,8 +36,8 @@ void TestProgram::startsAndKeepsRunning_data()
 {
     QTest::addColumn<QByteArray>("settings");
     QTest::newRow("first start waits at the notice") << QByteArray();
-    QTest::newRow("notice accepted earlier")
-        << QByteArray("{\n  \"limits\": {\n    \"title\": 20\n  },\n  \"disclaimer_accepted\": true\n}");
+    QTest::newRow("notice accepted earlier") << QByteArray(
+        "{\n  \"limits\": {\n    \"title\": 20\n  },\n  \"disclaimer_accepted\": true\n}");
 }
 
 void TestProgram::startsAndKeepsRunning()

@@ -25,35 +25,51 @@ void TestReadPicks::rowShowsWhatTheFileHolds_data()
 
     QTest::newRow("title that looks like a number keeps its digits")
         << "jpg" << QStringList{"-XMP-dc:Title=1.50", "-XMP-dc:Description=1e5"} << "1.50"
-        << "1e5" << "";
+        << "1e5"
+        << "";
     QTest::newRow("whole numbers of any length")
-        << "png" << QStringList{"-XMP-dc:Title=123456789012345678901234567890", "-XMP-dc:Subject=42"}
-        << "123456789012345678901234567890" << "" << "42";
+        << "png"
+        << QStringList{"-XMP-dc:Title=123456789012345678901234567890", "-XMP-dc:Subject=42"}
+        << "123456789012345678901234567890"
+        << ""
+        << "42";
     QTest::newRow("a lone numeric keyword is a tag")
-        << "jpg" << QStringList{"-IPTC:Keywords=2024"} << "" << "" << "2024";
+        << "jpg" << QStringList{"-IPTC:Keywords=2024"} << ""
+        << ""
+        << "2024";
     QTest::newRow("numbers inside a keyword list")
-        << "tif" << QStringList{"-XMP-dc:Subject=2.0", "-XMP-dc:Subject=-3", "-XMP-dc:Subject=x"} << ""
-        << "" << "2.0, -3, x";
+        << "tif" << QStringList{"-XMP-dc:Subject=2.0", "-XMP-dc:Subject=-3", "-XMP-dc:Subject=x"}
+        << ""
+        << ""
+        << "2.0, -3, x";
     QTest::newRow("empty Windows keywords do not hide XMP keywords")
         << "jpg" << QStringList{"-XPKeywords= ", "-XMP-dc:Subject=river", "-XMP-dc:Subject=stone"}
-        << "" << "" << "river, stone";
+        << ""
+        << ""
+        << "river, stone";
     QTest::newRow("keywords without description stay keywords")
-        << "webp" << QStringList{"-XMP-dc:Subject=alpha", "-XMP-dc:Subject=beta"} << "" << ""
+        << "webp" << QStringList{"-XMP-dc:Subject=alpha", "-XMP-dc:Subject=beta"} << ""
+        << ""
         << "alpha, beta";
     QTest::newRow("Windows subject is a description, not tags")
         << "jpg" << QStringList{"-XPSubject=What the picture shows"} << ""
-        << "What the picture shows" << "";
+        << "What the picture shows"
+        << "";
     QTest::newRow("Cyrillic, accents and a line break")
         << "png"
         << QStringList{"-XMP-dc:Title=Озеро Байкал", "-XMP-dc:Description=Été\nà la mer",
                        "-XPKeywords=лёд; frío"}
-        << "Озеро Байкал" << "Été\nà la mer" << "лёд, frío";
+        << "Озеро Байкал"
+        << "Été\nà la mer"
+        << "лёд, frío";
     // The UTF-8 bytes of "Рыба и Сом" read as Windows-1251.
     QTest::newRow("Windows-1251 reading of UTF-8 Cyrillic is repaired")
         << "jpg"
         << QStringList{QStringLiteral("-XMP-dc:Title=\u0420\u00a0\u0421\u2039\u0420\u00b1\u0420"
                                       "\u00b0 \u0420\u0451 \u0420\u040e\u0420\u0455\u0420\u0458")}
-        << "Рыба и Сом" << "" << "";
+        << "Рыба и Сом"
+        << ""
+        << "";
 }
 
 void TestReadPicks::rowShowsWhatTheFileHolds()

@@ -15,7 +15,8 @@ const QStringList HEAD = {
     "-overwrite_original", "-m", "-P", "-charset", "exiftool=UTF8", "-charset", "iptc=UTF8",
 };
 
-QStringList fixed_lines(const QString &title, const QString &description) {
+QStringList fixed_lines(const QString &title, const QString &description)
+{
     return HEAD + QStringList{
                       "-XPTitle=" + title,
                       "-IPTC:ObjectName=" + title,
@@ -33,7 +34,8 @@ QStringList fixed_lines(const QString &title, const QString &description) {
 
 // Writes the argument file into the folder and runs the system ExifTool on it
 // the way a save does; gives ExifTool's complaint when the run fails.
-QString run_save(const QString &folder, const QStringList &lines) {
+QString run_save(const QString &folder, const QStringList &lines)
+{
     const QString args_path = QDir(folder).filePath("save.args");
     QFile args(args_path);
     if (!args.open(QIODevice::WriteOnly) ||
@@ -51,7 +53,8 @@ QString run_save(const QString &folder, const QStringList &lines) {
 }
 
 // What the file holds now, read by the system ExifTool with group names.
-std::optional<JsonValue> read_back(const QString &path) {
+std::optional<JsonValue> read_back(const QString &path)
+{
     const std::optional<JsonValue> output =
         JsonValue::parse(run_system_exiftool({"-j", "-G1", "-a", path}).toUtf8());
     if (!output || !output->is_array() || output->items().empty() ||
@@ -60,7 +63,8 @@ std::optional<JsonValue> read_back(const QString &path) {
     return output->items().front();
 }
 
-QStringList texts(const JsonValue &record, const QString &key) {
+QStringList texts(const JsonValue &record, const QString &key)
+{
     const JsonValue *value = record.find(key);
     if (!value)
         return {};
@@ -72,14 +76,16 @@ QStringList texts(const JsonValue &record, const QString &key) {
     return list;
 }
 
-QString text(const JsonValue &record, const QString &key) {
+QString text(const JsonValue &record, const QString &key)
+{
     const JsonValue *value = record.find(key);
     return value ? value->text() : QString();
 }
 
 } // namespace
 
-class TestSaveArguments final : public QObject {
+class TestSaveArguments final : public QObject
+{
     Q_OBJECT
 private slots:
     void parseTags_data();
@@ -100,7 +106,8 @@ private slots:
     void savesAtAwkwardPaths();
 };
 
-void TestSaveArguments::parseTags_data() {
+void TestSaveArguments::parseTags_data()
+{
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("tags");
     QTest::newRow("semicolon, comma") << "a; b, c" << QStringList{"a", "b", "c"};
@@ -111,12 +118,14 @@ void TestSaveArguments::parseTags_data() {
     QTest::newRow("empty") << "" << QStringList{};
 }
 
-void TestSaveArguments::parseTags() {
+void TestSaveArguments::parseTags()
+{
     QFETCH(QString, text);
     QTEST(SaveArguments::_parse_tags(text), "tags");
 }
 
-void TestSaveArguments::linesWithoutTags() {
+void TestSaveArguments::linesWithoutTags()
+{
     const QStringList lines =
         SaveArguments::argument_lines(" \n My title \n", "\tDesc ", " , ;\n", "/photos/a.jpg");
     QCOMPARE(lines, fixed_lines("My title", "Desc") + QStringList{"/photos/a.jpg"});
@@ -126,7 +135,8 @@ void TestSaveArguments::linesWithoutTags() {
     QCOMPARE(empty, fixed_lines("", "") + QStringList{"/photos/a.jpg"});
 }
 
-void TestSaveArguments::linesWithTags() {
+void TestSaveArguments::linesWithTags()
+{
     const QStringList lines = SaveArguments::argument_lines("T", "D", "a; b, c", "/photos/a.jpg");
     const QStringList expected = fixed_lines("T", "D") + QStringList{
                                                              "-sep",
@@ -140,13 +150,15 @@ void TestSaveArguments::linesWithTags() {
     QCOMPARE(lines.size(), 24);
 }
 
-void TestSaveArguments::tagsOnePerLine() {
+void TestSaveArguments::tagsOnePerLine()
+{
     const QStringList lines = SaveArguments::argument_lines("", "", "one\ntwo\n", "/a.jpg");
     QCOMPARE(lines.mid(20, 3), (QStringList{"-XMP-dc:Subject=one, two", "-IPTC:Keywords=one, two",
                                             "-XPKeywords=one; two"}));
 }
 
-void TestSaveArguments::controlCharactersTakeCStringForm_data() {
+void TestSaveArguments::controlCharactersTakeCStringForm_data()
+{
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("tags");
     QTest::addColumn<QString>("title_line");
@@ -177,7 +189,8 @@ void TestSaveArguments::controlCharactersTakeCStringForm_data() {
                                   << "#[CSTR]-XPKeywords=a\\tb; c";
 }
 
-void TestSaveArguments::controlCharactersTakeCStringForm() {
+void TestSaveArguments::controlCharactersTakeCStringForm()
+{
     QFETCH(QString, title);
     QFETCH(QString, tags);
     QFETCH(QString, title_line);
@@ -193,7 +206,8 @@ void TestSaveArguments::controlCharactersTakeCStringForm() {
     QCOMPARE(SaveArguments::argument_file_bytes(lines).count('\n'), lines.size());
 }
 
-void TestSaveArguments::pathLine_data() {
+void TestSaveArguments::pathLine_data()
+{
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("line");
     QTest::newRow("plain") << "/photos/My Фото/-снимок 1.jpg"
@@ -216,12 +230,14 @@ void TestSaveArguments::pathLine_data() {
                                            << "-a=b.jpg";
 }
 
-void TestSaveArguments::pathLine() {
+void TestSaveArguments::pathLine()
+{
     QFETCH(QString, path);
     QTEST(SaveArguments::argument_lines("T", "D", "", path).constLast(), "line");
 }
 
-void TestSaveArguments::dollarAndAtInEscapedValuesUseEc() {
+void TestSaveArguments::dollarAndAtInEscapedValuesUseEc()
+{
     // ExifTool's C-string lines give "$" and "@" back with a backslash before
     // them, so such values go through "-ec", which unescapes every tag value.
     const QStringList lines =
@@ -249,7 +265,8 @@ void TestSaveArguments::dollarAndAtInEscapedValuesUseEc() {
     QCOMPARE(lines, expected);
 }
 
-void TestSaveArguments::fileBytes() {
+void TestSaveArguments::fileBytes()
+{
 #ifdef Q_OS_WIN
     const QByteArray expected = "-m\r\n, \r\n\xD0\x81\r\n";
 #else
@@ -258,7 +275,8 @@ void TestSaveArguments::fileBytes() {
     QCOMPARE(SaveArguments::argument_file_bytes({"-m", ", ", "Ё"}), expected);
 }
 
-void TestSaveArguments::savesValuesEndToEnd_data() {
+void TestSaveArguments::savesValuesEndToEnd_data()
+{
     QTest::addColumn<QString>("title_text");
     QTest::addColumn<QString>("description_text");
     QTest::addColumn<QString>("tags_text");
@@ -298,7 +316,8 @@ void TestSaveArguments::savesValuesEndToEnd_data() {
                                     << "" << QStringList{"a", "b", "c"};
 }
 
-void TestSaveArguments::savesValuesEndToEnd() {
+void TestSaveArguments::savesValuesEndToEnd()
+{
     QFETCH(QString, title_text);
     QFETCH(QString, description_text);
     QFETCH(QString, tags_text);
@@ -338,7 +357,8 @@ void TestSaveArguments::savesValuesEndToEnd() {
     QCOMPARE(text(*record, "IFD0:XPKeywords"), tags.join("; "));
 }
 
-void TestSaveArguments::savesAtAwkwardPaths_data() {
+void TestSaveArguments::savesAtAwkwardPaths_data()
+{
     QTest::addColumn<QString>("relative_path");
     QTest::newRow("spaces, Cyrillic, leading dash") << "My Фото/-снимок 1.jpg";
     QTest::newRow("line break") << "line\nbreak.jpg";
@@ -346,7 +366,8 @@ void TestSaveArguments::savesAtAwkwardPaths_data() {
     QTest::newRow("trailing space") << "trailing.jpg ";
 }
 
-void TestSaveArguments::savesAtAwkwardPaths() {
+void TestSaveArguments::savesAtAwkwardPaths()
+{
     QFETCH(QString, relative_path);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());

@@ -60,9 +60,9 @@ void record_message(Message &message)
 
 QString read_title(const QString &path)
 {
-    const QJsonArray out = QJsonDocument::fromJson(
-                               run_system_exiftool({"-j", "-XMP-dc:Title", path}).toUtf8())
-                               .array();
+    const QJsonArray out =
+        QJsonDocument::fromJson(run_system_exiftool({"-j", "-XMP-dc:Title", path}).toUtf8())
+            .array();
     return out.isEmpty() ? QString() : out.at(0).toObject().value("Title").toString();
 }
 
@@ -235,7 +235,8 @@ void TestSavePass::cannotStartExifToolStopsAndSays()
     window.save_all();
     QCOMPARE(watch.saves, 1);
     QCOMPARE(message.title, QStringLiteral("Save stopped"));
-    QVERIFY(message.text.startsWith(QStringLiteral("Saving stopped after 0 of 2 files were written.")));
+    QVERIFY(
+        message.text.startsWith(QStringLiteral("Saving stopped after 0 of 2 files were written.")));
     QVERIFY(message.text.contains(QStringLiteral("No such file or directory")));
     QVERIFY(args_files(temp.path()).isEmpty());
     QVERIFY(!window.loading_spinner->isVisible());

@@ -25,18 +25,21 @@ const QByteArray EOL = "\n";
 
 const QString INITIAL_DIR = QStringLiteral("/initial/dir");
 
-QByteArray read_bytes(const QString &path) {
+QByteArray read_bytes(const QString &path)
+{
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool write_bytes(const QString &path, const QByteArray &bytes) {
+bool write_bytes(const QString &path, const QByteArray &bytes)
+{
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 /// The file as it must be written: the lines joined by the platform's line ending.
-QByteArray expected_file(const QString &dir, int title, int description, int tags, bool accepted) {
+QByteArray expected_file(const QString &dir, int title, int description, int tags, bool accepted)
+{
     const QList<QByteArray> lines{
         "{",
         "  \"last_open_dir\": " + dir.toUtf8() + ",",
@@ -53,7 +56,8 @@ QByteArray expected_file(const QString &dir, int title, int description, int tag
 
 } // namespace
 
-class TestSettings final : public QObject {
+class TestSettings final : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -70,14 +74,16 @@ private:
     QTemporaryDir m_dir;
 };
 
-void TestSettings::initTestCase() {
+void TestSettings::initTestCase()
+{
     QVERIFY(m_dir.isValid());
     // A folder whose name ends in a blank: the existence test must use the text
     // as written, and the trimmed text is what gets kept.
     QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("trail ")));
 }
 
-void TestSettings::reading_data() {
+void TestSettings::reading_data()
+{
     // In `contents`, @DIR@ stands for an existing temporary folder. A null
     // `contents` means no file at all.
     QTest::addColumn<QByteArray>("contents");
@@ -164,7 +170,8 @@ void TestSettings::reading_data() {
         << init << 5 << 250 << 50 << true;
 }
 
-void TestSettings::reading() {
+void TestSettings::reading()
+{
     QFETCH(QByteArray, contents);
     QFETCH(QString, dir);
     QFETCH(int, title);
@@ -189,7 +196,8 @@ void TestSettings::reading() {
     QCOMPARE(read.disclaimer_accepted, accepted);
 }
 
-void TestSettings::writtenForm_data() {
+void TestSettings::writtenForm_data()
+{
     QTest::addColumn<QString>("dir");
     QTest::addColumn<QByteArray>("written");
 
@@ -202,7 +210,8 @@ void TestSettings::writtenForm_data() {
         << QByteArray(R"("a\"b\\c\u0001d\te\nf\u001f\b\f\r")");
 }
 
-void TestSettings::writtenForm() {
+void TestSettings::writtenForm()
+{
     QFETCH(QString, dir);
     QFETCH(QByteArray, written);
 
@@ -221,7 +230,8 @@ void TestSettings::writtenForm() {
     QCOMPARE(read_bytes(path), expected);
 }
 
-void TestSettings::emptyFolderIsWrittenAsAppDir() {
+void TestSettings::emptyFolderIsWrittenAsAppDir()
+{
     TempAppDir app;
     Settings settings;
     settings.limits = {1, 2, 3};
@@ -231,7 +241,8 @@ void TestSettings::emptyFolderIsWrittenAsAppDir() {
     QCOMPARE(settings_file_path(), app.file(QStringLiteral("tessarin_config.json")));
 }
 
-void TestSettings::roundTripAndReplace() {
+void TestSettings::roundTripAndReplace()
+{
     QTemporaryDir files;
     const QString path = files.filePath(QStringLiteral("tessarin_config.json"));
     // A longer file with an extra key: the write must replace all of it.
@@ -255,7 +266,8 @@ void TestSettings::roundTripAndReplace() {
              QStringList{QStringLiteral("tessarin_config.json")});
 }
 
-void TestSettings::failedWriteReportsReason() {
+void TestSettings::failedWriteReportsReason()
+{
     QTemporaryDir files;
     const QString blocker = files.filePath(QStringLiteral("plain-file"));
     QVERIFY(write_bytes(blocker, "not a folder"));
@@ -268,7 +280,8 @@ void TestSettings::failedWriteReportsReason() {
     QVERIFY(!write_settings_file(blocker + QStringLiteral("/x.json"), Settings{}, nullptr));
 }
 
-void TestSettings::failedWriteKeepsOldFile() {
+void TestSettings::failedWriteKeepsOldFile()
+{
 #ifdef Q_OS_UNIX
     // A file-size limit makes the write itself fail part-way, as a full disk
     // would; a write that truncated the old file first would lose it.

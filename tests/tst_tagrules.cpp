@@ -6,13 +6,15 @@
 namespace {
 
 // The reference line-break normalization the cut promises to keep a prefix of.
-QString normalized(QString text) {
+QString normalized(QString text)
+{
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;
 }
 
-QString visible(QString text) {
+QString visible(QString text)
+{
     text.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
     text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
     text.replace(QLatin1Char('\t'), QStringLiteral("\\t"));
@@ -21,7 +23,8 @@ QString visible(QString text) {
 
 } // namespace
 
-class TestTagRules final : public QObject {
+class TestTagRules final : public QObject
+{
     Q_OBJECT
 private slots:
     void countTags_data();
@@ -31,7 +34,8 @@ private slots:
     void enforceHoldsItsPromisesOnGeneratedTexts();
 };
 
-void TestTagRules::countTags_data() {
+void TestTagRules::countTags_data()
+{
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("tags");
     QTest::newRow("all three delimiters") << "a, b; c\nd" << 4;
@@ -45,12 +49,14 @@ void TestTagRules::countTags_data() {
     QTest::newRow("case and duplicates count") << "A, a, a" << 3;
 }
 
-void TestTagRules::countTags() {
+void TestTagRules::countTags()
+{
     QFETCH(QString, text);
     QTEST(count_tags(text), "tags");
 }
 
-void TestTagRules::enforceTagsLimit_data() {
+void TestTagRules::enforceTagsLimit_data()
+{
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("max_tags");
     QTest::addColumn<QString>("result");
@@ -74,13 +80,15 @@ void TestTagRules::enforceTagsLimit_data() {
     QTest::newRow("leading white space of first tag kept") << "  a, b, c" << 1 << "  a";
 }
 
-void TestTagRules::enforceTagsLimit() {
+void TestTagRules::enforceTagsLimit()
+{
     QFETCH(QString, text);
     QFETCH(int, max_tags);
     QTEST(enforce_tags_limit(text, max_tags), "result");
 }
 
-void TestTagRules::enforceHoldsItsPromisesOnGeneratedTexts() {
+void TestTagRules::enforceHoldsItsPromisesOnGeneratedTexts()
+{
     const QString alphabet = QStringLiteral("abcXY  \t,;\n\r");
     QRandomGenerator random(20240611);
     for (int i = 0; i < 4000; ++i) {

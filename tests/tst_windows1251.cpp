@@ -3,7 +3,8 @@
 #include <QStringDecoder>
 #include <QTest>
 
-class TestWindows1251 final : public QObject {
+class TestWindows1251 final : public QObject
+{
     Q_OBJECT
 private slots:
     void encodes_data();
@@ -13,7 +14,8 @@ private slots:
     void agreesWithSystemCodec();
 };
 
-void TestWindows1251::encodes_data() {
+void TestWindows1251::encodes_data()
+{
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("empty") << QString() << QByteArray();
@@ -24,7 +26,8 @@ void TestWindows1251::encodes_data() {
                                         << QByteArray("\x80\x82\x88\x99\x9F\xA0\xA1\xB9\xBF");
 }
 
-void TestWindows1251::encodes() {
+void TestWindows1251::encodes()
+{
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
     const std::optional<QByteArray> encoded = encode_windows1251(text);
@@ -32,7 +35,8 @@ void TestWindows1251::encodes() {
     QCOMPARE(*encoded, bytes);
 }
 
-void TestWindows1251::refuses_data() {
+void TestWindows1251::refuses_data()
+{
     QTest::addColumn<QString>("text");
     // U+0098 would be the Latin-1 reading of the undefined byte 0x98.
     QTest::newRow("nothing maps to 0x98") << QStringLiteral("a\u0098");
@@ -41,12 +45,14 @@ void TestWindows1251::refuses_data() {
     QTest::newRow("emoji") << QStringLiteral("Ok \U0001F600");
 }
 
-void TestWindows1251::refuses() {
+void TestWindows1251::refuses()
+{
     QFETCH(QString, text);
     QVERIFY(!encode_windows1251(text));
 }
 
-void TestWindows1251::agreesWithSystemCodec() {
+void TestWindows1251::agreesWithSystemCodec()
+{
     // An independent table to compare against, where Qt was built with one.
     QStringDecoder system_codec("windows-1251");
     if (!system_codec.isValid())

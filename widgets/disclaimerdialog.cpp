@@ -6,7 +6,8 @@
 #include <QVBoxLayout>
 
 DisclaimerDialog::DisclaimerDialog(QWidget *parent)
-    : QDialog(parent) {
+    : QDialog(parent)
+{
     setWindowTitle(QStringLiteral("Welcome to Tessarin"));
     resize(560, 320);
 

@@ -3,16 +3,19 @@
 #include <QPainter>
 
 LoadingSpinner::LoadingSpinner(QWidget *parent)
-    : QWidget(parent) {
+    : QWidget(parent)
+{
     setFixedSize(14, 14);
 }
 
-void LoadingSpinner::set_angle(int degrees) {
+void LoadingSpinner::set_angle(int degrees)
+{
     _angle = ((degrees % 360) + 360) % 360;
     update();
 }
 
-void LoadingSpinner::paintEvent(QPaintEvent *) {
+void LoadingSpinner::paintEvent(QPaintEvent *)
+{
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPen pen(QColor(0xff, 0xff, 0xff), 2);

@@ -3,7 +3,8 @@
 #include <QWidget>
 
 /// A small white arc that turns as its angle is advanced.
-class LoadingSpinner final : public QWidget {
+class LoadingSpinner final : public QWidget
+{
     Q_OBJECT
 
 public:

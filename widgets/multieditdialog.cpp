@@ -11,7 +11,8 @@ MultiEditDialog::MultiEditDialog(const Limits &limits, QWidget *parent)
     : QDialog(parent)
     , title_edit(new CounterPlainTextEdit(QStringLiteral("chars"), limits.title))
     , description_edit(new CounterPlainTextEdit(QStringLiteral("chars"), limits.description))
-    , tags_edit(new CounterPlainTextEdit(QStringLiteral("tags"), limits.tags)) {
+    , tags_edit(new CounterPlainTextEdit(QStringLiteral("tags"), limits.tags))
+{
     setWindowTitle(QStringLiteral("Multi Edit"));
     resize(560, 360);
 
@@ -36,6 +37,7 @@ MultiEditDialog::MultiEditDialog(const Limits &limits, QWidget *parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
-MultiEditDialog::Values MultiEditDialog::values() const {
+MultiEditDialog::Values MultiEditDialog::values() const
+{
     return {title_edit->toPlainText(), description_edit->toPlainText(), tags_edit->toPlainText()};
 }

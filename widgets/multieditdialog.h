@@ -7,7 +7,8 @@
 class CounterPlainTextEdit;
 
 /// Asks for one title, description and tags text to set on every checked row.
-class MultiEditDialog final : public QDialog {
+class MultiEditDialog final : public QDialog
+{
     Q_OBJECT
 
 public:

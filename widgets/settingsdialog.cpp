@@ -9,7 +9,8 @@
 namespace {
 
 /// The range goes in before the value, so a stored limit outside it shows clamped.
-QSpinBox *limit_box(int maximum, int value) {
+QSpinBox *limit_box(int maximum, int value)
+{
     auto *box = new QSpinBox;
     box->setRange(1, maximum);
     box->setValue(value);
@@ -22,7 +23,8 @@ SettingsDialog::SettingsDialog(const Limits &limits, QWidget *parent)
     : QDialog(parent)
     , title_limit(limit_box(5000, limits.title))
     , description_limit(limit_box(5000, limits.description))
-    , tags_limit(limit_box(1000, limits.tags)) {
+    , tags_limit(limit_box(1000, limits.tags))
+{
     setWindowTitle(QStringLiteral("Limits"));
     resize(320, 220);
 
@@ -41,6 +43,7 @@ SettingsDialog::SettingsDialog(const Limits &limits, QWidget *parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
-Limits SettingsDialog::values() const {
+Limits SettingsDialog::values() const
+{
     return {title_limit->value(), description_limit->value(), tags_limit->value()};
 }

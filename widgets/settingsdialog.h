@@ -7,7 +7,8 @@
 class QSpinBox;
 
 /// Lets the user change the title, description and tags limits.
-class SettingsDialog final : public QDialog {
+class SettingsDialog final : public QDialog
+{
     Q_OBJECT
 
 public:

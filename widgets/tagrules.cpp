@@ -2,21 +2,25 @@
 
 namespace {
 
-bool is_delimiter(QChar c) {
+bool is_delimiter(QChar c)
+{
     return c == QLatin1Char('\n') || c == QLatin1Char(',') || c == QLatin1Char(';');
 }
 
-bool is_trailing_separator(QChar c) {
+bool is_trailing_separator(QChar c)
+{
     return c == QLatin1Char(' ') || c == QLatin1Char('\t') || is_delimiter(c);
 }
 
-bool is_tag(const QString &piece) {
+bool is_tag(const QString &piece)
+{
     return !piece.trimmed().isEmpty();
 }
 
 } // namespace
 
-int count_tags(const QString &text) {
+int count_tags(const QString &text)
+{
     // A carriage return is deliberately not a delimiter here: it is white space
     // that trimming removes, so "a\r\nb" still splits through its line feed.
     int count = 0;
@@ -32,7 +36,8 @@ int count_tags(const QString &text) {
     return count + (is_tag(piece) ? 1 : 0);
 }
 
-QString enforce_tags_limit(const QString &text, int max_tags) {
+QString enforce_tags_limit(const QString &text, int max_tags)
+{
     QString normalized = text;
     normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
