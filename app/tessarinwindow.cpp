@@ -22,6 +22,7 @@
 #include "widgets/settingsdialog.h"
 #include "widgets/thumbnail.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -108,6 +109,9 @@ void TessarinWindow::_build_table(QVBoxLayout *root)
                                       QStringLiteral("Title"), QStringLiteral("Description"),
                                       QStringLiteral("Tags")});
     table->verticalHeader()->setVisible(false);
+    // Every row is this tall: as the default, a new row needs no resize of its
+    // own, which would lay the table out once more.
+    table->verticalHeader()->setDefaultSectionSize(ROW_HEIGHT);
     table->setAlternatingRowColors(true);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -121,6 +125,12 @@ void TessarinWindow::_build_table(QVBoxLayout *root)
     table->setColumnWidth(0, 36);
     table->setColumnWidth(1, 120);
     root->addWidget(table, 1);
+
+    // A check box that is unchecked looks for the other buttons it might be
+    // exclusive with: without a group, among all the children of its parent,
+    // which is the table's viewport with every widget of every row.
+    _row_check_boxes = new QButtonGroup(this);
+    _row_check_boxes->setExclusive(false);
 }
 
 void TessarinWindow::_build_footer(QVBoxLayout *root)
@@ -418,6 +428,7 @@ void TessarinWindow::_insert_row(const QString &path, const QString &title,
     selected->setStyleSheet(
         QStringLiteral("background: transparent; margin-left: 10px; margin-right: 10px;"));
     connect(selected, &QCheckBox::toggled, this, &TessarinWindow::_sync_select_all_header);
+    _row_check_boxes->addButton(selected);
     table->setCellWidget(row, 0, selected);
 
     auto *thumbnail = new QLabel;

@@ -12,6 +12,7 @@
 #include <vector>
 
 class CheckBoxHeader;
+class QButtonGroup;
 class LoadingSpinner;
 class QLabel;
 class QPushButton;
@@ -112,6 +113,8 @@ private:
     void _show_save_report(const QStringList &errors);
 
     std::vector<RowEditors> rows;
+    /// Every row's check box, in a group that ties none of them to another.
+    QButtonGroup *_row_check_boxes = nullptr;
     QHash<QString, int> path_to_row_index;
     std::optional<QString> _cached_exiftool_cmd;
     QString _config_path;
