@@ -44,6 +44,14 @@ namespace {
 constexpr int ROW_HEIGHT = 76;
 constexpr int SHOWN_SAVE_ERRORS = 5;
 
+// The row check boxes and thumbnails are picked out by name in one sheet on the
+// table rather than given sheets of their own: a widget with a sheet of its own
+// gets a style object of its own and is polished once more when it is handed
+// to its cell, which made up much of the cost of a new row.
+const char ROW_WIDGETS_STYLE[] =
+    "QCheckBox#rowCheckBox { background: transparent; margin-left: 10px; margin-right: 10px; }\n"
+    "QLabel#rowThumbnail { background: transparent; }";
+
 const char BRAND_LINK[] = "<a href=\"https://varnel.com/?utm_source=tessarin\" "
                           "style=\"color: #b48cff; text-decoration: none;\">Tessarin by Varnel</a>";
 } // namespace
@@ -117,6 +125,7 @@ void TessarinWindow::_build_table(QVBoxLayout *root)
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setWordWrap(true);
     table->setShowGrid(false);
+    table->setStyleSheet(QString::fromLatin1(ROW_WIDGETS_STYLE));
     QHeaderView *header = table->horizontalHeader();
     header->setSectionResizeMode(0, QHeaderView::Fixed);
     header->setSectionResizeMode(1, QHeaderView::Fixed);
@@ -425,15 +434,14 @@ void TessarinWindow::_insert_row(const QString &path, const QString &title,
 
     auto *selected = new QCheckBox;
     selected->setChecked(_select_all_header->is_checked());
-    selected->setStyleSheet(
-        QStringLiteral("background: transparent; margin-left: 10px; margin-right: 10px;"));
+    selected->setObjectName(QStringLiteral("rowCheckBox"));
     connect(selected, &QCheckBox::toggled, this, &TessarinWindow::_sync_select_all_header);
     _row_check_boxes->addButton(selected);
     table->setCellWidget(row, 0, selected);
 
     auto *thumbnail = new QLabel;
     thumbnail->setAlignment(Qt::AlignCenter);
-    thumbnail->setStyleSheet(QStringLiteral("background: transparent;"));
+    thumbnail->setObjectName(QStringLiteral("rowThumbnail"));
     const QImage image = load_thumbnail(path);
     if (image.isNull())
         thumbnail->setText(QStringLiteral("No preview"));
