@@ -432,14 +432,18 @@ void TessarinWindow::_insert_row(const QString &path, const QString &title,
     table->insertRow(row);
     table->setRowHeight(row, ROW_HEIGHT);
 
-    auto *selected = new QCheckBox;
+    // The widgets are made inside the viewport that their cells put them in:
+    // a widget moved there from outside is polished for its new style once
+    // more, itself and the parts it polished already while being built.
+    QWidget *cells = table->viewport();
+    auto *selected = new QCheckBox(cells);
     selected->setChecked(_select_all_header->is_checked());
     selected->setObjectName(QStringLiteral("rowCheckBox"));
     connect(selected, &QCheckBox::toggled, this, &TessarinWindow::_sync_select_all_header);
     _row_check_boxes->addButton(selected);
     table->setCellWidget(row, 0, selected);
 
-    auto *thumbnail = new QLabel;
+    auto *thumbnail = new QLabel(cells);
     thumbnail->setAlignment(Qt::AlignCenter);
     thumbnail->setObjectName(QStringLiteral("rowThumbnail"));
     const QImage image = load_thumbnail(path);
@@ -449,12 +453,13 @@ void TessarinWindow::_insert_row(const QString &path, const QString &title,
         thumbnail->setPixmap(QPixmap::fromImage(image));
     table->setCellWidget(row, 1, thumbnail);
 
-    auto *title_edit = new CounterPlainTextEdit(QStringLiteral("chars"), _limits.title, title);
+    auto *title_edit =
+        new CounterPlainTextEdit(QStringLiteral("chars"), _limits.title, title, cells);
     title_edit->setToolTip(path);
     auto *description_edit =
-        new CounterPlainTextEdit(QStringLiteral("chars"), _limits.description, description);
+        new CounterPlainTextEdit(QStringLiteral("chars"), _limits.description, description, cells);
     auto *tags_edit = new CounterPlainTextEdit(QStringLiteral("tags"), _limits.tags,
-                                               tags.join(QStringLiteral(", ")));
+                                               tags.join(QStringLiteral(", ")), cells);
     tags_edit->setPlaceholderText(QStringLiteral("tag1, tag2, tag3"));
     table->setCellWidget(row, 2, title_edit);
     table->setCellWidget(row, 3, description_edit);
