@@ -21,6 +21,7 @@
 #include "widgets/roundedtablewidget.h"
 #include "widgets/settingsdialog.h"
 #include "widgets/thumbnail.h"
+#include "widgets/thumbnailbatch.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -382,6 +383,10 @@ void TessarinWindow::add_files(const QStringList &paths)
     _begin_pass(Pass::Intake);
     _start_loading(taken.size());
     try {
+        // Decoding a photo's thumbnail costs a good part of an ExifTool run, so
+        // workers decode them while this thread waits for ExifTool; the rows
+        // take them in order below.
+        ThumbnailBatch thumbnails(taken);
         QCoreApplication::processEvents();
         MetadataMap metadata = read_metadata(taken);
         ShellMap shell = ShellReader::_read_windows_shell_metadata(taken);
@@ -408,7 +413,7 @@ void TessarinWindow::add_files(const QStringList &paths)
             const ShellRecord &shell_record = found_shell ? *found_shell : no_shell;
             _insert_row(path, FieldExtraction::pick_title(record, shell_record),
                         FieldExtraction::pick_description(record, shell_record),
-                        FieldExtraction::pick_tags(record, shell_record));
+                        FieldExtraction::pick_tags(record, shell_record), thumbnails.take(i));
             _update_loading(i + 1);
             QCoreApplication::processEvents();
         }
@@ -428,6 +433,13 @@ void TessarinWindow::add_files(const QStringList &paths)
 void TessarinWindow::_insert_row(const QString &path, const QString &title,
                                  const QString &description, const QStringList &tags)
 {
+    _insert_row(path, title, description, tags, load_thumbnail(path));
+}
+
+void TessarinWindow::_insert_row(const QString &path, const QString &title,
+                                 const QString &description, const QStringList &tags,
+                                 QImage thumbnail)
+{
     const int row = table->rowCount();
     table->insertRow(row);
     table->setRowHeight(row, ROW_HEIGHT);
@@ -443,15 +455,14 @@ void TessarinWindow::_insert_row(const QString &path, const QString &title,
     _row_check_boxes->addButton(selected);
     table->setCellWidget(row, 0, selected);
 
-    auto *thumbnail = new QLabel(cells);
-    thumbnail->setAlignment(Qt::AlignCenter);
-    thumbnail->setObjectName(QStringLiteral("rowThumbnail"));
-    const QImage image = load_thumbnail(path);
-    if (image.isNull())
-        thumbnail->setText(QStringLiteral("No preview"));
+    auto *thumbnail_label = new QLabel(cells);
+    thumbnail_label->setAlignment(Qt::AlignCenter);
+    thumbnail_label->setObjectName(QStringLiteral("rowThumbnail"));
+    if (thumbnail.isNull())
+        thumbnail_label->setText(QStringLiteral("No preview"));
     else
-        thumbnail->setPixmap(QPixmap::fromImage(image));
-    table->setCellWidget(row, 1, thumbnail);
+        thumbnail_label->setPixmap(QPixmap::fromImage(std::move(thumbnail)));
+    table->setCellWidget(row, 1, thumbnail_label);
 
     auto *title_edit =
         new CounterPlainTextEdit(QStringLiteral("chars"), _limits.title, title, cells);

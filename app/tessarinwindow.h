@@ -6,6 +6,7 @@
 #include "metadata/shellrecord.h"
 
 #include <QHash>
+#include <QImage>
 #include <QMainWindow>
 
 #include <optional>
@@ -56,8 +57,12 @@ public:
     // Operations the controls, the passes and the tests drive directly.
     void _set_all_rows_selected(bool checked);
     void _sync_select_all_header(bool checked);
+    /// Makes the row; the first form decodes the file's thumbnail itself, the
+    /// second takes one decoded already (a null image: "No preview").
     void _insert_row(const QString &path, const QString &title, const QString &description,
                      const QStringList &tags);
+    void _insert_row(const QString &path, const QString &title, const QString &description,
+                     const QStringList &tags, QImage thumbnail);
     void _remember_last_open_dir(const QString &path);
     void _apply_limits_to_open_rows();
     void _start_loading(int total);
