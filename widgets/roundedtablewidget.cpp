@@ -1,5 +1,6 @@
 #include "widgets/roundedtablewidget.h"
 
+#include <QChildEvent>
 #include <QHeaderView>
 #include <QPainterPath>
 #include <QRegion>
@@ -9,6 +10,7 @@
 RoundedTableWidget::RoundedTableWidget(int rows, int columns, QWidget *parent)
     : QTableWidget(rows, columns, parent)
 {
+    viewport()->installEventFilter(this);
     QAbstractItemModel *table_model = model();
     connect(table_model, &QAbstractItemModel::layoutChanged, this,
             &RoundedTableWidget::_rows_moved);
@@ -17,6 +19,20 @@ RoundedTableWidget::RoundedTableWidget(int rows, int columns, QWidget *parent)
             [this] { _changed_in_view = true; });
     connect(table_model, &QAbstractItemModel::columnsRemoved, this,
             [this] { _changed_in_view = true; });
+}
+
+bool RoundedTableWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    // setCellWidget shows a widget where it stands before any layout places
+    // it: a widget made in the viewport stands over the first row, and its
+    // showing marks that row for a repaint. New widgets wait below the
+    // viewport instead, where showing them repaints nothing.
+    if (watched == viewport() && event->type() == QEvent::ChildAdded) {
+        QObject *child = static_cast<QChildEvent *>(event)->child();
+        if (child->isWidgetType())
+            static_cast<QWidget *>(child)->move(0, viewport()->height());
+    }
+    return QTableWidget::eventFilter(watched, event);
 }
 
 void RoundedTableWidget::resizeEvent(QResizeEvent *event)
