@@ -452,7 +452,7 @@ void TessarinWindow::_insert_row(const QString &path, const QString &title,
     selected->setChecked(_select_all_header->is_checked());
     selected->setObjectName(QStringLiteral("rowCheckBox"));
     connect(selected, &QCheckBox::toggled, this, &TessarinWindow::_sync_select_all_header);
-    _row_check_boxes->addButton(selected);
+    _row_check_boxes->addButton(selected, row);
     table->setCellWidget(row, 0, selected);
 
     auto *thumbnail_label = new QLabel(cells);
