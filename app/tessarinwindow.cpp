@@ -21,7 +21,9 @@
 #include "widgets/roundedtablewidget.h"
 #include "widgets/settingsdialog.h"
 #include "widgets/thumbnail.h"
+#include "widgets/thumbnailbatch.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -42,6 +44,14 @@
 namespace {
 constexpr int ROW_HEIGHT = 76;
 constexpr int SHOWN_SAVE_ERRORS = 5;
+
+// The row check boxes and thumbnails are picked out by name in one sheet on the
+// table rather than given sheets of their own: a widget with a sheet of its own
+// gets a style object of its own and is polished once more when it is handed
+// to its cell, which made up much of the cost of a new row.
+const char ROW_WIDGETS_STYLE[] =
+    "QCheckBox#rowCheckBox { background: transparent; margin-left: 10px; margin-right: 10px; }\n"
+    "QLabel#rowThumbnail { background: transparent; }";
 
 const char BRAND_LINK[] = "<a href=\"https://varnel.com/?utm_source=tessarin\" "
                           "style=\"color: #b48cff; text-decoration: none;\">Tessarin by Varnel</a>";
@@ -108,11 +118,15 @@ void TessarinWindow::_build_table(QVBoxLayout *root)
                                       QStringLiteral("Title"), QStringLiteral("Description"),
                                       QStringLiteral("Tags")});
     table->verticalHeader()->setVisible(false);
+    // Every row is this tall: as the default, a new row needs no resize of its
+    // own, which would lay the table out once more.
+    table->verticalHeader()->setDefaultSectionSize(ROW_HEIGHT);
     table->setAlternatingRowColors(true);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setWordWrap(true);
     table->setShowGrid(false);
+    table->setStyleSheet(QString::fromLatin1(ROW_WIDGETS_STYLE));
     QHeaderView *header = table->horizontalHeader();
     header->setSectionResizeMode(0, QHeaderView::Fixed);
     header->setSectionResizeMode(1, QHeaderView::Fixed);
@@ -121,6 +135,12 @@ void TessarinWindow::_build_table(QVBoxLayout *root)
     table->setColumnWidth(0, 36);
     table->setColumnWidth(1, 120);
     root->addWidget(table, 1);
+
+    // A check box that is unchecked looks for the other buttons it might be
+    // exclusive with: without a group, among all the children of its parent,
+    // which is the table's viewport with every widget of every row.
+    _row_check_boxes = new QButtonGroup(this);
+    _row_check_boxes->setExclusive(false);
 }
 
 void TessarinWindow::_build_footer(QVBoxLayout *root)
@@ -363,6 +383,10 @@ void TessarinWindow::add_files(const QStringList &paths)
     _begin_pass(Pass::Intake);
     _start_loading(taken.size());
     try {
+        // Decoding a photo's thumbnail costs a good part of an ExifTool run, so
+        // workers decode them while this thread waits for ExifTool; the rows
+        // take them in order below.
+        ThumbnailBatch thumbnails(taken);
         QCoreApplication::processEvents();
         MetadataMap metadata = read_metadata(taken);
         ShellMap shell = ShellReader::_read_windows_shell_metadata(taken);
@@ -389,7 +413,7 @@ void TessarinWindow::add_files(const QStringList &paths)
             const ShellRecord &shell_record = found_shell ? *found_shell : no_shell;
             _insert_row(path, FieldExtraction::pick_title(record, shell_record),
                         FieldExtraction::pick_description(record, shell_record),
-                        FieldExtraction::pick_tags(record, shell_record));
+                        FieldExtraction::pick_tags(record, shell_record), thumbnails.take(i));
             _update_loading(i + 1);
             QCoreApplication::processEvents();
         }
@@ -409,33 +433,44 @@ void TessarinWindow::add_files(const QStringList &paths)
 void TessarinWindow::_insert_row(const QString &path, const QString &title,
                                  const QString &description, const QStringList &tags)
 {
+    _insert_row(path, title, description, tags, load_thumbnail(path));
+}
+
+void TessarinWindow::_insert_row(const QString &path, const QString &title,
+                                 const QString &description, const QStringList &tags,
+                                 QImage thumbnail)
+{
     const int row = table->rowCount();
     table->insertRow(row);
     table->setRowHeight(row, ROW_HEIGHT);
 
-    auto *selected = new QCheckBox;
+    // The widgets are made inside the viewport that their cells put them in:
+    // a widget moved there from outside is polished for its new style once
+    // more, itself and the parts it polished already while being built.
+    QWidget *cells = table->viewport();
+    auto *selected = new QCheckBox(cells);
     selected->setChecked(_select_all_header->is_checked());
-    selected->setStyleSheet(
-        QStringLiteral("background: transparent; margin-left: 10px; margin-right: 10px;"));
+    selected->setObjectName(QStringLiteral("rowCheckBox"));
     connect(selected, &QCheckBox::toggled, this, &TessarinWindow::_sync_select_all_header);
+    _row_check_boxes->addButton(selected, row);
     table->setCellWidget(row, 0, selected);
 
-    auto *thumbnail = new QLabel;
-    thumbnail->setAlignment(Qt::AlignCenter);
-    thumbnail->setStyleSheet(QStringLiteral("background: transparent;"));
-    const QImage image = load_thumbnail(path);
-    if (image.isNull())
-        thumbnail->setText(QStringLiteral("No preview"));
+    auto *thumbnail_label = new QLabel(cells);
+    thumbnail_label->setAlignment(Qt::AlignCenter);
+    thumbnail_label->setObjectName(QStringLiteral("rowThumbnail"));
+    if (thumbnail.isNull())
+        thumbnail_label->setText(QStringLiteral("No preview"));
     else
-        thumbnail->setPixmap(QPixmap::fromImage(image));
-    table->setCellWidget(row, 1, thumbnail);
+        thumbnail_label->setPixmap(QPixmap::fromImage(std::move(thumbnail)));
+    table->setCellWidget(row, 1, thumbnail_label);
 
-    auto *title_edit = new CounterPlainTextEdit(QStringLiteral("chars"), _limits.title, title);
+    auto *title_edit =
+        new CounterPlainTextEdit(QStringLiteral("chars"), _limits.title, title, cells);
     title_edit->setToolTip(path);
     auto *description_edit =
-        new CounterPlainTextEdit(QStringLiteral("chars"), _limits.description, description);
+        new CounterPlainTextEdit(QStringLiteral("chars"), _limits.description, description, cells);
     auto *tags_edit = new CounterPlainTextEdit(QStringLiteral("tags"), _limits.tags,
-                                               tags.join(QStringLiteral(", ")));
+                                               tags.join(QStringLiteral(", ")), cells);
     tags_edit->setPlaceholderText(QStringLiteral("tag1, tag2, tag3"));
     table->setCellWidget(row, 2, title_edit);
     table->setCellWidget(row, 3, description_edit);

@@ -6,12 +6,14 @@
 #include "metadata/shellrecord.h"
 
 #include <QHash>
+#include <QImage>
 #include <QMainWindow>
 
 #include <optional>
 #include <vector>
 
 class CheckBoxHeader;
+class QButtonGroup;
 class LoadingSpinner;
 class QLabel;
 class QPushButton;
@@ -55,8 +57,12 @@ public:
     // Operations the controls, the passes and the tests drive directly.
     void _set_all_rows_selected(bool checked);
     void _sync_select_all_header(bool checked);
+    /// Makes the row; the first form decodes the file's thumbnail itself, the
+    /// second takes one decoded already (a null image: "No preview").
     void _insert_row(const QString &path, const QString &title, const QString &description,
                      const QStringList &tags);
+    void _insert_row(const QString &path, const QString &title, const QString &description,
+                     const QStringList &tags, QImage thumbnail);
     void _remember_last_open_dir(const QString &path);
     void _apply_limits_to_open_rows();
     void _start_loading(int total);
@@ -112,6 +118,8 @@ private:
     void _show_save_report(const QStringList &errors);
 
     std::vector<RowEditors> rows;
+    /// Every row's check box, in a group that ties none of them to another.
+    QButtonGroup *_row_check_boxes = nullptr;
     QHash<QString, int> path_to_row_index;
     std::optional<QString> _cached_exiftool_cmd;
     QString _config_path;

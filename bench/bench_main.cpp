@@ -1,9 +1,14 @@
-// Measures what the program adds on top of ExifTool, side by side in one run:
-//   1. intake of N photos through the real pass vs. the same ExifTool reads in a loop;
-//   2. saving N rows through the real pass vs. the same ExifTool writes in a loop;
-//   3. one 12-megapixel thumbnail read scaled vs. a full-size QPixmap load;
-//   4. inserting 2,000 rows: time per row (first and last 200) and memory per row;
-//   5. select-all and new limits on 2,000 rows.
+// Measures the performance targets of the program, side by side in one run:
+//   1. intake of N photos: the real pass against the same ExifTool reads in a
+//      plain loop (at most 1.10 times), with one thumbnail decode for scale;
+//   2. saving N rows: the real pass against the same ExifTool writes in a plain
+//      loop (at most 1.05 times);
+//   3. inserting 2,000 rows: time per row over the first and the last 200 (at
+//      most 3 ms, the last at most 1.3 times the first);
+//   4. resident memory per row, thumbnail included (at most 150 KB);
+//   5. select-all, unselect-all and new limits on 2,000 rows (under 0.5 s each).
+// The pass/plain pairs run twice, alternating, and are summed, so that a slow
+// moment of the machine weighs on both sides.
 // Usage: tessarin_bench [--files N] [--rows N]   (defaults 200 and 2000)
 #include "app/appdir.h"
 #include "app/appstyle.h"
@@ -24,7 +29,6 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QPixmap>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSpinBox>
@@ -32,7 +36,11 @@
 #include <QTemporaryFile>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -44,6 +52,16 @@ double seconds(const QElapsedTimer &timer)
 void print(const char *label, double value, const char *unit)
 {
     std::printf("  %-46s %10.3f %s\n", label, value, unit);
+    std::fflush(stdout);
+}
+
+// A figure with its target, and whether the target is met.
+void print_against(const char *label, double value, const char *unit, const char *relation,
+                   double target)
+{
+    const bool met = std::strcmp(relation, "<=") == 0 ? value <= target : value < target;
+    std::printf("  %-46s %10.3f %-2s  target %s %g: %s\n", label, value, unit, relation, target,
+                met ? "met" : "MISSED");
     std::fflush(stdout);
 }
 
@@ -117,82 +135,98 @@ struct Setup {
     QTemporaryDir work;
     QString exiftool;
     QStringList photos;
-    QStringList small;
+    QStringList row_images;
 };
 
-void phase_intake_and_save(Setup &setup, QStringList batch)
+double plain_read_loop(const Setup &setup, const QStringList &charset)
 {
-    const QStringList charset = ExifToolLocator::_filename_charset_args();
-    std::printf("\n1. Intake of %lld files (%lld photos of 12 MP)\n", qlonglong(batch.size()),
-                qlonglong(setup.photos.size()));
-
     QElapsedTimer timer;
     timer.start();
-    for (const QString &path : batch)
+    for (const QString &path : setup.photos)
         run_exiftool(setup.exiftool, ExifToolReader::run_arguments(0, charset, path));
-    const double plain_read = seconds(timer);
+    return seconds(timer);
+}
 
-    TessarinWindow window;
-    window.show();
-    QCoreApplication::processEvents();
-    timer.restart();
-    window.add_files(batch);
-    const double program_read = seconds(timer);
+double plain_write_loop(const Setup &setup, const QStringList &charset,
+                        const std::vector<RowEditors> &rows)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (const RowEditors &row : rows) {
+        QTemporaryFile args(QDir(QDir::tempPath()).filePath(QStringLiteral("bench-XXXXXX.args")));
+        args.open();
+        args.write(SaveArguments::argument_file_bytes(
+            SaveArguments::argument_lines(row.title->toPlainText(), row.description->toPlainText(),
+                                          row.tags->toPlainText(), row.path)));
+        args.close();
+        run_exiftool(setup.exiftool, charset + QStringList{QStringLiteral("-@"), args.fileName()});
+    }
+    return seconds(timer);
+}
+
+double thumbnail_decode(const QString &photo)
+{
+    double best = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        if (load_thumbnail(photo).isNull())
+            std::printf("  (decoding failed)\n");
+        best = std::min(best, seconds(timer));
+    }
+    return best;
+}
+
+void phase_intake_and_save(const Setup &setup)
+{
+    const QStringList charset = ExifToolLocator::_filename_charset_args();
+    const qlonglong files = setup.photos.size();
+    std::printf("\n1. Intake of %lld photos of 12 MP (two rounds each)\n", files);
+    double plain_read = 0;
+    double program_read = 0;
+    std::unique_ptr<TessarinWindow> window;
+    for (int round = 0; round < 2; ++round) {
+        plain_read += plain_read_loop(setup, charset);
+        window = std::make_unique<TessarinWindow>();
+        window->show();
+        QCoreApplication::processEvents();
+        QElapsedTimer timer;
+        timer.start();
+        window->add_files(setup.photos);
+        program_read += seconds(timer);
+    }
+    const double per_read = plain_read / double(2 * files);
+    const double thumbnail = thumbnail_decode(setup.photos.first());
+    print("one ExifTool read run", per_read * 1000, "ms");
+    print("one thumbnail decode (scaled read, best of 5)", thumbnail * 1000, "ms");
     print("plain ExifTool read loop", plain_read, "s");
     print("program intake pass", program_read, "s");
-    print("ratio program / plain", program_read / plain_read, "x");
+    print_against("ratio program / plain", program_read / plain_read, "x", "<=", 1.10);
 
-    std::printf("\n2. Saving %lld rows\n", qlonglong(batch.size()));
-    const auto &rows = window.row_editors();
+    std::printf("\n2. Saving %lld rows (two rounds each)\n", files);
+    const std::vector<RowEditors> &rows = window->row_editors();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         rows[i].title->setPlainText(QStringLiteral("Benchmark title %1").arg(i));
         rows[i].description->setPlainText(QStringLiteral("A description for row %1").arg(i));
         rows[i].tags->setPlainText(QStringLiteral("bench, photo, row %1").arg(i));
     }
-    timer.restart();
-    for (const RowEditors &row : rows) {
-        QTemporaryFile args(QDir(QDir::tempPath()).filePath(QStringLiteral("bench-XXXXXX.args")));
-        args.open();
-        args.write(SaveArguments::argument_file_bytes(SaveArguments::argument_lines(
-            row.title->toPlainText(), row.description->toPlainText(), row.tags->toPlainText(),
-            row.path)));
-        args.close();
-        run_exiftool(setup.exiftool, charset + QStringList{QStringLiteral("-@"), args.fileName()});
-    }
-    const double plain_write = seconds(timer);
-    timer.restart();
-    window.save_all();
-    const double program_write = seconds(timer);
-    print("plain ExifTool write loop", plain_write, "s");
-    print("program save pass", program_write, "s");
-    print("ratio program / plain", program_write / plain_write, "x");
-}
-
-void phase_thumbnail(const QString &photo)
-{
-    std::printf("\n3. One thumbnail of a 12 MP JPEG (best of 5)\n");
-    double scaled = 1e9;
-    double full = 1e9;
-    for (int round = 0; round < 5; ++round) {
+    double plain_write = 0;
+    double program_write = 0;
+    for (int round = 0; round < 2; ++round) {
+        plain_write += plain_write_loop(setup, charset, rows);
         QElapsedTimer timer;
         timer.start();
-        const QImage small = load_thumbnail(photo);
-        scaled = std::min(scaled, seconds(timer));
-        timer.restart();
-        const QPixmap big =
-            QPixmap(photo).scaled(THUMBNAIL_BOX, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        full = std::min(full, seconds(timer));
-        if (small.isNull() || big.isNull())
-            std::printf("  (decoding failed)\n");
+        window->save_all();
+        program_write += seconds(timer);
     }
-    print("scaled read, as the program does", scaled * 1000, "ms");
-    print("full-size QPixmap load and scale", full * 1000, "ms");
-    print("ratio full / scaled", full / scaled, "x");
+    print("plain ExifTool write loop", plain_write, "s");
+    print("program save pass", program_write, "s");
+    print_against("ratio program / plain", program_write / plain_write, "x", "<=", 1.05);
 }
 
 void phase_many_rows(const QStringList &images, int count)
 {
-    std::printf("\n4. Inserting %d rows (no ExifTool, empty records)\n", count);
+    std::printf("\n3. Inserting %d rows (no ExifTool, empty records, 80 x 60 thumbnails)\n", count);
     TessarinWindow window;
     window.show();
     QCoreApplication::processEvents();
@@ -214,23 +248,26 @@ void phase_many_rows(const QStringList &images, int count)
         first += per_row[std::size_t(i)];
         last += per_row[std::size_t(count - 1 - i)];
     }
-    print("time per row, first 200", first / window_rows * 1000, "ms");
-    print("time per row, last 200", last / window_rows * 1000, "ms");
-    print("ratio last / first", last / first, "x");
-    print("resident memory per row", double(after_kb - before_kb) / count, "KB");
+    print_against("time per row, first 200", first / window_rows * 1000, "ms", "<=", 3);
+    print_against("time per row, last 200", last / window_rows * 1000, "ms", "<=", 3);
+    print_against("ratio last / first", last / first, "x", "<=", 1.3);
+
+    std::printf("\n4. Memory of %d rows\n", count);
+    print_against("resident memory per row", double(after_kb - before_kb) / count, "KB", "<=", 150);
 
     std::printf("\n5. Whole-list operations on %d rows\n", count);
     timer.restart();
     window._select_all_header->set_checked(true, true);
     QCoreApplication::processEvents();
-    print("select all through the header", seconds(timer), "s");
+    print_against("select all through the header", seconds(timer), "s", "<", 0.5);
     timer.restart();
     window._select_all_header->set_checked(false, true);
     QCoreApplication::processEvents();
-    print("unselect all through the header", seconds(timer), "s");
+    print_against("unselect all through the header", seconds(timer), "s", "<", 0.5);
 
     for (const RowEditors &row : window.row_editors())
         row.title->setPlainText(QStringLiteral("A title long enough to be cut by lower limits"));
+    QCoreApplication::processEvents();
     auto *answer = new QTimer(&window);
     answer->setInterval(5);
     QObject::connect(answer, &QTimer::timeout, [] {
@@ -244,7 +281,7 @@ void phase_many_rows(const QStringList &images, int count)
     window.open_settings();
     QCoreApplication::processEvents();
     answer->stop();
-    print("new limits through the limits dialog", seconds(timer), "s");
+    print_against("new limits through the limits dialog", seconds(timer), "s", "<", 0.5);
 }
 
 } // namespace
@@ -276,36 +313,32 @@ int main(int argc, char *argv[])
     // The settings file is never written in the benchmark's folder.
     answer_message_boxes(&app);
 
-    std::printf("Preparing %d photos of 4000 x 3000 and %d small images...\n", files, rows);
+    std::printf("Preparing %d photos of 4000 x 3000 and %d small images...\n", files,
+                std::min(rows, 200));
     std::fflush(stdout);
     const QByteArray photo = make_photo();
     for (int i = 0; i < files; ++i) {
-        const QString path = work.filePath(QStringLiteral("photos/photo_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+        const QString path =
+            work.filePath(QStringLiteral("photos/photo_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
         QFile f(path);
         f.open(QIODevice::WriteOnly);
         f.write(photo);
         setup.photos << path;
     }
+    // Row images are read as the program reads any file, and give thumbnails
+    // of 80 x 60 like a photo's.
     QImage tiny(64, 48, QImage::Format_RGB32);
     tiny.fill(QColor(0x86, 0x27, 0xff));
-    for (const char *suffix : {"png", "tif", "webp"}) {
-        const QString path = work.filePath(QStringLiteral("small/small.%1").arg(QLatin1String(suffix)));
-        tiny.save(path);
-        setup.small << path;
-    }
-    QStringList row_images;
     for (int i = 0; i < std::min(rows, 200); ++i) {
         const QString path = work.filePath(QStringLiteral("small/row_%1.png").arg(i));
         tiny.save(path);
-        row_images << path;
+        setup.row_images << path;
     }
     std::printf("Photo file size: %.1f MB\n", photo.size() / 1e6);
 
-    if (files > 0) {
-        phase_intake_and_save(setup, setup.photos + setup.small);
-        phase_thumbnail(setup.photos.first());
-    }
+    if (files > 0)
+        phase_intake_and_save(setup);
     if (rows > 0)
-        phase_many_rows(row_images, rows);
+        phase_many_rows(setup.row_images, rows);
     return 0;
 }

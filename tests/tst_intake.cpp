@@ -4,12 +4,14 @@
 #include "app/folderwalk.h"
 #include "app/tessarinwindow.h"
 #include "metadata/paths.h"
+#include "metadata/processlauncher.h"
 #include "support/testsupport.h"
 #include "widgets/checkboxheader.h"
 #include "widgets/counterplaintextedit.h"
 #include "widgets/loadingspinner.h"
 #include "widgets/roundedtablewidget.h"
 #include "widgets/settingsdialog.h"
+#include "widgets/thumbnail.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -37,6 +39,11 @@ bool make_file(const QString &path, const QByteArray &bytes)
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
+
+// Puts the real process runner back when a test that replaced it ends.
+struct RunnerRestorer {
+    ~RunnerRestorer() { set_process_runner({}); }
+};
 
 // Counts how often the loading indicator is shown.
 class ShowCounter final : public QObject
@@ -68,6 +75,8 @@ private slots:
     void thumbnailSizes_data();
     void thumbnailSizes();
     void thumbnailFollowsOrientation();
+    void thumbnailsFollowTheirRows();
+    void readerThatCannotStartEndsPass();
     void longTitleIsCutToLimit();
     void settingsWriteFailureStillAddsFiles();
     void commandDuringIntakeIsRefused_data();
@@ -337,6 +346,85 @@ void TestIntake::thumbnailFollowsOrientation()
     TessarinWindow window;
     window._insert_row(path, QString(), QString(), {});
     QCOMPARE(thumbnail_of(window, 0)->pixmap().size(), QSize(45, 60));
+}
+
+void TestIntake::thumbnailsFollowTheirRows()
+{
+    // The pass decodes thumbnails ahead of the rows; each row still shows the
+    // picture of its own file.
+    TempAppDir app_dir;
+    app_dir.link_system_exiftool();
+    QTemporaryDir photos;
+    const QList<QSize> sizes = {{400, 300}, {20, 10}, {300, 600}, {840, 300}, {64, 64}, {90, 40}};
+    QStringList paths;
+    for (int i = 0; i < sizes.size(); ++i) {
+        paths << photos.filePath(QStringLiteral("p%1.%2").arg(i).arg(i % 2 ? "png" : "jpg"));
+        QVERIFY(write_test_image(paths.last(), sizes[i].width(), sizes[i].height()));
+    }
+    paths.insert(3, photos.filePath(QStringLiteral("broken.jpg")));
+    QVERIFY(make_file(paths.at(3), "not an image"));
+
+    TessarinWindow window;
+    window.show();
+    window.add_files(paths);
+    QCOMPARE(window.row_editors().size(), std::size_t(paths.size()));
+    for (int row = 0; row < paths.size(); ++row) {
+        const QImage expected = load_thumbnail(paths.at(row));
+        QLabel *label = thumbnail_of(window, row);
+        if (expected.isNull()) {
+            QCOMPARE(label->text(), QStringLiteral("No preview"));
+            QVERIFY(label->pixmap().isNull());
+            continue;
+        }
+        QCOMPARE(label->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
+                 expected.convertToFormat(QImage::Format_ARGB32));
+    }
+}
+
+void TestIntake::readerThatCannotStartEndsPass()
+{
+    // ExifTool answers the probes but cannot be started to read: the pass ends
+    // before any row, while thumbnails of the batch are still being decoded.
+    TempAppDir app_dir;
+    app_dir.link_system_exiftool();
+    RunnerRestorer restorer;
+    set_process_runner([](const ProcessRequest &request) {
+        ProcessResult result;
+        if (request.arguments.contains(QStringLiteral("-ver"))) {
+            result.started = true;
+            result.exit_code = 0;
+            result.standard_output = QStringLiteral("12.57");
+        }
+        return result;
+    });
+    QTemporaryDir photos;
+    QStringList paths;
+    for (int i = 0; i < 30; ++i) {
+        paths << photos.filePath(QStringLiteral("f%1.jpg").arg(i));
+        QVERIFY(write_test_image(paths.last(), 1200, 900));
+    }
+    TessarinWindow window;
+    window.show();
+    QString title;
+    QString text;
+    when_modal([&](QWidget *box) {
+        title = box->windowTitle();
+        text = qobject_cast<QMessageBox *>(box)->text();
+        qobject_cast<QDialog *>(box)->accept();
+    });
+    window.add_files(paths);
+    set_process_runner({});
+    QCOMPARE(title, QStringLiteral("Files not added"));
+    QVERIFY(
+        text.startsWith(QStringLiteral("Adding the files stopped before any of them was listed.")));
+    QCOMPARE(window.table->rowCount(), 0);
+    QVERIFY(window.row_editors().empty());
+    QVERIFY(!window.pass_running());
+    QVERIFY(!window.loading_percent->isVisible());
+    // The next batch goes through as usual.
+    window.add_files(paths.mid(0, 2));
+    QCOMPARE(window.row_editors().size(), std::size_t(2));
+    QVERIFY(!thumbnail_of(window, 1)->pixmap().isNull());
 }
 
 void TestIntake::longTitleIsCutToLimit()

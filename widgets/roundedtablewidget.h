@@ -2,20 +2,66 @@
 
 #include <QTableWidget>
 
+#include <vector>
+
 /// A table widget clipped to a rounded outline, so that its frame, header,
 /// scroll bars and cell widgets all follow the rounded corners of its border.
-class RoundedTableWidget final : public QTableWidget {
+///
+/// It also stays quick with thousands of rows of cell widgets. Qt's own item
+/// view moves and shows every cell widget of every row on each layout, and
+/// repaints the whole viewport after each inserted row; so each new row would
+/// cost more than the last, and every row would cost a repaint of the rows in
+/// view. Here only the rows in view and a few around them have their widgets
+/// placed and shown (the others wait hidden until they are scrolled into view),
+/// and a layout that follows nothing but rows appended out of view leaves the
+/// unchanged viewport unpainted.
+class RoundedTableWidget final : public QTableWidget
+{
     Q_OBJECT
 
 public:
     RoundedTableWidget(int rows, int columns, QWidget *parent = nullptr);
 
+    /// Rows placed beyond each edge of the viewport, so that a short scroll
+    /// finds its rows ready.
+    static constexpr int NEARBY_ROWS = 2;
+
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void doItemsLayout() override;
+    void updateEditorGeometries() override;
+    void dataChanged(const QModelIndex &top_left, const QModelIndex &bottom_right,
+                     const QList<int> &roles = QList<int>()) override;
+    void rowsInserted(const QModelIndex &parent, int start, int end) override;
+    void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
 
 private:
     void _apply_round_mask();
+    bool _starts_below_view(int row) const;
+    void _note_change(bool out_of_view);
+    void _rows_moved();
+    bool _row_holds_focus(int row) const;
+    void _hide_row_widgets(int row);
+    void _place_row_widgets(int row, QStyleOptionViewItem &option);
 
     int _corner_radius = 12;
+
+    /// Rows whose widgets the last placement showed.
+    std::vector<int> _shown_rows;
+    /// Rows that got a cell widget since then: Qt shows a widget as it is set.
+    std::vector<int> _new_widget_rows;
+    /// Row numbers have moved (rows inserted in the middle, removed, sorted):
+    /// the next placement looks at every row once.
+    bool _recheck_all_rows = false;
+
+    /// Placements done so far.
+    unsigned _placements = 0;
+
+    /// Since the last layout: rows or cells changed below the rows in view,
+    /// and something changed that may show in the viewport.
+    bool _changed_out_of_view = false;
+    bool _changed_in_view = false;
 };

@@ -1,0 +1,219 @@
+// The rounded table places the widgets of only the rows in or near view and
+// skips repainting the viewport after rows appended out of view. These tests
+// hold it to what a plain QTableWidget shows: the same widget geometry for
+// every row in view, wherever the table is scrolled or however it is sized,
+// and a screen that always shows what the table holds.
+#include "widgets/roundedtablewidget.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int COLUMNS = 3;
+constexpr int ROW_HEIGHT = 40;
+
+/// A shown window holding one table of the given kind, every cell of its rows
+/// holding a widget: a label, a line edit and another label.
+struct TableWindow {
+    QWidget window;
+    QTableWidget *table;
+
+    explicit TableWindow(QTableWidget *made, int rows)
+        : table(made)
+    {
+        table->setParent(&window);
+        table->verticalHeader()->setDefaultSectionSize(ROW_HEIGHT);
+        table->verticalHeader()->hide();
+        table->horizontalHeader()->setStretchLastSection(true);
+        table->setGeometry(0, 0, 400, 300);
+        window.resize(400, 300);
+        for (int row = 0; row < rows; ++row)
+            append_row();
+        window.show();
+    }
+
+    void append_row()
+    {
+        const int row = table->rowCount();
+        table->insertRow(row);
+        table->setCellWidget(row, 0, new QLabel(QStringLiteral("row %1").arg(row)));
+        table->setCellWidget(row, 1, new QLineEdit(QStringLiteral("edit %1").arg(row)));
+        table->setCellWidget(row, 2, new QLabel(QStringLiteral("last %1").arg(row)));
+    }
+
+    void resize(const QSize &size)
+    {
+        window.resize(size);
+        table->resize(size);
+    }
+
+    void scroll_to(double fraction)
+    {
+        QScrollBar *bar = table->verticalScrollBar();
+        bar->setValue(int(bar->maximum() * fraction));
+    }
+
+    /// Rows whose cells show in the viewport.
+    QList<int> rows_in_view() const
+    {
+        QList<int> rows;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (table->visualRect(table->model()->index(row, 0))
+                    .intersects(table->viewport()->rect()))
+                rows << row;
+        }
+        return rows;
+    }
+};
+
+/// The window as it stands on the screen, against the window drawn afresh.
+bool screen_matches_fresh_render(QWidget &window)
+{
+    // A layout posts the repaint it asks for: two turns of the event loop.
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const QImage on_screen = window.screen()->grabWindow(window.winId()).toImage();
+    const QImage fresh = window.grab().toImage();
+    return on_screen.convertToFormat(QImage::Format_RGB32) ==
+           fresh.convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+class TestRoundedTableWidget final : public QObject
+{
+    Q_OBJECT
+private slots:
+    void widgetsInViewStandWhereQtPutsThem_data();
+    void widgetsInViewStandWhereQtPutsThem();
+    void focusedWidgetStaysWhenScrolledAway();
+    void screenShowsWhatTheTableHolds_data();
+    void screenShowsWhatTheTableHolds();
+};
+
+void TestRoundedTableWidget::widgetsInViewStandWhereQtPutsThem_data()
+{
+    QTest::addColumn<double>("scroll");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("appended"); // rows added after the first layout
+
+    QTest::newRow("top") << 0.0 << QSize(400, 300) << 0;
+    QTest::newRow("middle") << 0.5 << QSize(400, 300) << 0;
+    QTest::newRow("end") << 1.0 << QSize(400, 300) << 0;
+    QTest::newRow("middle, then narrower and taller") << 0.5 << QSize(300, 460) << 0;
+    QTest::newRow("end, then shorter") << 1.0 << QSize(400, 150) << 0;
+    QTest::newRow("rows appended, then scrolled to them") << 1.0 << QSize(400, 300) << 30;
+}
+
+void TestRoundedTableWidget::widgetsInViewStandWhereQtPutsThem()
+{
+    QFETCH(double, scroll);
+    QFETCH(QSize, size);
+    QFETCH(int, appended);
+
+    TableWindow ours(new RoundedTableWidget(0, COLUMNS), 60);
+    TableWindow qt(new QTableWidget(0, COLUMNS), 60);
+    QVERIFY(QTest::qWaitForWindowExposed(&ours.window));
+    QVERIFY(QTest::qWaitForWindowExposed(&qt.window));
+    for (int i = 0; i < appended; ++i) {
+        ours.append_row();
+        qt.append_row();
+        QApplication::processEvents();
+    }
+    for (TableWindow *side : {&ours, &qt}) {
+        side->scroll_to(scroll);
+        QApplication::processEvents();
+        side->resize(size);
+        QApplication::processEvents();
+    }
+
+    const QList<int> in_view = ours.rows_in_view();
+    QCOMPARE(in_view, qt.rows_in_view());
+    QVERIFY(!in_view.isEmpty());
+    for (int row : in_view) {
+        for (int column = 0; column < COLUMNS; ++column) {
+            const QWidget *mine = ours.table->cellWidget(row, column);
+            const QWidget *theirs = qt.table->cellWidget(row, column);
+            QVERIFY2(mine->isVisible(), qPrintable(QStringLiteral("row %1").arg(row)));
+            QCOMPARE(mine->geometry(), theirs->geometry());
+        }
+    }
+    // Rows well away from the view keep their widgets hidden.
+    const int margin = RoundedTableWidget::NEARBY_ROWS;
+    for (int row = 0; row < ours.table->rowCount(); ++row) {
+        if (row < in_view.first() - margin || row > in_view.last() + margin)
+            QVERIFY2(ours.table->cellWidget(row, 1)->isHidden(),
+                     qPrintable(QStringLiteral("row %1").arg(row)));
+    }
+}
+
+void TestRoundedTableWidget::focusedWidgetStaysWhenScrolledAway()
+{
+    TableWindow ours(new RoundedTableWidget(0, COLUMNS), 60);
+    QVERIFY(QTest::qWaitForWindowExposed(&ours.window));
+    ours.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&ours.window));
+    auto *edit = qobject_cast<QLineEdit *>(ours.table->cellWidget(1, 1));
+    edit->setFocus();
+    QVERIFY(edit->hasFocus());
+
+    ours.scroll_to(1.0);
+    QApplication::processEvents();
+    QVERIFY(!ours.rows_in_view().contains(1));
+    QVERIFY(edit->hasFocus());
+    QTest::keyClicks(edit, QStringLiteral("!"));
+    QCOMPARE(edit->text(), QStringLiteral("edit 1!"));
+
+    ours.scroll_to(0.0);
+    QApplication::processEvents();
+    QCOMPARE(edit->geometry(), ours.table->visualRect(ours.table->model()->index(1, 1)));
+    QVERIFY(edit->hasFocus());
+}
+
+void TestRoundedTableWidget::screenShowsWhatTheTableHolds_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("change");
+    QTest::newRow("rows appended out of view") << 30 << "append";
+    QTest::newRow("rows appended into free room") << 2 << "append";
+    QTest::newRow("appended out of view, a cell in view edited in the same turn")
+        << 30 << "append+edit";
+    QTest::newRow("rows removed") << 30 << "remove";
+    QTest::newRow("all rows cleared") << 30 << "clear";
+}
+
+void TestRoundedTableWidget::screenShowsWhatTheTableHolds()
+{
+    QFETCH(int, rows);
+    QFETCH(QString, change);
+
+    TableWindow ours(new RoundedTableWidget(0, COLUMNS), rows);
+    QVERIFY(QTest::qWaitForWindowExposed(&ours.window));
+    // One cell shows an item of its own instead of a widget.
+    ours.table->removeCellWidget(0, 0);
+    ours.table->setItem(0, 0, new QTableWidgetItem(QStringLiteral("item")));
+    QVERIFY(screen_matches_fresh_render(ours.window));
+
+    for (int i = 0; i < 3; ++i) {
+        if (change.startsWith(QLatin1String("append")))
+            ours.append_row();
+        if (change == QLatin1String("append+edit"))
+            ours.table->item(0, 0)->setText(QStringLiteral("edited %1").arg(i));
+        if (change == QLatin1String("remove"))
+            ours.table->removeRow(1);
+        if (change == QLatin1String("clear"))
+            ours.table->setRowCount(0);
+        QVERIFY2(screen_matches_fresh_render(ours.window), qPrintable(QString::number(i)));
+    }
+}
+
+QTEST_MAIN(TestRoundedTableWidget)
+#include "tst_roundedtablewidget.moc"
