@@ -13,9 +13,10 @@
 /// repaints the whole viewport after each inserted row; so each new row would
 /// cost more than the last, and every row would cost a repaint of the rows in
 /// view. Here only the rows in view and a few around them have their widgets
-/// placed and shown (the others wait hidden until they are scrolled into view),
-/// and a layout that follows nothing but rows appended out of view leaves the
-/// unchanged viewport unpainted.
+/// placed and shown; the others are hidden as soon as they are set in their
+/// cells and wait until they are scrolled into view. A layout that follows
+/// nothing but rows appended out of view leaves the unchanged viewport
+/// unpainted.
 class RoundedTableWidget final : public QTableWidget
 {
     Q_OBJECT
