@@ -13,8 +13,8 @@
 #include <vector>
 
 class CheckBoxHeader;
-class QButtonGroup;
 class LoadingSpinner;
+class QButtonGroup;
 class QLabel;
 class QPushButton;
 class QShortcut;

@@ -101,10 +101,21 @@ void RoundedTableWidget::dataChanged(const QModelIndex &top_left, const QModelIn
                                      const QList<int> &roles)
 {
     QTableWidget::dataChanged(top_left, bottom_right, roles);
-    _note_change(_starts_below_view(top_left.row()));
+    const int row = top_left.row();
+    _note_change(_starts_below_view(row));
     // setCellWidget reports its cell this way, right after showing the widget.
-    if (top_left == bottom_right && indexWidget(top_left))
-        _new_widget_rows.push_back(top_left.row());
+    QWidget *widget = top_left == bottom_right ? indexWidget(top_left) : nullptr;
+    if (!widget)
+        return;
+    const std::pair<int, int> range = _placement_range();
+    const int visual = verticalHeader()->visualIndex(row);
+    if (visual < range.first || visual > range.second) {
+        // Until hidden, a widget out of view still takes every update and
+        // each costs a look at all the viewport's widgets at the next paint.
+        widget->hide();
+    } else if (_new_widget_rows.empty() || _new_widget_rows.back() != row) {
+        _new_widget_rows.push_back(row);
+    }
 }
 
 void RoundedTableWidget::doItemsLayout()
@@ -146,17 +157,8 @@ void RoundedTableWidget::updateEditorGeometries()
 
     const QHeaderView *row_header = verticalHeader();
     const int count = rowCount();
-    int first = 0;
-    int last = -1;
-    if (count > 0) {
-        first = std::max(0, row_header->visualIndexAt(0));
-        last = row_header->visualIndexAt(viewport()->height() - 1);
-        if (last < 0)
-            last = count - 1;
-        first = std::max(0, first - NEARBY_ROWS);
-        last = std::min(count - 1, last + NEARBY_ROWS);
-    }
-    const auto in_view = [&](int row) {
+    const auto [first, last] = _placement_range();
+    const auto in_range = [&](int row) {
         const int visual = row_header->visualIndex(row);
         return visual >= first && visual <= last;
     };
@@ -177,7 +179,7 @@ void RoundedTableWidget::updateEditorGeometries()
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     for (const int row : looked_at) {
-        if (row >= count || in_view(row))
+        if (row >= count || in_range(row))
             continue;
         // Hiding the widget that holds the focus would hand the focus on to
         // another one; it stays shown, as Qt keeps every widget, out of sight.
@@ -193,6 +195,19 @@ void RoundedTableWidget::updateEditorGeometries()
         _place_row_widgets(row, option);
         _shown_rows.push_back(row);
     }
+}
+
+std::pair<int, int> RoundedTableWidget::_placement_range() const
+{
+    const int count = rowCount();
+    if (count == 0)
+        return {0, -1};
+    const QHeaderView *row_header = verticalHeader();
+    const int first = std::max(0, row_header->visualIndexAt(0));
+    int last = row_header->visualIndexAt(viewport()->height() - 1);
+    if (last < 0)
+        last = count - 1;
+    return {std::max(0, first - NEARBY_ROWS), std::min(count - 1, last + NEARBY_ROWS)};
 }
 
 bool RoundedTableWidget::_row_holds_focus(int row) const

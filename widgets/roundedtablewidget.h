@@ -2,6 +2,7 @@
 
 #include <QTableWidget>
 
+#include <utility>
 #include <vector>
 
 /// A table widget clipped to a rounded outline, so that its frame, header,
@@ -12,9 +13,10 @@
 /// repaints the whole viewport after each inserted row; so each new row would
 /// cost more than the last, and every row would cost a repaint of the rows in
 /// view. Here only the rows in view and a few around them have their widgets
-/// placed and shown (the others wait hidden until they are scrolled into view),
-/// and a layout that follows nothing but rows appended out of view leaves the
-/// unchanged viewport unpainted.
+/// placed and shown; the others are hidden as soon as they are set in their
+/// cells and wait until they are scrolled into view. A layout that follows
+/// nothing but rows appended out of view leaves the unchanged viewport
+/// unpainted.
 class RoundedTableWidget final : public QTableWidget
 {
     Q_OBJECT
@@ -43,6 +45,9 @@ private:
     bool _starts_below_view(int row) const;
     void _note_change(bool out_of_view);
     void _rows_moved();
+    /// The rows, by visual index, whose widgets are placed and shown: those
+    /// in view and NEARBY_ROWS on either side. Empty (first > last) without rows.
+    std::pair<int, int> _placement_range() const;
     bool _row_holds_focus(int row) const;
     void _hide_row_widgets(int row);
     void _place_row_widgets(int row, QStyleOptionViewItem &option);
@@ -51,7 +56,7 @@ private:
 
     /// Rows whose widgets the last placement showed.
     std::vector<int> _shown_rows;
-    /// Rows that got a cell widget since then: Qt shows a widget as it is set.
+    /// Rows in or near view that got a cell widget since then.
     std::vector<int> _new_widget_rows;
     /// Row numbers have moved (rows inserted in the middle, removed, sorted):
     /// the next placement looks at every row once.
