@@ -254,10 +254,10 @@ void TessarinWindow::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    const auto answer = QMessageBox::question(
-        this, QStringLiteral("Confirm Exit"),
-        QStringLiteral("There are files in the list. Close the app anyway?"),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    const auto answer =
+        QMessageBox::question(this, QStringLiteral("Confirm Exit"),
+                              QStringLiteral("There are files in the list. Close the app anyway?"),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer == QMessageBox::Yes)
         event->accept();
     else
@@ -677,8 +677,8 @@ void TessarinWindow::save_all()
         for (std::size_t i = 0; i < rows.size() && !_close_after_pass; ++i) {
             const RowEditors &row = rows[i];
             const QStringList lines = SaveArguments::argument_lines(
-                row.title->toPlainText(), row.description->toPlainText(),
-                row.tags->toPlainText(), row.path);
+                row.title->toPlainText(), row.description->toPlainText(), row.tags->toPlainText(),
+                row.path);
             const QString failure = write_row(*exiftool, working_directory, charset_args, lines);
             if (failure.isEmpty())
                 ++written;

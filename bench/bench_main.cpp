@@ -3,9 +3,11 @@
 //      plain loop (at most 1.10 times), with one thumbnail decode for scale;
 //   2. saving N rows: the real pass against the same ExifTool writes in a plain
 //      loop (at most 1.05 times);
-//   3. inserting 2,000 rows: time per row over the first and the last 200 (at
+//   3. one 12-megapixel thumbnail read scaled against a full-size QPixmap load
+//      (at least 5 times faster);
+//   4. inserting 2,000 rows: time per row over the first and the last 200 (at
 //      most 3 ms, the last at most 1.3 times the first);
-//   4. resident memory per row, thumbnail included (at most 150 KB);
+//      and resident memory per row, thumbnail included (at most 150 KB);
 //   5. select-all, unselect-all and new limits on 2,000 rows (under 0.5 s each).
 // The pass/plain pairs run twice, alternating, and are summed, so that a slow
 // moment of the machine weighs on both sides.
@@ -29,6 +31,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSpinBox>
@@ -59,7 +62,11 @@ void print(const char *label, double value, const char *unit)
 void print_against(const char *label, double value, const char *unit, const char *relation,
                    double target)
 {
-    const bool met = std::strcmp(relation, "<=") == 0 ? value <= target : value < target;
+    bool met = value < target;
+    if (std::strcmp(relation, "<=") == 0)
+        met = value <= target;
+    else if (std::strcmp(relation, ">=") == 0)
+        met = value >= target;
     std::printf("  %-46s %10.3f %-2s  target %s %g: %s\n", label, value, unit, relation, target,
                 met ? "met" : "MISSED");
     std::fflush(stdout);
@@ -177,6 +184,25 @@ double thumbnail_decode(const QString &photo)
     return best;
 }
 
+void phase_thumbnail(const QString &photo)
+{
+    std::printf("\n3. One thumbnail of a 12 MP JPEG (best of 5)\n");
+    const double scaled = thumbnail_decode(photo);
+    double full = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        const QPixmap big =
+            QPixmap(photo).scaled(THUMBNAIL_BOX, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        full = std::min(full, seconds(timer));
+        if (big.isNull())
+            std::printf("  (decoding failed)\n");
+    }
+    print("scaled read, as the program does", scaled * 1000, "ms");
+    print("full-size QPixmap load and scale", full * 1000, "ms");
+    print_against("ratio full / scaled", full / scaled, "x", ">=", 5);
+}
+
 void phase_intake_and_save(const Setup &setup)
 {
     const QStringList charset = ExifToolLocator::_filename_charset_args();
@@ -226,7 +252,7 @@ void phase_intake_and_save(const Setup &setup)
 
 void phase_many_rows(const QStringList &images, int count)
 {
-    std::printf("\n3. Inserting %d rows (no ExifTool, empty records, 80 x 60 thumbnails)\n", count);
+    std::printf("\n4. Inserting %d rows (no ExifTool, empty records, 80 x 60 thumbnails)\n", count);
     TessarinWindow window;
     window.show();
     QCoreApplication::processEvents();
@@ -252,7 +278,7 @@ void phase_many_rows(const QStringList &images, int count)
     print_against("time per row, last 200", last / window_rows * 1000, "ms", "<=", 3);
     print_against("ratio last / first", last / first, "x", "<=", 1.3);
 
-    std::printf("\n4. Memory of %d rows\n", count);
+    std::printf("   Memory of %d rows\n", count);
     print_against("resident memory per row", double(after_kb - before_kb) / count, "KB", "<=", 150);
 
     std::printf("\n5. Whole-list operations on %d rows\n", count);
@@ -330,14 +356,18 @@ int main(int argc, char *argv[])
     QImage tiny(64, 48, QImage::Format_RGB32);
     tiny.fill(QColor(0x86, 0x27, 0xff));
     for (int i = 0; i < std::min(rows, 200); ++i) {
-        const QString path = work.filePath(QStringLiteral("small/row_%1.png").arg(i));
+        static const char *const formats[] = {"png", "tif", "webp"};
+        const QString path = work.filePath(
+            QStringLiteral("small/row_%1.%2").arg(i).arg(QLatin1String(formats[i % 3])));
         tiny.save(path);
         setup.row_images << path;
     }
     std::printf("Photo file size: %.1f MB\n", photo.size() / 1e6);
 
-    if (files > 0)
+    if (files > 0) {
         phase_intake_and_save(setup);
+        phase_thumbnail(setup.photos.first());
+    }
     if (rows > 0)
         phase_many_rows(setup.row_images, rows);
     return 0;

@@ -12,12 +12,14 @@ const QRgb BOTTOM_LINE = qRgb(0x3a, 0x3a, 0x3c);
 const QRgb LABEL_TEXT = qRgb(0xd1, 0xd1, 0xd6);
 
 /// Counts the paint events a widget receives.
-class PaintCounter final : public QObject {
+class PaintCounter final : public QObject
+{
 public:
     int paints = 0;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
         if (event->type() == QEvent::Paint)
             ++paints;
         return QObject::eventFilter(watched, event);
@@ -31,7 +33,8 @@ struct Fixture {
     RoundedTableWidget *table = new RoundedTableWidget(0, 5, &window);
     CheckBoxHeader *header = new CheckBoxHeader(Qt::Horizontal, table);
 
-    Fixture() {
+    Fixture()
+    {
         table->setHorizontalHeader(header);
         table->setHorizontalHeaderLabels({QString(), QStringLiteral("Thumbnail"),
                                           QStringLiteral("Title"), QStringLiteral("Description"),
@@ -49,7 +52,8 @@ struct Fixture {
     }
 
     /// Where the style's check-box indicator stands, centred in section 0.
-    QRect indicator() const {
+    QRect indicator() const
+    {
         const QStyleOptionButton probe;
         const QSize size =
             header->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &probe, header).size();
@@ -60,7 +64,8 @@ struct Fixture {
                      size.height());
     }
 
-    QPoint section_centre(int section) const {
+    QPoint section_centre(int section) const
+    {
         return QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
                       header->height() / 2);
     }
@@ -68,7 +73,8 @@ struct Fixture {
 
 } // namespace
 
-class TestCheckBoxHeader final : public QObject {
+class TestCheckBoxHeader final : public QObject
+{
     Q_OBJECT
 private slots:
     void press_data();
@@ -81,7 +87,8 @@ private slots:
     void tableMaskRoundsCorners();
 };
 
-void TestCheckBoxHeader::press_data() {
+void TestCheckBoxHeader::press_data()
+{
     QTest::addColumn<QString>("where");
     QTest::addColumn<Qt::MouseButton>("button");
     QTest::addColumn<bool>("toggles");
@@ -97,7 +104,8 @@ void TestCheckBoxHeader::press_data() {
     QTest::newRow("Tags section, right button") << "section4" << Qt::RightButton << false;
 }
 
-void TestCheckBoxHeader::press() {
+void TestCheckBoxHeader::press()
+{
     QFETCH(QString, where);
     QFETCH(Qt::MouseButton, button);
     QFETCH(bool, toggles);
@@ -140,7 +148,8 @@ void TestCheckBoxHeader::press() {
     }
 }
 
-void TestCheckBoxHeader::setCheckedChangesOnlyOnChange() {
+void TestCheckBoxHeader::setCheckedChangesOnlyOnChange()
+{
     Fixture f;
     QVERIFY(QTest::qWaitForWindowExposed(&f.window));
     PaintCounter counter;
@@ -167,7 +176,8 @@ void TestCheckBoxHeader::setCheckedChangesOnlyOnChange() {
     QTRY_VERIFY(counter.paints > 0);
 }
 
-void TestCheckBoxHeader::paintsDarkSectionsWithRoundedCorners() {
+void TestCheckBoxHeader::paintsDarkSectionsWithRoundedCorners()
+{
     Fixture f;
     QVERIFY(QTest::qWaitForWindowExposed(&f.window));
     const QImage image = f.header->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -204,7 +214,8 @@ void TestCheckBoxHeader::paintsDarkSectionsWithRoundedCorners() {
     }
 }
 
-void TestCheckBoxHeader::paintsLabelsButNoneInSectionZero() {
+void TestCheckBoxHeader::paintsLabelsButNoneInSectionZero()
+{
     Fixture f;
     QVERIFY(QTest::qWaitForWindowExposed(&f.window));
     const QImage image = f.header->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -224,7 +235,8 @@ void TestCheckBoxHeader::paintsLabelsButNoneInSectionZero() {
     }
 }
 
-void TestCheckBoxHeader::paintsCheckBoxStateInsideIndicatorOnly() {
+void TestCheckBoxHeader::paintsCheckBoxStateInsideIndicatorOnly()
+{
     Fixture f;
     QVERIFY(QTest::qWaitForWindowExposed(&f.window));
     const QImage off = f.header->grab().toImage();
@@ -244,13 +256,15 @@ void TestCheckBoxHeader::paintsCheckBoxStateInsideIndicatorOnly() {
     QVERIFY(changed_inside > 0);
 }
 
-void TestCheckBoxHeader::tableMaskRoundsCorners_data() {
+void TestCheckBoxHeader::tableMaskRoundsCorners_data()
+{
     QTest::addColumn<QSize>("size");
     QTest::newRow("as shown") << QSize(700, 300);
     QTest::newRow("after a resize") << QSize(420, 180);
 }
 
-void TestCheckBoxHeader::tableMaskRoundsCorners() {
+void TestCheckBoxHeader::tableMaskRoundsCorners()
+{
     QFETCH(QSize, size);
     Fixture f;
     QVERIFY(QTest::qWaitForWindowExposed(&f.window));

@@ -15,11 +15,13 @@ namespace {
 
 const QString EMOJI = QString::fromUtf8("\U0001F600");
 
-QString emoji(int count) {
+QString emoji(int count)
+{
     return EMOJI.repeated(count);
 }
 
-void place_cursor(QPlainTextEdit &editor, int position) {
+void place_cursor(QPlainTextEdit &editor, int position)
+{
     QTextCursor cursor = editor.textCursor();
     cursor.setPosition(position);
     editor.setTextCursor(cursor);
@@ -27,7 +29,8 @@ void place_cursor(QPlainTextEdit &editor, int position) {
 
 } // namespace
 
-class TestCounterPlainTextEdit final : public QObject {
+class TestCounterPlainTextEdit final : public QObject
+{
     Q_OBJECT
 private slots:
     void cutsInitialAndSetText_data();
@@ -44,7 +47,8 @@ private slots:
     void clickOnCounterReachesEditor();
 };
 
-void TestCounterPlainTextEdit::cutsInitialAndSetText_data() {
+void TestCounterPlainTextEdit::cutsInitialAndSetText_data()
+{
     QTest::addColumn<QString>("mode");
     QTest::addColumn<int>("limit");
     QTest::addColumn<QString>("text");
@@ -71,7 +75,8 @@ void TestCounterPlainTextEdit::cutsInitialAndSetText_data() {
                                                        << "2/2";
 }
 
-void TestCounterPlainTextEdit::cutsInitialAndSetText() {
+void TestCounterPlainTextEdit::cutsInitialAndSetText()
+{
     QFETCH(QString, mode);
     QFETCH(int, limit);
     QFETCH(QString, text);
@@ -88,7 +93,8 @@ void TestCounterPlainTextEdit::cutsInitialAndSetText() {
     QCOMPARE(set_later.counter()->text(), counter);
 }
 
-void TestCounterPlainTextEdit::typing_data() {
+void TestCounterPlainTextEdit::typing_data()
+{
     QTest::addColumn<QString>("mode");
     QTest::addColumn<int>("limit");
     QTest::addColumn<QString>("text");
@@ -162,7 +168,8 @@ void TestCounterPlainTextEdit::typing_data() {
         << "tags" << 3 << "a, b" << 4 << comma_c << "a, b, c" << 7 << "3/3";
 }
 
-void TestCounterPlainTextEdit::typing() {
+void TestCounterPlainTextEdit::typing()
+{
     QFETCH(QString, mode);
     QFETCH(int, limit);
     QFETCH(QString, text);
@@ -179,7 +186,8 @@ void TestCounterPlainTextEdit::typing() {
     QTEST(editor.counter()->text(), "counter");
 }
 
-void TestCounterPlainTextEdit::delimiterFollowsTheLayoutsText() {
+void TestCounterPlainTextEdit::delimiterFollowsTheLayoutsText()
+{
     CounterPlainTextEdit editor(QStringLiteral("tags"), 2, QStringLiteral("a, b"));
     place_cursor(editor, 4);
 
@@ -193,7 +201,8 @@ void TestCounterPlainTextEdit::delimiterFollowsTheLayoutsText() {
     QCOMPARE(editor.toPlainText(), QString::fromUtf8("a, b\u0431"));
 }
 
-void TestCounterPlainTextEdit::pasteIsCut_data() {
+void TestCounterPlainTextEdit::pasteIsCut_data()
+{
     QTest::addColumn<QString>("mode");
     QTest::addColumn<int>("limit");
     QTest::addColumn<QString>("text");
@@ -210,7 +219,8 @@ void TestCounterPlainTextEdit::pasteIsCut_data() {
         << "chars" << 3 << "ab" << 2 << emoji(2) << "ab" + EMOJI << 4 << "3/3";
 }
 
-void TestCounterPlainTextEdit::pasteIsCut() {
+void TestCounterPlainTextEdit::pasteIsCut()
+{
     QFETCH(QString, mode);
     QFETCH(int, limit);
     QFETCH(QString, text);
@@ -227,7 +237,8 @@ void TestCounterPlainTextEdit::pasteIsCut() {
     QTEST(editor.counter()->text(), "counter");
 }
 
-void TestCounterPlainTextEdit::setMaxValue_data() {
+void TestCounterPlainTextEdit::setMaxValue_data()
+{
     QTest::addColumn<QString>("mode");
     QTest::addColumn<int>("limit");
     QTest::addColumn<QString>("text");
@@ -248,7 +259,8 @@ void TestCounterPlainTextEdit::setMaxValue_data() {
                                         << "3/10";
 }
 
-void TestCounterPlainTextEdit::setMaxValue() {
+void TestCounterPlainTextEdit::setMaxValue()
+{
     QFETCH(QString, mode);
     QFETCH(int, limit);
     QFETCH(QString, text);
@@ -265,7 +277,8 @@ void TestCounterPlainTextEdit::setMaxValue() {
     QTEST(editor.counter()->text(), "counter_after_raising");
 }
 
-void TestCounterPlainTextEdit::counterSitsAtLowerRight_data() {
+void TestCounterPlainTextEdit::counterSitsAtLowerRight_data()
+{
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("clamped");
     QTest::newRow("ordinary") << QSize(300, 120) << false;
@@ -273,7 +286,8 @@ void TestCounterPlainTextEdit::counterSitsAtLowerRight_data() {
     QTest::newRow("tiny editor") << QSize(20, 10) << true;
 }
 
-void TestCounterPlainTextEdit::counterSitsAtLowerRight() {
+void TestCounterPlainTextEdit::counterSitsAtLowerRight()
+{
     QFETCH(QSize, size);
     QFETCH(bool, clamped);
 
@@ -300,7 +314,8 @@ void TestCounterPlainTextEdit::counterSitsAtLowerRight() {
     }
 }
 
-void TestCounterPlainTextEdit::clickOnCounterReachesEditor() {
+void TestCounterPlainTextEdit::clickOnCounterReachesEditor()
+{
     QWidget host;
     host.resize(320, 160);
     QStringList lines;

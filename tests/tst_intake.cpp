@@ -89,17 +89,28 @@ void TestIntake::extensions_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("extension");
     QTest::addColumn<bool>("supported");
-    QTest::newRow("upper case") << "IMG.JPG" << ".jpg" << true;
-    QTest::newRow("jpeg") << "a.jpeg" << ".jpeg" << true;
-    QTest::newRow("tiff") << "a.b.tiff" << ".tiff" << true;
-    QTest::newRow("webp") << "x.WebP" << ".webp" << true;
-    QTest::newRow("jpe") << "a.jpe" << ".jpe" << false;
-    QTest::newRow("gif") << "a.gif" << ".gif" << false;
-    QTest::newRow("bare dot name") << ".jpg" << "" << false;
-    QTest::newRow("two leading dots") << "..png" << "" << false;
-    QTest::newRow("hidden with extension") << ".hidden.png" << ".png" << true;
-    QTest::newRow("trailing dot") << "a.jpg." << "." << false;
-    QTest::newRow("none") << "README" << "" << false;
+    QTest::newRow("upper case") << "IMG.JPG"
+                                << ".jpg" << true;
+    QTest::newRow("jpeg") << "a.jpeg"
+                          << ".jpeg" << true;
+    QTest::newRow("tiff") << "a.b.tiff"
+                          << ".tiff" << true;
+    QTest::newRow("webp") << "x.WebP"
+                          << ".webp" << true;
+    QTest::newRow("jpe") << "a.jpe"
+                         << ".jpe" << false;
+    QTest::newRow("gif") << "a.gif"
+                         << ".gif" << false;
+    QTest::newRow("bare dot name") << ".jpg"
+                                   << "" << false;
+    QTest::newRow("two leading dots") << "..png"
+                                      << "" << false;
+    QTest::newRow("hidden with extension") << ".hidden.png"
+                                           << ".png" << true;
+    QTest::newRow("trailing dot") << "a.jpg."
+                                  << "." << false;
+    QTest::newRow("none") << "README"
+                          << "" << false;
 }
 
 void TestIntake::extensions()
@@ -118,9 +129,12 @@ void TestIntake::folderWalkOrderAndLinks()
     QVERIFY(root.mkpath(QStringLiteral("sub/deeper")));
     for (const char *name : {"a.jpg", "b.png", "c.gif", "sub/d.tif", "sub/deeper/e.webp"})
         QVERIFY(make_file(root.filePath(QString::fromLatin1(name)), "x"));
-    QVERIFY(QFile::link(root.filePath(QStringLiteral("sub")), root.filePath(QStringLiteral("linked"))));
-    QVERIFY(QFile::link(root.filePath(QStringLiteral("c.gif")), root.filePath(QStringLiteral("gif-as.jpg"))));
-    QVERIFY(QFile::link(root.filePath(QStringLiteral("b.png")), root.filePath(QStringLiteral("png-as.dat"))));
+    QVERIFY(
+        QFile::link(root.filePath(QStringLiteral("sub")), root.filePath(QStringLiteral("linked"))));
+    QVERIFY(QFile::link(root.filePath(QStringLiteral("c.gif")),
+                        root.filePath(QStringLiteral("gif-as.jpg"))));
+    QVERIFY(QFile::link(root.filePath(QStringLiteral("b.png")),
+                        root.filePath(QStringLiteral("png-as.dat"))));
 
     const QStringList found = collect_supported_files(dir.path());
     QStringList names;
@@ -156,9 +170,9 @@ void TestIntake::addDirectoryDialogRemembersFolder()
             window.add_files_dialog();
     }
     const QString start = resolved_absolute_path(app_dir.path());
-    QCOMPARE(seen, QStringList({"Select folder with images", start, "Select images", start,
-                                "Images (*.jpg *.jpeg *.png *.tif *.tiff *.webp)",
-                                "All files (*.*)"}));
+    QCOMPARE(seen,
+             QStringList({"Select folder with images", start, "Select images", start,
+                          "Images (*.jpg *.jpeg *.png *.tif *.tiff *.webp)", "All files (*.*)"}));
     QVERIFY(!QFile::exists(app_dir.file(QStringLiteral("tessarin_config.json"))));
 
     // A chosen folder without images: remembered and written, nothing else.
@@ -188,9 +202,10 @@ void TestIntake::readsValuesIntoRows()
     const QString jpg = photos.filePath(QStringLiteral("one.jpg"));
     const QString png = photos.filePath(QStringLiteral("two.png"));
     QVERIFY(write_test_image(jpg) && write_test_image(png));
-    run_system_exiftool({"-overwrite_original", "-charset", "iptc=UTF8", "-IPTC:CodedCharacterSet=UTF8",
-                         "-XMP-dc:Title=Закат над морем", "-IPTC:Caption-Abstract=Café au lait",
-                         "-IPTC:Keywords=море", "-IPTC:Keywords=2024", jpg});
+    run_system_exiftool({"-overwrite_original", "-charset", "iptc=UTF8",
+                         "-IPTC:CodedCharacterSet=UTF8", "-XMP-dc:Title=Закат над морем",
+                         "-IPTC:Caption-Abstract=Café au lait", "-IPTC:Keywords=море",
+                         "-IPTC:Keywords=2024", jpg});
     run_system_exiftool({"-overwrite_original", "-XPTitle=Windows title", "-XPKeywords=a; b", png});
 
     TessarinWindow window;
@@ -245,13 +260,16 @@ void TestIntake::filtersByResolvedExtension()
     QVERIFY(make_file(root.filePath(QStringLiteral("x.jpe")), "x"));
     QVERIFY(make_file(root.filePath(QStringLiteral("x.gif")), "x"));
     QVERIFY(make_file(root.filePath(QStringLiteral(".jpg")), "x"));
-    QVERIFY(QFile::link(root.filePath(QStringLiteral("x.gif")), root.filePath(QStringLiteral("gif.jpg"))));
-    QVERIFY(QFile::link(root.filePath(QStringLiteral("real.png")), root.filePath(QStringLiteral("data.dat"))));
+    QVERIFY(QFile::link(root.filePath(QStringLiteral("x.gif")),
+                        root.filePath(QStringLiteral("gif.jpg"))));
+    QVERIFY(QFile::link(root.filePath(QStringLiteral("real.png")),
+                        root.filePath(QStringLiteral("data.dat"))));
 
     TessarinWindow window;
-    window.add_files({root.filePath(QStringLiteral("UPPER.JPG")), root.filePath(QStringLiteral("x.jpe")),
-                      root.filePath(QStringLiteral("x.gif")), root.filePath(QStringLiteral(".jpg")),
-                      root.filePath(QStringLiteral("gif.jpg")), root.filePath(QStringLiteral("data.dat"))});
+    window.add_files(
+        {root.filePath(QStringLiteral("UPPER.JPG")), root.filePath(QStringLiteral("x.jpe")),
+         root.filePath(QStringLiteral("x.gif")), root.filePath(QStringLiteral(".jpg")),
+         root.filePath(QStringLiteral("gif.jpg")), root.filePath(QStringLiteral("data.dat"))});
     const auto &rows = window.row_editors();
     QCOMPARE(rows.size(), std::size_t(2));
     QCOMPARE(rows[0].path, resolved_absolute_path(root.filePath(QStringLiteral("UPPER.JPG"))));
@@ -431,8 +449,8 @@ void TestIntake::longTitleIsCutToLimit()
 {
     TempAppDir app_dir;
     TessarinWindow window;
-    window._insert_row(QStringLiteral("/x/a.jpg"), QString(300, QLatin1Char('t')), QStringLiteral("d"),
-                       {QStringLiteral("k")});
+    window._insert_row(QStringLiteral("/x/a.jpg"), QString(300, QLatin1Char('t')),
+                       QStringLiteral("d"), {QStringLiteral("k")});
     QCOMPARE(row_title(window.row_editors()[0]).size(), 200);
 }
 
@@ -499,7 +517,8 @@ void TestIntake::commandDuringIntakeIsRefused()
     QVERIFY(write_test_image(extra));
 
     TessarinWindow window;
-    window._insert_row(extra + QStringLiteral(".earlier.jpg"), QStringLiteral("kept"), QString(), {});
+    window._insert_row(extra + QStringLiteral(".earlier.jpg"), QStringLiteral("kept"), QString(),
+                       {});
     window.row_editors()[0].selected->setChecked(true);
     QString refusal;
     int rows_at_refusal = -1;

@@ -12,7 +12,8 @@ const QColor SECTION_FILL(0x2a, 0x2a, 0x2d);
 const QColor BOTTOM_LINE(0x3a, 0x3a, 0x3c);
 const QColor LABEL_TEXT(0xd1, 0xd1, 0xd6);
 
-QPainterPath rounded_top_left(const QRect &bg) {
+QPainterPath rounded_top_left(const QRect &bg)
+{
     QPainterPath path;
     path.moveTo(bg.right(), bg.top());
     path.lineTo(bg.left() + RADIUS, bg.top());
@@ -23,7 +24,8 @@ QPainterPath rounded_top_left(const QRect &bg) {
     return path;
 }
 
-QPainterPath rounded_top_right(const QRect &bg) {
+QPainterPath rounded_top_right(const QRect &bg)
+{
     QPainterPath path;
     path.moveTo(bg.left(), bg.top());
     path.lineTo(bg.right() - RADIUS, bg.top());
@@ -36,18 +38,21 @@ QPainterPath rounded_top_right(const QRect &bg) {
 
 /// Half of a whole number, rounded down also when it is negative (a section
 /// narrower than the indicator).
-int half_rounded_down(int value) {
+int half_rounded_down(int value)
+{
     return value >= 0 ? value / 2 : -((1 - value) / 2);
 }
 
 } // namespace
 
 CheckBoxHeader::CheckBoxHeader(Qt::Orientation orientation, QWidget *parent)
-    : QHeaderView(orientation, parent) {
+    : QHeaderView(orientation, parent)
+{
     setSectionsClickable(true);
 }
 
-void CheckBoxHeader::set_checked(bool checked, bool emit_signal) {
+void CheckBoxHeader::set_checked(bool checked, bool emit_signal)
+{
     if (checked == _checked)
         return;
     _checked = checked;
@@ -56,7 +61,8 @@ void CheckBoxHeader::set_checked(bool checked, bool emit_signal) {
         emit select_all_changed(checked);
 }
 
-void CheckBoxHeader::mousePressEvent(QMouseEvent *event) {
+void CheckBoxHeader::mousePressEvent(QMouseEvent *event)
+{
     const QPoint pos = event->position().toPoint();
     if (logicalIndexAt(pos) == 0) {
         const QRect section(sectionPosition(0), 0, sectionSize(0), height());
@@ -70,7 +76,8 @@ void CheckBoxHeader::mousePressEvent(QMouseEvent *event) {
     QHeaderView::mousePressEvent(event);
 }
 
-void CheckBoxHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const {
+void CheckBoxHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
+{
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
 
@@ -106,7 +113,8 @@ void CheckBoxHeader::paintSection(QPainter *painter, const QRect &rect, int logi
 }
 
 /// The check-box indicator, centred in the given rectangle of section 0.
-QRect CheckBoxHeader::_indicator_rect(const QRect &section) const {
+QRect CheckBoxHeader::_indicator_rect(const QRect &section) const
+{
     const QStyleOptionButton probe;
     const QSize size = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &probe, this).size();
     return QRect(section.left() + half_rounded_down(section.width() - size.width()),

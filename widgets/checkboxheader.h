@@ -4,7 +4,8 @@
 
 /// A header painted in the program's dark colours, with rounded outer corners
 /// and a select-all check box in its first section.
-class CheckBoxHeader final : public QHeaderView {
+class CheckBoxHeader final : public QHeaderView
+{
     Q_OBJECT
 
 public:

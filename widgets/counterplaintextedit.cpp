@@ -10,13 +10,15 @@
 
 namespace {
 
-bool is_surrogate_pair_at(const QString &text, int index) {
+bool is_surrogate_pair_at(const QString &text, int index)
+{
     return text.at(index).isHighSurrogate() && index + 1 < text.size() &&
            text.at(index + 1).isLowSurrogate();
 }
 
 /// Number of Unicode code points; a character outside the BMP counts once.
-int code_point_count(const QString &text) {
+int code_point_count(const QString &text)
+{
     int count = 0;
     for (int i = 0; i < text.size(); i += is_surrogate_pair_at(text, i) ? 2 : 1)
         ++count;
@@ -24,7 +26,8 @@ int code_point_count(const QString &text) {
 }
 
 /// The first `count` code points of the text, never splitting a surrogate pair.
-QString first_code_points(const QString &text, int count) {
+QString first_code_points(const QString &text, int count)
+{
     int end = 0;
     for (int n = 0; n < count && end < text.size(); ++n)
         end += is_surrogate_pair_at(text, end) ? 2 : 1;
@@ -33,7 +36,8 @@ QString first_code_points(const QString &text, int count) {
 
 /// Comma and semicolon are recognised by the text the key produces, so they
 /// follow the keyboard layout; Return and Enter by their key code.
-bool is_delimiter_key(const QKeyEvent *event) {
+bool is_delimiter_key(const QKeyEvent *event)
+{
     const QString text = event->text();
     return text == QLatin1String(",") || text == QLatin1String(";") ||
            event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -46,7 +50,8 @@ CounterPlainTextEdit::CounterPlainTextEdit(const QString &counter_mode, int max_
     : QPlainTextEdit(text, parent)
     , counter_mode(counter_mode)
     , max_value(max_value)
-    , counter_label(new QLabel(this)) {
+    , counter_label(new QLabel(this))
+{
     counter_label->setObjectName(QStringLiteral("counterLabel"));
     counter_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(this, &QPlainTextEdit::textChanged, this, &CounterPlainTextEdit::_update_counter);
@@ -55,14 +60,16 @@ CounterPlainTextEdit::CounterPlainTextEdit(const QString &counter_mode, int max_
     _update_counter();
 }
 
-void CounterPlainTextEdit::set_max_value(int value) {
+void CounterPlainTextEdit::set_max_value(int value)
+{
     max_value = value;
     _enforce_limit();
     // Without a cut nothing else refreshes the label, and it must show the new limit.
     _update_counter();
 }
 
-void CounterPlainTextEdit::keyPressEvent(QKeyEvent *event) {
+void CounterPlainTextEdit::keyPressEvent(QKeyEvent *event)
+{
     if (is_tags_mode() && is_delimiter_key(event) && !textCursor().hasSelection() &&
         count_tags(toPlainText()) >= max_value) {
         event->accept();
@@ -71,35 +78,41 @@ void CounterPlainTextEdit::keyPressEvent(QKeyEvent *event) {
     QPlainTextEdit::keyPressEvent(event);
 }
 
-void CounterPlainTextEdit::resizeEvent(QResizeEvent *event) {
+void CounterPlainTextEdit::resizeEvent(QResizeEvent *event)
+{
     QPlainTextEdit::resizeEvent(event);
     _position_counter();
 }
 
-bool CounterPlainTextEdit::is_tags_mode() const {
+bool CounterPlainTextEdit::is_tags_mode() const
+{
     return counter_mode == QLatin1String("tags");
 }
 
-int CounterPlainTextEdit::current_count() const {
+int CounterPlainTextEdit::current_count() const
+{
     const QString text = toPlainText();
     return is_tags_mode() ? count_tags(text) : code_point_count(text);
 }
 
-void CounterPlainTextEdit::_update_counter() {
+void CounterPlainTextEdit::_update_counter()
+{
     _enforce_limit();
     counter_label->setText(QStringLiteral("%1/%2").arg(current_count()).arg(max_value));
     counter_label->adjustSize();
     _position_counter();
 }
 
-void CounterPlainTextEdit::_position_counter() {
+void CounterPlainTextEdit::_position_counter()
+{
     const QSize hint = counter_label->sizeHint();
     const int x = std::max(8, width() - hint.width() - 16);
     const int y = std::max(4, height() - hint.height() - 6);
     counter_label->move(x, y);
 }
 
-void CounterPlainTextEdit::_enforce_limit() {
+void CounterPlainTextEdit::_enforce_limit()
+{
     if (_enforcing)
         return;
     const QString text = toPlainText();

@@ -7,7 +7,8 @@ class QLabel;
 /// A plain text editor that never holds more than its limit and shows a live
 /// "count/limit" counter near its lower right corner. In "chars" mode the
 /// limit counts Unicode code points, in "tags" mode it counts tags.
-class CounterPlainTextEdit final : public QPlainTextEdit {
+class CounterPlainTextEdit final : public QPlainTextEdit
+{
     Q_OBJECT
 
 public:
