@@ -1,8 +1,10 @@
 #include "widgets/checkboxheader.h"
 #include "widgets/roundedtablewidget.h"
 
+#include "support/testsupport.h"
 #include <QSignalSpy>
 #include <QStyleOptionButton>
+
 #include <QTest>
 
 namespace {
@@ -10,21 +12,6 @@ namespace {
 const QRgb SECTION_FILL = qRgb(0x2a, 0x2a, 0x2d);
 const QRgb BOTTOM_LINE = qRgb(0x3a, 0x3a, 0x3c);
 const QRgb LABEL_TEXT = qRgb(0xd1, 0xd1, 0xd6);
-
-/// Counts the paint events a widget receives.
-class PaintCounter final : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 /// The table as the main window sets it up: five labelled columns, two fixed
 /// and three stretched, with the check-box header installed.
@@ -152,28 +139,28 @@ void TestCheckBoxHeader::setCheckedChangesOnlyOnChange()
 {
     Fixture f;
     QVERIFY(QTest::qWaitForWindowExposed(&f.window));
-    PaintCounter counter;
+    EventCounter counter(QEvent::Paint);
     f.header->viewport()->installEventFilter(&counter);
     QSignalSpy toggled(f.header, &CheckBoxHeader::select_all_changed);
 
     // A real change without the signal repaints, so paints are observable here.
     f.header->set_checked(true);
-    QTRY_VERIFY(counter.paints > 0);
+    QTRY_VERIFY(counter.count > 0);
     QVERIFY(f.header->is_checked());
     QCOMPARE(toggled.count(), 0);
 
     QCoreApplication::processEvents();
-    counter.paints = 0;
+    counter.count = 0;
     f.header->set_checked(true, true);
     f.header->set_checked(true);
     QCoreApplication::processEvents();
-    QCOMPARE(counter.paints, 0);
+    QCOMPARE(counter.count, 0);
     QCOMPARE(toggled.count(), 0);
 
     f.header->set_checked(false, true);
     QCOMPARE(toggled.count(), 1);
     QCOMPARE(toggled.at(0).at(0).toBool(), false);
-    QTRY_VERIFY(counter.paints > 0);
+    QTRY_VERIFY(counter.count > 0);
 }
 
 void TestCheckBoxHeader::paintsDarkSectionsWithRoundedCorners()

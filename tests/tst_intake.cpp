@@ -45,18 +45,6 @@ struct RunnerRestorer {
     ~RunnerRestorer() { set_process_runner({}); }
 };
 
-// Counts how often the loading indicator is shown.
-class ShowCounter final : public QObject
-{
-public:
-    int shows = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show)
-            ++shows;
-        return false;
-    }
-};
 } // namespace
 
 class TestIntake final : public QObject
@@ -239,14 +227,14 @@ void TestIntake::alreadyListedAddsNothing()
     window.add_files({jpg, link, jpg}); // one batch naming one file three times
     QCOMPARE(window.row_editors().size(), std::size_t(1));
 
-    ShowCounter counter;
+    EventCounter counter(QEvent::Show);
     window.loading_spinner->installEventFilter(&counter);
     window.show();
     window.add_files({jpg});
     window.add_files({link});
     window.add_files({QDir::current().relativeFilePath(jpg)}); // relative to the working folder
     QCOMPARE(window.row_editors().size(), std::size_t(1));
-    QCOMPARE(counter.shows, 0);
+    QCOMPARE(counter.count, 0);
 }
 
 void TestIntake::filtersByResolvedExtension()

@@ -1,3 +1,4 @@
+#include "support/testsupport.h"
 #include "widgets/loadingspinner.h"
 
 #include <QImage>
@@ -18,21 +19,6 @@ bool painted(const QImage &image, QPoint at)
 {
     return qAlpha(image.pixel(at)) > 128;
 }
-
-/// Counts the paint events a widget receives.
-class PaintCounter final : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 } // namespace
 
@@ -74,10 +60,10 @@ void TestLoadingSpinner::setAngleRepaints()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCoreApplication::processEvents();
-    PaintCounter counter;
+    EventCounter counter(QEvent::Paint);
     spinner->installEventFilter(&counter);
     spinner->set_angle(24);
-    QTRY_VERIFY(counter.paints > 0);
+    QTRY_VERIFY(counter.count > 0);
 }
 
 void TestLoadingSpinner::paintsWhiteArc_data()

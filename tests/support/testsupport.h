@@ -46,3 +46,27 @@ void when_modal(std::function<void(QWidget *)> action, QObject *context = nullpt
 
 /// The button of a message box or dialog that shows this text, or null.
 class QAbstractButton *find_button(QWidget *dialog, const QString &text);
+
+#include <QEvent>
+#include <QObject>
+
+/// Counts the events of one type that the widgets it is installed on receive.
+class EventCounter final : public QObject
+{
+public:
+    explicit EventCounter(QEvent::Type type)
+        : m_type(type)
+    {}
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == m_type)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QEvent::Type m_type;
+};
