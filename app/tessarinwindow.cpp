@@ -295,21 +295,11 @@ bool TessarinWindow::_refuse_while_busy(const QString &title)
     return true;
 }
 
-void TessarinWindow::_begin_pass(Pass pass)
-{
-    _pass = pass;
-}
-
 void TessarinWindow::_end_pass()
 {
     _pass = Pass::None;
     if (_close_after_pass)
         QTimer::singleShot(0, this, &QWidget::close);
-}
-
-void TessarinWindow::_report_pass_failure(const QString &title, const QString &text)
-{
-    QMessageBox::critical(this, title, text);
 }
 
 // ---------------------------------------------------------------------------
@@ -380,7 +370,7 @@ void TessarinWindow::add_files(const QStringList &paths)
     if (taken.isEmpty())
         return;
 
-    _begin_pass(Pass::Intake);
+    _pass = Pass::Intake;
     _start_loading(taken.size());
     try {
         // Decoding a photo's thumbnail costs a good part of an ExifTool run, so
@@ -420,10 +410,10 @@ void TessarinWindow::add_files(const QStringList &paths)
     } catch (const PassFailure &failure) {
         _stop_loading();
         _end_pass();
-        _report_pass_failure(QStringLiteral("Files not added"),
-                             QStringLiteral("Adding the files stopped before any of them was "
-                                            "listed.\n\n") +
-                                 failure.reason());
+        QMessageBox::critical(this, QStringLiteral("Files not added"),
+                              QStringLiteral("Adding the files stopped before any of them was "
+                                             "listed.\n\n") +
+                                  failure.reason());
         return;
     }
     _stop_loading();
@@ -671,7 +661,7 @@ void TessarinWindow::save_all()
     QStringList errors;
     int written = 0;
 
-    _begin_pass(Pass::Save);
+    _pass = Pass::Save;
     _start_loading(int(rows.size()));
     try {
         for (std::size_t i = 0; i < rows.size() && !_close_after_pass; ++i) {
@@ -691,8 +681,8 @@ void TessarinWindow::save_all()
     } catch (const PassFailure &failure) {
         _stop_loading();
         _end_pass();
-        _report_pass_failure(
-            QStringLiteral("Save stopped"),
+        QMessageBox::critical(
+            this, QStringLiteral("Save stopped"),
             QStringLiteral("Saving stopped after %1 of %2 files were written.\n\n%3")
                 .arg(written)
                 .arg(rows.size())

@@ -111,9 +111,7 @@ private:
     void _refresh_exiftool_status();
 
     bool _refuse_while_busy(const QString &title);
-    void _begin_pass(Pass pass);
     void _end_pass();
-    void _report_pass_failure(const QString &title, const QString &text);
     void _report_settings_write_failure(const QString &reason);
     void _show_save_report(const QStringList &errors);
 
