@@ -1,5 +1,7 @@
 #pragma once
 
+#include "metadata/readfacts.h"
+
 #include <QString>
 
 class QCheckBox;
@@ -13,4 +15,5 @@ struct RowEditors {
     CounterPlainTextEdit *title = nullptr;
     CounterPlainTextEdit *description = nullptr;
     CounterPlainTextEdit *tags = nullptr;
+    ReadFacts facts; ///< what reading the file learned; saving respects it
 };

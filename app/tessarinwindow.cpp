@@ -7,6 +7,7 @@
 #include "metadata/debuglog.h"
 #include "metadata/exiftoollocator.h"
 #include "metadata/exiftoolreader.h"
+#include "metadata/exifvalues.h"
 #include "metadata/fieldextraction.h"
 #include "metadata/passfailure.h"
 #include "metadata/paths.h"
@@ -43,7 +44,11 @@
 
 namespace {
 constexpr int ROW_HEIGHT = 76;
-constexpr int SHOWN_SAVE_ERRORS = 5;
+constexpr int SHOWN_SAVE_ENTRIES = 5;
+
+const QString UNREAD_REASON =
+    QStringLiteral("Its metadata could not be read when it was added, so Tessarin does not "
+                   "write to it. Clear the list and add it again to retry.");
 
 // The row check boxes and thumbnails are picked out by name in one sheet on the
 // table rather than given sheets of their own: a widget with a sheet of its own
@@ -384,7 +389,8 @@ void TessarinWindow::add_files(const QStringList &paths)
             metadata = _retry_read_metadata_individually(taken);
         if (shell.empty())
             shell = ShellReader::_retry_read_windows_metadata_individually(taken);
-        if (metadata.empty() && shell.empty()) {
+        const bool nothing_read = metadata.empty() && shell.empty();
+        if (nothing_read) {
             const QString log = _write_metadata_debug_log(taken);
             QMessageBox::warning(
                 this, QStringLiteral("Metadata not found"),
@@ -393,20 +399,34 @@ void TessarinWindow::add_files(const QStringList &paths)
                                "file metadata format.\n\nDebug log: ") +
                     log);
         }
-        const ExifRecord no_record = JsonValue::object();
         const ShellRecord no_shell;
+        QStringList unread;
         for (int i = 0; i < taken.size() && !_close_after_pass; ++i) {
             const QString &path = taken.at(i);
             const ExifRecord *found = metadata.find(path);
             const ShellRecord *found_shell = shell.find(path);
-            const ExifRecord &record = found ? *found : no_record;
             const ShellRecord &shell_record = found_shell ? *found_shell : no_shell;
-            _insert_row(path, FieldExtraction::pick_title(record, shell_record),
-                        FieldExtraction::pick_description(record, shell_record),
-                        FieldExtraction::pick_tags(record, shell_record), thumbnails.take(i));
+            const ExifRecord record =
+                found ? ExifValues::decoded_record(ExifValues::without_extra_iptc(*found))
+                      : JsonValue::object();
+            ReadFacts facts;
+            facts.unread = !found;
+            facts.legacy_iptc = found && ExifValues::has_legacy_iptc(*found);
+            facts.title_tags = FieldExtraction::title_sources(record, shell_record);
+            facts.description_tags = FieldExtraction::description_sources(record, shell_record);
+            facts.title = FieldExtraction::pick_title(record, shell_record);
+            facts.description = FieldExtraction::pick_description(record, shell_record);
+            if (facts.unread)
+                unread << path;
+            _insert_row(path, facts.title, facts.description,
+                        FieldExtraction::pick_tags(record, shell_record), thumbnails.take(i),
+                        facts);
             _update_loading(i + 1);
             QCoreApplication::processEvents();
         }
+        // When nothing at all was read the warning above has said so already.
+        if (!unread.isEmpty() && !nothing_read)
+            _report_unread_files(unread);
     } catch (const PassFailure &failure) {
         _stop_loading();
         _end_pass();
@@ -428,7 +448,7 @@ void TessarinWindow::_insert_row(const QString &path, const QString &title,
 
 void TessarinWindow::_insert_row(const QString &path, const QString &title,
                                  const QString &description, const QStringList &tags,
-                                 QImage thumbnail)
+                                 QImage thumbnail, const ReadFacts &facts)
 {
     const int row = table->rowCount();
     table->insertRow(row);
@@ -462,12 +482,21 @@ void TessarinWindow::_insert_row(const QString &path, const QString &title,
     auto *tags_edit = new CounterPlainTextEdit(QStringLiteral("tags"), _limits.tags,
                                                tags.join(QStringLiteral(", ")), cells);
     tags_edit->setPlaceholderText(QStringLiteral("tag1, tag2, tag3"));
+    if (facts.unread) {
+        // Saving never writes a file whose metadata it has not seen, so the
+        // row takes no edits and says why.
+        for (CounterPlainTextEdit *edit : {title_edit, description_edit, tags_edit}) {
+            edit->setReadOnly(true);
+            edit->setPlaceholderText(QStringLiteral("Not read: left unchanged"));
+        }
+        title_edit->setToolTip(path + QStringLiteral("\n") + UNREAD_REASON);
+    }
     table->setCellWidget(row, 2, title_edit);
     table->setCellWidget(row, 3, description_edit);
     table->setCellWidget(row, 4, tags_edit);
 
     path_to_row_index.insert(_path_key(path), row);
-    rows.push_back(RowEditors{path, selected, title_edit, description_edit, tags_edit});
+    rows.push_back(RowEditors{path, selected, title_edit, description_edit, tags_edit, facts});
 }
 
 void TessarinWindow::clear_list()
@@ -528,6 +557,8 @@ void TessarinWindow::open_multi_edit()
         return;
     const MultiEditDialog::Values values = dialog.values();
     for (const RowEditors &row : checked) {
+        if (row.facts.unread)
+            continue;
         row.title->setPlainText(values.title);
         row.description->setPlainText(values.description);
         row.tags->setPlainText(values.tags);
@@ -659,22 +690,56 @@ void TessarinWindow::save_all()
     const QString working_directory = ExifToolLocator::working_directory(*exiftool);
     const QStringList charset_args = ExifToolLocator::_filename_charset_args();
     QStringList errors;
+    QStringList warnings;
     int written = 0;
+    const auto entry = [&exiftool](const RowEditors &row, const QString &message) {
+        return row.path + QStringLiteral("\nExifTool: ") + *exiftool + QLatin1Char('\n') + message;
+    };
 
     _pass = Pass::Save;
     _start_loading(int(rows.size()));
     try {
         for (std::size_t i = 0; i < rows.size() && !_close_after_pass; ++i) {
             const RowEditors &row = rows[i];
-            const QStringList lines = SaveArguments::argument_lines(
-                row.title->toPlainText(), row.description->toPlainText(), row.tags->toPlainText(),
-                row.path);
-            const QString failure = write_row(*exiftool, working_directory, charset_args, lines);
-            if (failure.isEmpty())
-                ++written;
-            else
-                errors << row.path + QStringLiteral("\nExifTool: ") + *exiftool +
-                              QLatin1Char('\n') + failure;
+            if (row.facts.unread) {
+                errors << entry(row, UNREAD_REASON);
+            } else if (!is_regular_file(row.path)) {
+                // ExifTool given a folder writes every image inside it.
+                errors << entry(row, QStringLiteral("It is no longer a file (it was moved, "
+                                                    "deleted or replaced), so nothing was "
+                                                    "written."));
+            } else {
+                const QString title =
+                    SaveArguments::written_value(row.title->text(), row.facts.title);
+                const QString description =
+                    SaveArguments::written_value(row.description->text(), row.facts.description);
+                const auto lines_for = [&](bool windows_fields) {
+                    return SaveArguments::argument_lines(title, description, row.tags->text(),
+                                                         row.path, row.facts, windows_fields);
+                };
+                WriteOutcome outcome = write_row(*exiftool, working_directory, charset_args,
+                                                 lines_for(true), row.path);
+                QString warning = outcome.message;
+                if (outcome.exif_too_large) {
+                    // The Windows fields would push the EXIF block past what one
+                    // JPEG segment holds; rather that than a file other programs
+                    // cannot read.
+                    outcome = write_row(*exiftool, working_directory, charset_args,
+                                        lines_for(false), row.path);
+                    warning = QStringLiteral(
+                        "Saved without the Windows title, subject and keywords fields, which "
+                        "were cleared: with them the EXIF block would have grown past 64 KB, "
+                        "which other programs cannot read.");
+                    if (!outcome.message.isEmpty())
+                        warning += QLatin1Char('\n') + outcome.message;
+                }
+                if (!outcome.written)
+                    errors << entry(row, outcome.message);
+                else if (!warning.isEmpty())
+                    warnings << entry(row, warning);
+                if (outcome.written)
+                    ++written;
+            }
             _update_loading(int(i) + 1);
             QCoreApplication::processEvents();
         }
@@ -693,22 +758,53 @@ void TessarinWindow::save_all()
     const bool closing = _close_after_pass;
     _end_pass();
     if (!closing)
-        _show_save_report(errors);
+        _show_save_report(errors, warnings);
 }
 
-void TessarinWindow::_show_save_report(const QStringList &errors)
+namespace {
+// The first entries of a list, then how many more there are.
+QString listed(const QStringList &entries, const QString &more_one, const QString &more_many)
 {
-    if (errors.isEmpty()) {
+    QString text = entries.mid(0, SHOWN_SAVE_ENTRIES).join(QStringLiteral("\n\n"));
+    const int more = int(entries.size()) - SHOWN_SAVE_ENTRIES;
+    if (more > 0)
+        text += QStringLiteral("\n\n") + (more == 1 ? more_one : more_many.arg(more));
+    return text;
+}
+} // namespace
+
+void TessarinWindow::_show_save_report(const QStringList &errors, const QStringList &warnings)
+{
+    if (errors.isEmpty() && warnings.isEmpty()) {
         QMessageBox::information(this, QStringLiteral("Save"),
                                  QStringLiteral("Metadata saved successfully."));
         return;
     }
-    QString text = QStringLiteral("Some files were not saved:\n\n") +
-                   errors.mid(0, SHOWN_SAVE_ERRORS).join(QStringLiteral("\n\n"));
-    const int more = int(errors.size()) - SHOWN_SAVE_ERRORS;
-    if (more > 0) {
-        text += more == 1 ? QStringLiteral("\n\n1 more file was not saved.")
-                          : QStringLiteral("\n\n%1 more files were not saved.").arg(more);
+    QString text;
+    if (!errors.isEmpty()) {
+        text = QStringLiteral("Some files were not saved:\n\n") +
+               listed(errors, QStringLiteral("1 more file was not saved."),
+                      QStringLiteral("%1 more files were not saved."));
     }
-    QMessageBox::warning(this, QStringLiteral("Save finished with errors"), text);
+    if (!warnings.isEmpty()) {
+        if (!text.isEmpty())
+            text += QStringLiteral("\n\n");
+        text += QStringLiteral("Some files were saved with warnings:\n\n") +
+                listed(warnings, QStringLiteral("1 more file was saved with warnings."),
+                       QStringLiteral("%1 more files were saved with warnings."));
+    }
+    QMessageBox::warning(this,
+                         errors.isEmpty() ? QStringLiteral("Save finished with warnings")
+                                          : QStringLiteral("Save finished with errors"),
+                         text);
+}
+
+void TessarinWindow::_report_unread_files(const QStringList &paths)
+{
+    QMessageBox::warning(
+        this, QStringLiteral("Some files not read"),
+        QStringLiteral("The metadata of these files could not be read. Their rows are marked "
+                       "\"Not read\" and Save leaves the files unchanged:\n\n") +
+            listed(paths, QStringLiteral("1 more file was not read."),
+                   QStringLiteral("%1 more files were not read.")));
 }

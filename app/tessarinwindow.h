@@ -62,7 +62,7 @@ public:
     void _insert_row(const QString &path, const QString &title, const QString &description,
                      const QStringList &tags);
     void _insert_row(const QString &path, const QString &title, const QString &description,
-                     const QStringList &tags, QImage thumbnail);
+                     const QStringList &tags, QImage thumbnail, const ReadFacts &facts = {});
     void _remember_last_open_dir(const QString &path);
     void _apply_limits_to_open_rows();
     void _start_loading(int total);
@@ -113,7 +113,8 @@ private:
     bool _refuse_while_busy(const QString &title);
     void _end_pass();
     void _report_settings_write_failure(const QString &reason);
-    void _show_save_report(const QStringList &errors);
+    void _report_unread_files(const QStringList &paths);
+    void _show_save_report(const QStringList &errors, const QStringList &warnings);
 
     std::vector<RowEditors> rows;
     /// Every row's check box, in a group that ties none of them to another.

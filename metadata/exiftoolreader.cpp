@@ -1,6 +1,7 @@
 #include "metadata/exiftoolreader.h"
 
 #include "metadata/exiftoollocator.h"
+#include "metadata/exifvalues.h"
 #include "metadata/passfailure.h"
 #include "metadata/paths.h"
 #include "metadata/processlauncher.h"
@@ -63,6 +64,12 @@ QStringList ExifToolReader::run_arguments(int run, const QStringList &charset_ar
     args << charset_args;
     args << QStringLiteral("-charset") << QStringLiteral("exiftool=UTF8")
          << QStringLiteral("-charset") << QStringLiteral("iptc=UTF8");
+    // Values come out as the text the file holds: raw bytes for text that is
+    // not UTF-8, and marked truth words (see ExifValues). The last run asks for
+    // everything, binary data included, so it goes without "-b".
+    if (run < 2)
+        args << QStringLiteral("-b");
+    args << QStringLiteral("-api") << ExifValues::OUTPUT_FILTER;
     if (run == 0) {
         args << QStringLiteral("-G1") << QStringLiteral("-a") << QStringLiteral("-XPTitle")
              << QStringLiteral("-XPSubject") << QStringLiteral("-XPKeywords")
@@ -72,7 +79,15 @@ QStringList ExifToolReader::run_arguments(int run, const QStringList &charset_ar
              << QStringLiteral("-IPTC:Keywords") << QStringLiteral("-XMP-dc:Title")
              << QStringLiteral("-XMP-photoshop:Headline") << QStringLiteral("-XMP-dc:Description")
              << QStringLiteral("-XMP-dc:Subject") << QStringLiteral("-XMP:Title")
-             << QStringLiteral("-XMP:Description") << QStringLiteral("-XMP:Subject");
+             << QStringLiteral("-XMP:Description")
+             << QStringLiteral("-XMP:Subject")
+             // Titles and descriptions in other languages than the default one,
+             // for files that have no default entry.
+             << QStringLiteral("-XMP-dc:Title-*")
+             << QStringLiteral("-XMP-dc:Description-*")
+             // The whole IPTC block, to judge its character set; its preview
+             // image is the one binary field and is left out.
+             << QStringLiteral("-IPTC:all") << QStringLiteral("--IPTC:ObjectPreviewData");
     } else if (run == 1) {
         args << QStringLiteral("-XPTitle") << QStringLiteral("-XPSubject")
              << QStringLiteral("-XPKeywords") << QStringLiteral("-Title")

@@ -2,8 +2,10 @@
 
 #include "metadata/windows1251.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -145,22 +147,152 @@ bool gives_tags(const JsonValue &value)
     return !FieldExtraction::_normalize_tags(&value).isEmpty();
 }
 
+bool has_plane_bits(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); });
+}
+
+// Runs of question marks as one, and each character outside the Basic
+// Multilingual Plane as one question mark: the shape ExifTool leaves of a
+// Windows keyword field written with surrogate pairs when it reads that field
+// without its raw bytes (each half becomes a few "?").
+QStringList question_marked(const QStringList &tags)
+{
+    static const QRegularExpression marks(QStringLiteral("\\?+"));
+    QStringList shapes;
+    for (const QString &tag : tags) {
+        QString shape;
+        for (const char32_t code_point : tag.toUcs4())
+            shape += code_point > 0xFFFF ? QStringLiteral("?") : QString::fromUcs4(&code_point, 1);
+        shapes << shape.replace(marks, QStringLiteral("?"));
+    }
+    return shapes;
+}
+
+// Whether the Windows keywords are a damaged copy of the other field's: cut to
+// 16 bits by a UCS-2 writer, or turned into question marks by the reading.
+bool damaged_copy(const QStringList &windows, const QStringList &other)
+{
+    if (other == windows)
+        return false;
+    if (cut_to_ucs2(other) == windows)
+        return true;
+    return has_plane_bits(other.join(QString())) &&
+           question_marked(other) == question_marked(windows);
+}
+
+// A value found under a key, with the key as the record spells it.
+struct Found {
+    QString key;
+    const JsonValue *value = nullptr;
+};
+
+Found lookup(const ExifRecord &record, const QString &wanted_key)
+{
+    if (const JsonValue *exact = record.find(wanted_key))
+        return {wanted_key, exact->is_null() ? nullptr : exact};
+    const QString wanted = wanted_key.toLower();
+    for (const JsonMember &member : record.members()) {
+        const QString lower_key = member.key.toLower();
+        const qsizetype colon = lower_key.indexOf(QLatin1Char(':'));
+        if (lower_key == wanted || (colon >= 0 && lower_key.mid(colon + 1) == wanted))
+            return {member.key, member.value.is_null() ? nullptr : &member.value};
+    }
+    return {};
+}
+
+// A picked text and the key that gave it (empty when it came from the shell).
+struct Pick {
+    QString text;
+    QString key;
+};
+
+// A title or description in a language other than the default, as ExifTool
+// names it when asked for "XMP-dc:Title-*": "XMP-dc:Title-de", "XMP-dc:Title-pt-BR".
+bool is_language_entry(const QString &key, const QString &tag)
+{
+    static const QRegularExpression language(
+        QStringLiteral("^-[A-Za-z]{1,8}(-[A-Za-z0-9]{1,8})*$"));
+    const QString prefix = QStringLiteral("XMP-dc:") + tag;
+    return key.startsWith(prefix) && language.match(key.mid(prefix.size())).hasMatch();
+}
+
+Pick pick_text(const ExifRecord &record, const QStringList &keys, const QString &language_tag,
+               const FieldExtraction::KeyEndings &endings, const QString &shell_text)
+{
+    for (const QString &key : keys) {
+        const Found found = lookup(record, key);
+        const QString text = FieldExtraction::_first_text(found.value).trimmed();
+        if (!text.isEmpty())
+            return {text, found.key};
+    }
+    // A file without a default-language entry shows the first other language
+    // it holds rather than nothing, before fields found only by their endings.
+    for (const JsonMember &member : record.members()) {
+        if (!is_language_entry(member.key, language_tag))
+            continue;
+        const QString text = FieldExtraction::_first_text(&member.value).trimmed();
+        if (!text.isEmpty())
+            return {text, member.key};
+    }
+    for (const JsonMember &member : record.members()) {
+        if (!key_matches_any(member.key, endings))
+            continue;
+        const QString text = FieldExtraction::_first_text(&member.value).trimmed();
+        if (!text.isEmpty())
+            return {text, member.key};
+    }
+    return {FieldExtraction::_repair_mojibake(shell_text), QString()};
+}
+
+Pick picked_title(const ExifRecord &record, const ShellRecord &shell)
+{
+    return pick_text(record, TITLE_KEYS, QStringLiteral("Title"), TITLE_ENDINGS, shell.title);
+}
+
+Pick picked_description(const ExifRecord &record, const ShellRecord &shell)
+{
+    return pick_text(record, DESCRIPTION_KEYS, QStringLiteral("Description"), DESCRIPTION_ENDINGS,
+                     shell.description);
+}
+
 } // namespace
 
 QString FieldExtraction::pick_title(const ExifRecord &record, const ShellRecord &shell)
 {
-    QString title = _pick_first(record, TITLE_KEYS);
-    if (title.isEmpty())
-        title = _pick_by_suffix(record, TITLE_ENDINGS);
-    return title.isEmpty() ? _repair_mojibake(shell.title) : title;
+    return picked_title(record, shell).text;
 }
 
 QString FieldExtraction::pick_description(const ExifRecord &record, const ShellRecord &shell)
 {
-    QString description = _pick_first(record, DESCRIPTION_KEYS);
-    if (description.isEmpty())
-        description = _pick_by_suffix(record, DESCRIPTION_ENDINGS);
-    return description.isEmpty() ? _repair_mojibake(shell.description) : description;
+    return picked_description(record, shell).text;
+}
+
+QStringList FieldExtraction::title_sources(const ExifRecord &record, const ShellRecord &shell)
+{
+    const Pick pick = picked_title(record, shell);
+    if (is_language_entry(pick.key, QStringLiteral("Title")))
+        return {pick.key};
+    if (!pick.key.toLower().endsWith(QLatin1String("headline")))
+        return {};
+    // Both headline fields usually hold the same text; each that does is a
+    // source, or clearing the title would bring it back from the other.
+    QStringList sources;
+    for (const QString key :
+         {QStringLiteral("XMP-photoshop:Headline"), QStringLiteral("IPTC:Headline")}) {
+        const JsonValue *value = record.find(key);
+        if (value && _first_text(value).trimmed() == pick.text)
+            sources << key;
+    }
+    return sources;
+}
+
+QStringList FieldExtraction::description_sources(const ExifRecord &record, const ShellRecord &shell)
+{
+    const Pick pick = picked_description(record, shell);
+    if (is_language_entry(pick.key, QStringLiteral("Description")))
+        return {pick.key};
+    return {};
 }
 
 QStringList FieldExtraction::pick_tags(const ExifRecord &record, const ShellRecord &shell)
@@ -174,7 +306,7 @@ QStringList FieldExtraction::pick_tags(const ExifRecord &record, const ShellReco
     // are that cut copy, the later field is the true value.
     for (const QString &key : TAG_KEYS) {
         const QStringList other = _normalize_tags(_lookup_value(record, key));
-        if (other != tags && cut_to_ucs2(other) == tags)
+        if (damaged_copy(tags, other))
             return other;
     }
     if (tags.isEmpty())
@@ -184,26 +316,7 @@ QStringList FieldExtraction::pick_tags(const ExifRecord &record, const ShellReco
 
 const JsonValue *FieldExtraction::_lookup_value(const ExifRecord &record, const QString &key)
 {
-    if (const JsonValue *exact = record.find(key))
-        return exact->is_null() ? nullptr : exact;
-    const QString wanted = key.toLower();
-    for (const JsonMember &member : record.members()) {
-        const QString lower_key = member.key.toLower();
-        const qsizetype colon = lower_key.indexOf(QLatin1Char(':'));
-        if (lower_key == wanted || (colon >= 0 && lower_key.mid(colon + 1) == wanted))
-            return member.value.is_null() ? nullptr : &member.value;
-    }
-    return nullptr;
-}
-
-QString FieldExtraction::_pick_first(const ExifRecord &record, const QStringList &keys)
-{
-    for (const QString &key : keys) {
-        const QString text = _first_text(_lookup_value(record, key)).trimmed();
-        if (!text.isEmpty())
-            return text;
-    }
-    return {};
+    return lookup(record, key).value;
 }
 
 const JsonValue *FieldExtraction::_pick_first_value(const ExifRecord &record,
@@ -216,18 +329,6 @@ const JsonValue *FieldExtraction::_pick_first_value(const ExifRecord &record,
             return value;
     }
     return nullptr;
-}
-
-QString FieldExtraction::_pick_by_suffix(const ExifRecord &record, const KeyEndings &endings)
-{
-    for (const JsonMember &member : record.members()) {
-        if (!key_matches_any(member.key, endings))
-            continue;
-        const QString text = _first_text(&member.value).trimmed();
-        if (!text.isEmpty())
-            return text;
-    }
-    return {};
 }
 
 const JsonValue *FieldExtraction::_pick_first_value_by_suffix(const ExifRecord &record,

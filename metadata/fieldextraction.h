@@ -36,17 +36,21 @@ public:
     static QString pick_description(const ExifRecord &record, const ShellRecord &shell);
     static QStringList pick_tags(const ExifRecord &record, const ShellRecord &shell);
 
+    /// The fields, besides those saving always writes, that the picked title
+    /// came from, as ExifTool tag names to write: the headline fields holding
+    /// it when it came from a headline, or the language entry it came from when
+    /// the file has no default-language title. Empty otherwise.
+    static QStringList title_sources(const ExifRecord &record, const ShellRecord &shell);
+    /// The language entry the picked description came from when the file has
+    /// no default-language description; empty otherwise.
+    static QStringList description_sources(const ExifRecord &record, const ShellRecord &shell);
+
     /// The value under the key (exactly, else in any letter case, bare or after
     /// the key's first colon, first in record order); null values count as absent.
     static const JsonValue *_lookup_value(const ExifRecord &record, const QString &key);
-    /// The first non-blank text, trimmed, of the keys in order; empty if none.
-    static QString _pick_first(const ExifRecord &record, const QStringList &keys);
     /// The first value found under the keys in order that passes the test.
     static const JsonValue *_pick_first_value(const ExifRecord &record, const QStringList &keys,
                                               const ValueTest &wanted);
-    /// The first non-blank text, trimmed, of a key that matches an ending, keys
-    /// in record order; empty if none.
-    static QString _pick_by_suffix(const ExifRecord &record, const KeyEndings &endings);
     /// The value of the first key in record order that matches an ending and
     /// whose value passes the test.
     static const JsonValue *_pick_first_value_by_suffix(const ExifRecord &record,

@@ -11,3 +11,10 @@ QString resolved_absolute_path(const QString &path)
         resolved = QDir::cleanPath(info.absoluteFilePath());
     return QDir::toNativeSeparators(resolved);
 }
+
+bool is_regular_file(const QString &path)
+{
+    // QFileInfo counts only regular files as files; FIFOs, sockets and
+    // devices are neither files nor folders to it.
+    return QFileInfo(path).isFile();
+}

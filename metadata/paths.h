@@ -6,3 +6,7 @@
 /// links followed, in the platform's own separators. A path that does not
 /// exist is made absolute and cleaned only.
 QString resolved_absolute_path(const QString &path);
+
+/// True when the path names a regular file, or a link to one: not a folder,
+/// and nothing that blocks when opened (a FIFO, a socket, a device).
+bool is_regular_file(const QString &path);

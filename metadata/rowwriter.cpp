@@ -5,10 +5,47 @@
 #include "metadata/saveargs.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryFile>
 
-QString write_row(const QString &exiftool, const QString &working_directory,
-                  const QStringList &charset_args, const QStringList &argument_lines)
+namespace {
+
+constexpr int EXCERPT_LINES = 6;
+constexpr int EXCERPT_CHARACTERS = 600;
+
+const QLatin1String EXIF_TOO_LARGE("EXIF is too large for JPEG segment");
+
+// What ExifTool said, errors and warnings first; its count of updated files
+// on standard output says nothing the report does not.
+QString exiftool_text(const ProcessResult &result)
+{
+    QString text = result.standard_error.trimmed();
+    if (text.isEmpty())
+        text = result.standard_output.trimmed();
+    return text;
+}
+
+QString crash_message(const ProcessResult &result, const QString &path)
+{
+    QString message = QStringLiteral("ExifTool stopped unexpectedly (%1).").arg(result.error_text);
+    // ExifTool writes into this file beside the photo and renames it over the
+    // photo at the end; left behind, it makes ExifTool refuse the photo.
+    const QString leftover = path + QStringLiteral("_exiftool_tmp");
+    if (QFileInfo::exists(leftover)) {
+        message +=
+            QStringLiteral("\nIt left its temporary file %1 beside the photo. ExifTool will not "
+                           "write this photo again until that file is gone: check that the photo "
+                           "opens, then delete the leftover file.")
+                .arg(QDir::toNativeSeparators(leftover));
+    }
+    return message;
+}
+
+} // namespace
+
+WriteOutcome write_row(const QString &exiftool, const QString &working_directory,
+                       const QStringList &charset_args, const QStringList &argument_lines,
+                       const QString &path)
 {
     QTemporaryFile file(QDir(QDir::tempPath()).filePath(QStringLiteral("tessarin-XXXXXX.args")));
     const QByteArray content = SaveArguments::argument_file_bytes(argument_lines);
@@ -33,15 +70,39 @@ QString write_row(const QString &exiftool, const QString &working_directory,
         throw PassFailure(QStringLiteral("ExifTool could not be started (%1): %2")
                               .arg(exiftool, result.error_text));
     }
-    if (result.timed_out)
-        return QStringLiteral("ExifTool did not finish and was stopped (%1).")
-            .arg(result.error_text);
-    if (result.finished() && result.exit_code == 0)
-        return QString();
-    QString message = result.standard_error.trimmed();
-    if (message.isEmpty())
-        message = result.standard_output.trimmed();
-    if (message.isEmpty())
-        message = QStringLiteral("Unknown error");
-    return message;
+    WriteOutcome outcome;
+    if (result.timed_out) {
+        outcome.message =
+            QStringLiteral("ExifTool did not finish and was stopped (%1).").arg(result.error_text);
+        return outcome;
+    }
+    if (result.crashed) {
+        outcome.message = crash_message(result, path);
+        return outcome;
+    }
+    if (result.exit_code == 0) {
+        // A write that succeeded may still carry warnings: they go into the
+        // report rather than vanish behind a success.
+        outcome.written = true;
+        outcome.message = bounded_excerpt(result.standard_error.trimmed());
+        return outcome;
+    }
+    const QString said = exiftool_text(result);
+    outcome.exif_too_large = said.contains(EXIF_TOO_LARGE);
+    outcome.message = said.isEmpty() ? QStringLiteral("Unknown error") : bounded_excerpt(said);
+    return outcome;
+}
+
+QString bounded_excerpt(const QString &text)
+{
+    QString excerpt = text.left(EXCERPT_CHARACTERS);
+    if (!excerpt.isEmpty() && excerpt.back().isHighSurrogate())
+        excerpt.chop(1);
+    bool cut = excerpt.size() < text.size();
+    const QStringList lines = excerpt.split(QLatin1Char('\n'));
+    if (lines.size() > EXCERPT_LINES) {
+        excerpt = lines.mid(0, EXCERPT_LINES).join(QLatin1Char('\n'));
+        cut = true;
+    }
+    return cut ? excerpt + QStringLiteral("\n[…]") : excerpt;
 }

@@ -8,10 +8,26 @@
 /// Large TIFF files take seconds to rewrite, so the cut-off is generous.
 inline constexpr int WRITE_TIMEOUT_MS = 300000;
 
+/// How one row's write ended.
+struct WriteOutcome {
+    bool written = false;
+    /// Why the write failed; when it was written, the warnings ExifTool gave
+    /// (empty when there were none). A bounded excerpt of what ExifTool said.
+    QString message;
+    /// ExifTool refused because the EXIF block would no longer fit one JPEG
+    /// segment; the same write without the Windows fields may still succeed.
+    bool exif_too_large = false;
+};
+
 /// Writes one row into its file: puts the argument lines into a new ".args" file
 /// in the system's temporary folder, runs ExifTool on it and deletes it again,
-/// whatever happened. Returns the empty text when ExifTool reported success,
-/// otherwise the reason it gave. Throws PassFailure when the argument file
-/// cannot be made or ExifTool cannot be started at all.
-QString write_row(const QString &exiftool, const QString &working_directory,
-                  const QStringList &charset_args, const QStringList &argument_lines);
+/// whatever happened. `path` is the file being written, for what is said of it.
+/// Throws PassFailure when the argument file cannot be made or ExifTool cannot
+/// be started at all.
+WriteOutcome write_row(const QString &exiftool, const QString &working_directory,
+                       const QStringList &charset_args, const QStringList &argument_lines,
+                       const QString &path);
+
+/// At most a few lines and characters of what ExifTool printed, so one run
+/// that prints megabytes cannot swamp a report; the cut is marked.
+QString bounded_excerpt(const QString &text);

@@ -112,10 +112,47 @@ QString ec_escaped(const QString &value)
     return out;
 }
 
+// Only the fields that field extraction names as sources of a title or
+// description are ever written besides the usual ones; the names come from
+// ExifTool's output, so nothing else may pass into an argument line.
+bool is_source_tag(const QString &tag)
+{
+    static const QRegularExpression source(
+        QStringLiteral("^(XMP-photoshop:Headline|IPTC:Headline|"
+                       "XMP-dc:(Title|Description)-[A-Za-z]{1,8}(-[A-Za-z0-9]{1,8})*)$"));
+    return source.match(tag).hasMatch();
+}
+
 bool needs_ec(const ValueLine &line)
 {
     return !reads_back_plain(line.prefix + line.value) &&
            (line.value.contains(QLatin1Char('$')) || line.value.contains(QLatin1Char('@')));
+}
+
+bool is_windows_field_line(const QString &line)
+{
+    const QString plain = line.startsWith(C_STRING_MARK) ? line.mid(C_STRING_MARK.size()) : line;
+    return plain.startsWith(QLatin1String("-XP"));
+}
+
+// ExifTool stores the Windows fields in UCS-2 and cuts a character outside
+// the Basic Multilingual Plane to 16 bits; given the character's two UTF-16
+// halves, each in its own three-byte form, it stores the surrogate pair that
+// Windows itself writes.
+QByteArray cesu8(const QString &line)
+{
+    QByteArray bytes;
+    for (const QChar c : line) {
+        const char16_t u = c.unicode();
+        if (c.isSurrogate()) {
+            bytes += char(0xE0 | (u >> 12));
+            bytes += char(0x80 | ((u >> 6) & 0x3F));
+            bytes += char(0x80 | (u & 0x3F));
+        } else {
+            bytes += QString(c).toUtf8();
+        }
+    }
+    return bytes;
 }
 
 } // namespace
@@ -134,31 +171,54 @@ QStringList SaveArguments::_parse_tags(const QString &text)
     return tags;
 }
 
+QString SaveArguments::written_value(const QString &shown, const QString &read)
+{
+    QString as_shown = read;
+    as_shown.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'))
+        .replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return !read.isEmpty() && shown.trimmed() == as_shown.trimmed() ? read : shown;
+}
+
 QStringList SaveArguments::argument_lines(const QString &title_text,
                                           const QString &description_text, const QString &tags_text,
-                                          const QString &path)
+                                          const QString &path, const ReadFacts &facts,
+                                          bool windows_fields)
 {
     const QString title = title_text.trimmed();
     const QString description = description_text.trimmed();
     const QStringList tags = _parse_tags(tags_text);
-
-    std::vector<ValueLine> value_lines = {
-        {QStringLiteral("-XPTitle="), title},
-        {QStringLiteral("-IPTC:ObjectName="), title},
-        {QStringLiteral("-XMP-dc:Title="), title},
-        {QStringLiteral("-XMP-dc:Title-x-default="), title},
-        {QStringLiteral("-XPSubject="), description},
-        {QStringLiteral("-IPTC:Caption-Abstract="), description},
-        {QStringLiteral("-XMP-dc:Description="), description},
+    // When the Windows fields cannot be written they are cleared, so that no
+    // stale value there outlives the one the row shows.
+    const auto windows = [windows_fields](const QString &value) {
+        return windows_fields ? value : QString();
     };
+
+    std::vector<ValueLine> value_lines;
+    value_lines.push_back({QStringLiteral("-XPTitle="), windows(title)});
+    value_lines.push_back({QStringLiteral("-IPTC:ObjectName="), title});
+    // The default-language entry only: the title in other languages stays.
+    value_lines.push_back({QStringLiteral("-XMP-dc:Title-x-default="), title});
+    for (const QString &tag : facts.title_tags) {
+        if (is_source_tag(tag))
+            value_lines.push_back({QLatin1Char('-') + tag + QLatin1Char('='), title});
+    }
+    value_lines.push_back({QStringLiteral("-XPSubject="), windows(description)});
+    value_lines.push_back({QStringLiteral("-IPTC:Caption-Abstract="), description});
+    value_lines.push_back({QStringLiteral("-XMP-dc:Description-x-default="), description});
+    for (const QString &tag : facts.description_tags) {
+        if (is_source_tag(tag))
+            value_lines.push_back({QLatin1Char('-') + tag + QLatin1Char('='), description});
+    }
     std::vector<ValueLine> tag_lines;
     if (!tags.isEmpty()) {
         const QString comma_joined = tags.join(QStringLiteral(", "));
         tag_lines = {
             {QStringLiteral("-XMP-dc:Subject="), comma_joined},
             {QStringLiteral("-IPTC:Keywords="), comma_joined},
-            {QStringLiteral("-XPKeywords="), tags.join(QStringLiteral("; "))},
         };
+        if (windows_fields)
+            tag_lines.push_back({QStringLiteral("-XPKeywords="), tags.join(QStringLiteral("; "))});
     }
 
     // "-ec" makes ExifTool unescape every tag value, so either all of them are
@@ -171,14 +231,35 @@ QStringList SaveArguments::argument_lines(const QString &title_text,
     };
 
     QStringList lines = {
+        // The names in this file are UTF-8 whatever the system's code page, so
+        // this overrides the file-name charset given on the command line, which
+        // still serves to find this file itself.
+        QStringLiteral("-charset"),
+        QStringLiteral("filename=UTF8"),
         QStringLiteral("-overwrite_original"),
         QStringLiteral("-m"),
         QStringLiteral("-P"),
+        // An EXIF block that grows past one JPEG segment is split in a way that
+        // other programs cannot read; ExifTool then fails the write instead.
+        QStringLiteral("-api"),
+        QStringLiteral("NoMultiExif=1"),
         QStringLiteral("-charset"),
         QStringLiteral("exiftool=UTF8"),
         QStringLiteral("-charset"),
-        QStringLiteral("iptc=UTF8"),
+        facts.legacy_iptc ? QStringLiteral("iptc=Latin") : QStringLiteral("iptc=UTF8"),
     };
+    if (facts.legacy_iptc) {
+        // Setting the UTF-8 marker below would relabel the legacy bytes of the
+        // fields this file does not write. Copying the block onto itself, read
+        // in its legacy code page, rewrites each of them in UTF-8 instead.
+        lines << QStringLiteral("-tagsfromfile") << QStringLiteral("@")
+              << QStringLiteral("-IPTC:all") << QStringLiteral("--IPTC:ObjectName")
+              << QStringLiteral("--IPTC:Caption-Abstract") << QStringLiteral("--IPTC:Keywords");
+        for (const QString &tag : facts.title_tags + facts.description_tags) {
+            if (tag.startsWith(QLatin1String("IPTC:")) && is_source_tag(tag))
+                lines << QStringLiteral("--") + tag;
+        }
+    }
     if (use_ec)
         lines.append(QStringLiteral("-ec"));
     for (const ValueLine &line : value_lines)
@@ -206,6 +287,6 @@ QByteArray SaveArguments::argument_file_bytes(const QStringList &lines)
 #endif
     QByteArray bytes;
     for (const QString &line : lines)
-        bytes += line.toUtf8() + line_end;
+        bytes += (is_windows_field_line(line) ? cesu8(line) : line.toUtf8()) + line_end;
     return bytes;
 }

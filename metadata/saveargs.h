@@ -1,5 +1,7 @@
 #pragma once
 
+#include "metadata/readfacts.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -14,6 +16,11 @@ public:
     /// semicolons, trimmed, empty ones dropped, order and duplicates kept.
     static QStringList _parse_tags(const QString &text);
 
+    /// The value to save for an editor's text: the value as read when the
+    /// editor shows it unchanged (an editor keeps no carriage returns), else the
+    /// editor's text.
+    static QString written_value(const QString &shown, const QString &read);
+
     /// The argument lines for one file: options, the value lines (title and
     /// description trimmed, tags parsed) and the path last. Each value reaches
     /// ExifTool as exactly one argument, exactly as given: no value can split
@@ -22,10 +29,17 @@ public:
     /// white space or '#') is written as a C-string line ("#[CSTR]..."); when
     /// such a tag value also holds "$" or "@", which those lines cannot carry,
     /// the file adds "-ec" and escapes every tag value instead.
+    ///
+    /// What the reading learned adds to the lines: a legacy IPTC block is
+    /// converted to UTF-8, and the title and description also go into the
+    /// fields they were shown from. Without `windows_fields` the Windows (XP)
+    /// fields are cleared instead of written.
     static QStringList argument_lines(const QString &title_text, const QString &description_text,
-                                      const QString &tags_text, const QString &path);
+                                      const QString &tags_text, const QString &path,
+                                      const ReadFacts &facts = {}, bool windows_fields = true);
 
     /// The file's content: each line ended by the platform's line ending, in
-    /// UTF-8 without a byte-order mark.
+    /// UTF-8 without a byte-order mark; in the Windows field lines a character
+    /// outside the Basic Multilingual Plane is written as its two UTF-16 halves.
     static QByteArray argument_file_bytes(const QStringList &lines);
 };

@@ -1,5 +1,6 @@
 #include "metadata/exiftoollocator.h"
 #include "metadata/exiftoolreader.h"
+#include "metadata/exifvalues.h"
 #include "metadata/passfailure.h"
 #include "metadata/paths.h"
 #include "metadata/processlauncher.h"
@@ -180,16 +181,32 @@ void TestExifToolReader::runArguments()
                               "-XMP-dc:Subject",
                               "-XMP:Title",
                               "-XMP:Description",
-                              "-XMP:Subject"};
+                              "-XMP:Subject",
+                              "-XMP-dc:Title-*",
+                              "-XMP-dc:Description-*",
+                              "-IPTC:all",
+                              "--IPTC:ObjectPreviewData"};
+    const QStringList filter{"-api", ExifValues::OUTPUT_FILTER};
+    const QStringList raw{"-b"};
     const QStringList plain{"-XPTitle",          "-XPSubject",   "-XPKeywords", "-Title",
                             "-Subject",          "-Keywords",    "-ObjectName", "-Headline",
                             "-Caption-Abstract", "-Description", "-Subject"};
-    QCOMPARE(ExifToolReader::run_arguments(0, charset, path), head + grouped + QStringList(path));
-    QCOMPARE(ExifToolReader::run_arguments(1, charset, path), head + plain + QStringList(path));
-    QCOMPARE(ExifToolReader::run_arguments(2, charset, path), head + QStringList(path));
+    QCOMPARE(ExifToolReader::run_arguments(0, charset, path),
+             head + raw + filter + grouped + QStringList(path));
+    QCOMPARE(ExifToolReader::run_arguments(1, charset, path),
+             head + raw + filter + plain + QStringList(path));
+    QCOMPARE(ExifToolReader::run_arguments(2, charset, path), head + filter + QStringList(path));
     // Without charset arguments (Windows with a UTF-8 system) nothing stands in their place.
-    const QStringList bare{"-j",       "-m",        "-P", "-charset", "exiftool=UTF8",
-                           "-charset", "iptc=UTF8", path};
+    const QStringList bare{"-j",
+                           "-m",
+                           "-P",
+                           "-charset",
+                           "exiftool=UTF8",
+                           "-charset",
+                           "iptc=UTF8",
+                           "-api",
+                           ExifValues::OUTPUT_FILTER,
+                           path};
     QCOMPARE(ExifToolReader::run_arguments(2, {}, path), bare);
 }
 
@@ -307,7 +324,8 @@ void TestExifToolReader::realFilesRead()
 
     const ExifRecord record = ExifToolReader::_read_single_metadata(exiftool, path);
     QCOMPARE(record.find("SourceFile") ? record.find("SourceFile")->text() : QString(), path);
-    QCOMPARE(without_source(record), expected);
+    // The rest of the IPTC block is read only to judge its character set.
+    QCOMPARE(without_source(ExifValues::without_extra_iptc(record)), expected);
 }
 
 void TestExifToolReader::awkwardFilesInOneBatch()

@@ -307,11 +307,25 @@ void TestIntake::missingFileGetsEmptyRow()
     const QString text = photos.filePath(QStringLiteral("text.jpg"));
     QVERIFY(make_file(text, "not an image at all"));
     TessarinWindow window;
+    QString warning;
+    when_modal(
+        [&](QWidget *widget) {
+            warning = widget->windowTitle() + QLatin1Char('|') +
+                      qobject_cast<QMessageBox *>(widget)->text();
+            qobject_cast<QDialog *>(widget)->accept();
+        },
+        &window);
     window.add_files({gone, good, text});
     const auto &rows = window.row_editors();
     QCOMPARE(rows.size(), std::size_t(3));
     QCOMPARE(thumbnail_of(window, 0)->text(), QStringLiteral("No preview"));
     QVERIFY(row_title(rows[0]).isEmpty());
+    // ExifTool gave no record for the missing file (it does for a file it
+    // cannot make sense of): that row is marked and takes no edits.
+    QVERIFY(warning.startsWith(QStringLiteral("Some files not read|")));
+    QVERIFY(warning.endsWith(QLatin1Char('\n') + rows[0].path));
+    QVERIFY(rows[0].facts.unread && rows[0].title->isReadOnly());
+    QVERIFY(!rows[1].facts.unread && !rows[2].facts.unread && !rows[2].title->isReadOnly());
     QCOMPARE(row_title(rows[1]), QStringLiteral("Good"));
     QVERIFY(!thumbnail_of(window, 1)->pixmap().isNull());
     QCOMPARE(thumbnail_of(window, 2)->text(), QStringLiteral("No preview"));

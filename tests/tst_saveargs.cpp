@@ -12,7 +12,8 @@
 namespace {
 
 const QStringList HEAD = {
-    "-overwrite_original", "-m", "-P", "-charset", "exiftool=UTF8", "-charset", "iptc=UTF8",
+    "-charset",      "filename=UTF8", "-overwrite_original", "-m",       "-P",        "-api",
+    "NoMultiExif=1", "-charset",      "exiftool=UTF8",       "-charset", "iptc=UTF8",
 };
 
 QStringList fixed_lines(const QString &title, const QString &description)
@@ -20,11 +21,10 @@ QStringList fixed_lines(const QString &title, const QString &description)
     return HEAD + QStringList{
                       "-XPTitle=" + title,
                       "-IPTC:ObjectName=" + title,
-                      "-XMP-dc:Title=" + title,
                       "-XMP-dc:Title-x-default=" + title,
                       "-XPSubject=" + description,
                       "-IPTC:Caption-Abstract=" + description,
-                      "-XMP-dc:Description=" + description,
+                      "-XMP-dc:Description-x-default=" + description,
                       "-IPTC:CodedCharacterSet=UTF8",
                       "-XMP-dc:Subject=",
                       "-XPKeywords=",
@@ -129,7 +129,7 @@ void TestSaveArguments::linesWithoutTags()
     const QStringList lines =
         SaveArguments::argument_lines(" \n My title \n", "\tDesc ", " , ;\n", "/photos/a.jpg");
     QCOMPARE(lines, fixed_lines("My title", "Desc") + QStringList{"/photos/a.jpg"});
-    QCOMPARE(lines.size(), 19);
+    QCOMPARE(lines.size(), 22);
 
     const QStringList empty = SaveArguments::argument_lines("", "  ", "", "/photos/a.jpg");
     QCOMPARE(empty, fixed_lines("", "") + QStringList{"/photos/a.jpg"});
@@ -147,13 +147,13 @@ void TestSaveArguments::linesWithTags()
                                                              "/photos/a.jpg",
                                                          };
     QCOMPARE(lines, expected);
-    QCOMPARE(lines.size(), 24);
+    QCOMPARE(lines.size(), 27);
 }
 
 void TestSaveArguments::tagsOnePerLine()
 {
     const QStringList lines = SaveArguments::argument_lines("", "", "one\ntwo\n", "/a.jpg");
-    QCOMPARE(lines.mid(20, 3), (QStringList{"-XMP-dc:Subject=one, two", "-IPTC:Keywords=one, two",
+    QCOMPARE(lines.mid(23, 3), (QStringList{"-XMP-dc:Subject=one, two", "-IPTC:Keywords=one, two",
                                             "-XPKeywords=one; two"}));
 }
 
@@ -196,12 +196,12 @@ void TestSaveArguments::controlCharactersTakeCStringForm()
     QFETCH(QString, title_line);
     QFETCH(QString, keywords_line);
     const QStringList lines = SaveArguments::argument_lines(title, "D", tags, "/a.jpg");
-    QCOMPARE(lines.size(), tags.isEmpty() ? 19 : 24);
-    QCOMPARE(lines[7], title_line);
-    QCOMPARE(lines[8], QString(title_line).replace("-XPTitle=", "-IPTC:ObjectName="));
-    QCOMPARE(lines[10], QString(title_line).replace("-XPTitle=", "-XMP-dc:Title-x-default="));
+    QCOMPARE(lines.size(), tags.isEmpty() ? 22 : 27);
+    QCOMPARE(lines[11], title_line);
+    QCOMPARE(lines[12], QString(title_line).replace("-XPTitle=", "-IPTC:ObjectName="));
+    QCOMPARE(lines[13], QString(title_line).replace("-XPTitle=", "-XMP-dc:Title-x-default="));
     if (!tags.isEmpty())
-        QCOMPARE(lines[22], keywords_line);
+        QCOMPARE(lines[25], keywords_line);
     // Every line of the file is one argument: nothing else starts a line.
     QCOMPARE(SaveArguments::argument_file_bytes(lines).count('\n'), lines.size());
 }
@@ -246,11 +246,10 @@ void TestSaveArguments::dollarAndAtInEscapedValuesUseEc()
                                             "-ec",
                                             "-XPTitle=C:\\\\Temp",
                                             "-IPTC:ObjectName=C:\\\\Temp",
-                                            "-XMP-dc:Title=C:\\\\Temp",
                                             "-XMP-dc:Title-x-default=C:\\\\Temp",
                                             "-XPSubject=Mail:\\nme@example.com",
                                             "-IPTC:Caption-Abstract=Mail:\\nme@example.com",
-                                            "-XMP-dc:Description=Mail:\\nme@example.com",
+                                            "-XMP-dc:Description-x-default=Mail:\\nme@example.com",
                                             "-IPTC:CodedCharacterSet=UTF8",
                                             "-XMP-dc:Subject=",
                                             "-XPKeywords=",

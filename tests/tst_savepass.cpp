@@ -210,8 +210,11 @@ void TestSavePass::silentFailureIsUnknownError()
     app_dir.write_script(QStringLiteral("exiftool.exe"),
                          "#!/bin/sh\nfor a in \"$@\"; do [ \"$a\" = -@ ] && exit 1; done\n"
                          "echo 12.57\n");
+    QTemporaryDir photos;
+    const QString jpg = photos.filePath(QStringLiteral("a.jpg"));
+    QVERIFY(write_test_image(jpg));
     TessarinWindow window;
-    window._insert_row(QStringLiteral("/nowhere/a.jpg"), QStringLiteral("t"), QString(), {});
+    window._insert_row(jpg, QStringLiteral("t"), QString(), {});
     Message message;
     record_message(message);
     window.save_all();
@@ -225,9 +228,12 @@ void TestSavePass::cannotStartExifToolStopsAndSays()
     TempAppDir app_dir;
     app_dir.link_system_exiftool();
     TempFolderScope temp;
+    QTemporaryDir photos;
     TessarinWindow window;
-    window._insert_row(QStringLiteral("/nowhere/a.jpg"), QString(), QString(), {});
-    window._insert_row(QStringLiteral("/nowhere/b.jpg"), QString(), QString(), {});
+    for (const QString name : {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}) {
+        QVERIFY(write_test_image(photos.filePath(name)));
+        window._insert_row(photos.filePath(name), QString(), QString(), {});
+    }
     LaunchWatch watch;
     watch.refuse_saves = true;
     Message message;

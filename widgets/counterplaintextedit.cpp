@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -68,11 +69,32 @@ void CounterPlainTextEdit::set_max_value(int value)
     _update_counter();
 }
 
+QString CounterPlainTextEdit::text() const
+{
+    // toPlainText() would turn non-breaking spaces into plain ones and a line
+    // separator (U+2028) into a line feed; the raw text keeps every character
+    // and only marks the breaks between lines, which are line feeds.
+    QString raw = document()->toRawText();
+    raw.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return raw;
+}
+
 void CounterPlainTextEdit::keyPressEvent(QKeyEvent *event)
 {
     if (is_tags_mode() && is_delimiter_key(event) && !textCursor().hasSelection() &&
-        count_tags(toPlainText()) >= max_value) {
+        count_tags(text()) >= max_value) {
         event->accept();
+        return;
+    }
+    const bool line_break = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (line_break && (event->modifiers() & Qt::ShiftModifier)) {
+        // Shift+Return would insert a line separator (U+2028), which other
+        // programs do not take for a line break: every typed break is a new
+        // line, saved as a line feed.
+        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier,
+                        event->text(), event->isAutoRepeat(), ushort(event->count()));
+        QPlainTextEdit::keyPressEvent(&plain);
+        event->setAccepted(plain.isAccepted());
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
@@ -91,8 +113,8 @@ bool CounterPlainTextEdit::is_tags_mode() const
 
 int CounterPlainTextEdit::current_count() const
 {
-    const QString text = toPlainText();
-    return is_tags_mode() ? count_tags(text) : code_point_count(text);
+    const QString current = text();
+    return is_tags_mode() ? count_tags(current) : code_point_count(current);
 }
 
 void CounterPlainTextEdit::_update_counter()
@@ -115,16 +137,16 @@ void CounterPlainTextEdit::_enforce_limit()
 {
     if (_enforcing)
         return;
-    const QString text = toPlainText();
+    const QString current = text();
     QString new_text;
     if (is_tags_mode()) {
-        if (count_tags(text) <= max_value)
+        if (count_tags(current) <= max_value)
             return;
-        new_text = enforce_tags_limit(text, max_value);
+        new_text = enforce_tags_limit(current, max_value);
     } else {
-        new_text = first_code_points(text, max_value);
+        new_text = first_code_points(current, max_value);
     }
-    if (new_text == text)
+    if (new_text == current)
         return;
 
     _enforcing = true;

@@ -19,6 +19,11 @@ public:
     /// refreshes the counter.
     void set_max_value(int value);
 
+    /// The text exactly as the editor holds it, every character kept (unlike
+    /// toPlainText, which turns non-breaking spaces into spaces and line
+    /// separators into line feeds); lines are joined with line feeds.
+    QString text() const;
+
     QString mode() const { return counter_mode; }
     int limit() const { return max_value; }
     QLabel *counter() const { return counter_label; }

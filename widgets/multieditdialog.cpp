@@ -39,5 +39,5 @@ MultiEditDialog::MultiEditDialog(const Limits &limits, QWidget *parent)
 
 MultiEditDialog::Values MultiEditDialog::values() const
 {
-    return {title_edit->toPlainText(), description_edit->toPlainText(), tags_edit->toPlainText()};
+    return {title_edit->text(), description_edit->text(), tags_edit->text()};
 }
