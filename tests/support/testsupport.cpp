@@ -77,9 +77,10 @@ void when_modal(std::function<void(QWidget *)> action, QObject *context)
     QElapsedTimer elapsed;
     elapsed.start();
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, elapsed, action] {
+    const bool bounded_by_context = context != nullptr;
+    QObject::connect(timer, &QTimer::timeout, [timer, elapsed, action, bounded_by_context] {
         QWidget *modal = QApplication::activeModalWidget();
-        if (modal || elapsed.elapsed() > 10000) {
+        if (modal || (!bounded_by_context && elapsed.elapsed() > 10000)) {
             timer->stop();
             timer->deleteLater();
         }
