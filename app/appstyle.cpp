@@ -81,6 +81,10 @@ QTableWidget::item:selected {
 QScrollBar {
     background: transparent;
 }
+QWidget#qt_scrollarea_vcontainer, QWidget#qt_scrollarea_hcontainer,
+QAbstractScrollArea::corner {
+    background: transparent;
+}
 QScrollBar:vertical {
     width: 12px;
     margin: 6px 2px 6px 0px;
