@@ -37,6 +37,21 @@ QLineEdit, QPlainTextEdit {
 QCheckBox {
     background: transparent;
 }
+QCheckBox::indicator, QHeaderView::indicator {
+    width: 14px;
+    height: 14px;
+    background: #2c2c2e;
+    border: 1px solid #8e8e93;
+    border-radius: 4px;
+}
+QCheckBox::indicator:hover {
+    border-color: #b48cff;
+}
+QCheckBox::indicator:checked, QHeaderView::indicator:checked {
+    background: #8627FF;
+    border-color: #b48cff;
+    image: url(:/style/check.png);
+}
 QTableWidget {
     background: #1f1f22;
     alternate-background-color: #252529;
@@ -45,6 +60,9 @@ QTableWidget {
     gridline-color: #2f2f33;
     selection-background-color: #8627FF;
     selection-color: #ffffff;
+}
+QHeaderView {
+    background: transparent;
 }
 QHeaderView::section {
     background: #2a2a2d;
@@ -59,6 +77,44 @@ QTableWidget::item {
 QTableWidget::item:selected {
     background: #8627FF;
     color: #ffffff;
+}
+QScrollBar {
+    background: transparent;
+}
+QWidget#qt_scrollarea_vcontainer, QWidget#qt_scrollarea_hcontainer,
+QAbstractScrollArea::corner {
+    background: transparent;
+}
+QScrollBar:vertical {
+    width: 12px;
+    margin: 6px 2px 6px 0px;
+}
+QScrollBar:horizontal {
+    height: 12px;
+    margin: 0px 6px 2px 6px;
+}
+QScrollBar::handle {
+    background: #48484c;
+    border-radius: 4px;
+    margin: 1px;
+}
+QScrollBar::handle:vertical {
+    min-height: 32px;
+}
+QScrollBar::handle:horizontal {
+    min-width: 32px;
+}
+QScrollBar::handle:hover, QScrollBar::handle:pressed {
+    background: #636366;
+}
+QScrollBar::add-line, QScrollBar::sub-line {
+    width: 0px;
+    height: 0px;
+    border: none;
+    background: none;
+}
+QScrollBar::add-page, QScrollBar::sub-page {
+    background: none;
 }
 QLabel {
     color: #d1d1d6;
@@ -76,5 +132,8 @@ QLabel#counterLabel {
 }
 QMessageBox, QDialog {
     background: #1f1f22;
+}
+QMessageBox QLabel, QDialog QLabel {
+    background: transparent;
 }
 )css";

@@ -123,7 +123,20 @@ bool write_settings_file(const QString &path, const Settings &settings, QString 
     const bool ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
                     file.flush() && file.commit();
     if (!ok && error)
-        *error = QStringLiteral("Could not write the settings file %1: %2")
-                     .arg(QDir::toNativeSeparators(path), file.errorString());
+        *error = settings_write_failure(path, file.errorString());
     return ok;
+}
+
+QString settings_write_failure(const QString &path, const QString &file_error)
+{
+    const QString native = QDir::toNativeSeparators(path);
+    QString why = file_error;
+    why.replace(path, native);
+    if (why.isEmpty())
+        return QStringLiteral("Tessarin could not save its settings to %1").arg(native);
+    // Some of the file's own messages name it already ("Existing file ... is
+    // not writable"); the path is then said once, inside them.
+    if (why.contains(native))
+        return QStringLiteral("Tessarin could not save its settings (%1)").arg(why);
+    return QStringLiteral("Tessarin could not save its settings to %1 (%2)").arg(native, why);
 }

@@ -36,3 +36,8 @@ QString settings_text(const Settings &settings);
 /// the platform's line endings. On failure returns false with a user-readable
 /// reason in *error (when given) and leaves any existing file as it was.
 bool write_settings_file(const QString &path, const Settings &settings, QString *error);
+
+/// The reason that a failed write gives: one clause, without a full stop, that
+/// names the file once and says why, from the file error's text (which may
+/// name the file itself).
+QString settings_write_failure(const QString &path, const QString &file_error);

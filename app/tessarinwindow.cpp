@@ -228,10 +228,11 @@ void TessarinWindow::_report_settings_write_failure(const QString &reason)
     if (_settings_failure_reported)
         return;
     _settings_failure_reported = true;
-    QMessageBox::warning(this, QStringLiteral("Settings not saved"),
-                         QStringLiteral("The settings file could not be written:\n%1\n%2\n\n"
-                                        "Your choices stay in force until Tessarin is closed.")
-                             .arg(QDir::toNativeSeparators(_config_path), reason));
+    // The reason names the file and says why; one sentence says what follows.
+    QMessageBox::warning(
+        this, QStringLiteral("Settings not saved"),
+        QStringLiteral("%1, so your choices stay in force only until Tessarin is closed.")
+            .arg(reason));
 }
 
 void TessarinWindow::closeEvent(QCloseEvent *event)

@@ -8,6 +8,9 @@ packages=(
   qt6-base-dev qt6-image-formats-plugins libgl-dev
   libimage-exiftool-perl nlohmann-json3-dev
   fonts-dejavu-core
+  # Emoji in titles and tags show as drawn glyphs, not empty boxes, so what
+  # the counters count is what the user sees.
+  fonts-noto-color-emoji
 )
 
 missing=()

@@ -1,4 +1,8 @@
 #include "app/appstyle.h"
+#include "app/tessarinwindow.h"
+#include "support/testsupport.h"
+#include "widgets/checkboxheader.h"
+#include "widgets/roundedtablewidget.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -10,6 +14,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyleOptionButton>
 #include <QTableWidget>
 #include <QTest>
 
@@ -44,7 +49,9 @@ QTableWidget *make_table(QWidget *parent)
 /// asks for it and gives the point, in window coordinates, to look at.
 std::function<QPoint()> add_widget(const QString &kind, QWidget *window)
 {
-    const QRect place(20, 20, 320, 200);
+    // A message box sizes itself to its contents, smaller than other windows.
+    const QRect place =
+        qobject_cast<QMessageBox *>(window) ? QRect(4, 4, 40, 20) : QRect(20, 20, 320, 200);
     if (kind.isEmpty())
         return [] { return QPoint(3, 3); };
     if (kind.contains(QLatin1String("table"))) {
@@ -96,6 +103,36 @@ std::function<QPoint()> add_widget(const QString &kind, QWidget *window)
     };
 }
 
+/// The largest difference between the two colours in any one channel.
+int colour_distance(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                     std::abs(qBlue(a) - qBlue(b))});
+}
+
+/// The check-box indicator of a row's box, in the table's coordinates.
+QRect row_indicator(const QCheckBox *box, const QWidget *table)
+{
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect rect = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    return rect.translated(box->mapTo(table, QPoint(0, 0)));
+}
+
+/// The header's indicator, centred in section 0 as the header paints it, in
+/// the table's coordinates.
+QRect header_indicator(const QHeaderView *header, const QWidget *table)
+{
+    const QStyleOptionButton probe;
+    const QSize size =
+        header->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &probe, header).size();
+    const QRect section(header->sectionViewportPosition(0), 0, header->sectionSize(0),
+                        header->height());
+    const QPoint at(section.left() + (section.width() - size.width()) / 2,
+                    section.top() + (section.height() - size.height()) / 2);
+    return QRect(header->viewport()->mapTo(table, at), size);
+}
+
 } // namespace
 
 class TestAppStyle final : public QObject
@@ -106,6 +143,8 @@ private slots:
     void backgrounds_data();
     void backgrounds();
     void textColoursAndSizes();
+    void checkBoxesShowTheirState_data();
+    void checkBoxesShowTheirState();
 };
 
 void TestAppStyle::initTestCase()
@@ -137,8 +176,13 @@ void TestAppStyle::backgrounds_data()
     row("plain text edit", "QWidget", "QPlainTextEdit", 0x2c2c2e);
     // A check box lets the dialog show through instead of taking the widget colour.
     row("check box on dialog", "QDialog", "QCheckBox", 0x1f1f22);
-    row("label on dialog", "QDialog", "QLabel", 0x1b1b1d);
+    // Labels let dialogs and message boxes show through, except the counter
+    // label, which keeps its own colour everywhere.
+    row("label on window", "QWidget", "QLabel", 0x1b1b1d);
+    row("label on dialog", "QDialog", "QLabel", 0x1f1f22);
+    row("label on message box", "QMessageBox", "QLabel", 0x1f1f22);
     row("counter label", "QWidget", "QLabel#counterLabel", 0x232326);
+    row("counter label on dialog", "QDialog", "QLabel#counterLabel", 0x232326);
     row("table", "QWidget", "table", 0x1f1f22);
     row("table header", "QWidget", "table header", 0x2a2a2d);
     row("selected table cell", "QWidget", "selected table cell", 0x8627ff, 16);
@@ -186,6 +230,77 @@ void TestAppStyle::textColoursAndSizes()
     QCOMPARE(label->font().pixelSize(), 13);
     QCOMPARE(button->font().pixelSize(), 13);
     QCOMPARE(counter->font().pixelSize(), 11);
+}
+
+void TestAppStyle::checkBoxesShowTheirState_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("selected");
+    QTest::newRow("row") << 0 << false;
+    QTest::newRow("alternate row") << 1 << false;
+    QTest::newRow("selected row") << 1 << true;
+}
+
+void TestAppStyle::checkBoxesShowTheirState()
+{
+    QFETCH(int, row);
+    QFETCH(bool, selected);
+
+    TempAppDir app_dir;
+    TessarinWindow window;
+    for (int i = 0; i < 3; ++i)
+        window._insert_row(QStringLiteral("/nowhere/%1.jpg").arg(i), QString(), QString(), {},
+                           QImage());
+    window.resize(900, 500);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (selected)
+        window.table->selectRow(row);
+    QCheckBox *box = window.row_editors()[std::size_t(row)].selected;
+    const QRect indicator = row_indicator(box, window.table);
+    const QRect in_header = header_indicator(window._select_all_header, window.table);
+    QCOMPARE(in_header.size(), indicator.size());
+    // Beside the box, in the cell's padding: the row's own colour.
+    const QPoint beside = box->mapTo(window.table, QPoint(1, box->height() / 2));
+    const QPoint centre = indicator.center();
+    const QPoint edge(indicator.left(), indicator.center().y());
+
+    QRgb centre_when_unchecked = 0;
+    for (const bool checked : {false, true}) {
+        box->setChecked(checked);
+        window._select_all_header->set_checked(checked);
+        const QImage shot = window.table->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb background = shot.pixel(beside);
+        const QString state = checked ? QStringLiteral("checked") : QStringLiteral("unchecked");
+
+        // The outline stands out from the row in either state, on a selected
+        // row too. An unchecked box also differs inside (a box that let the row
+        // show through was the fault); a checked one has its tick on the accent.
+        QVERIFY2(colour_distance(shot.pixel(edge), background) >= 48, qPrintable(state));
+        if (checked) {
+            QVERIFY(colour_distance(shot.pixel(centre), centre_when_unchecked) >= 48);
+        } else {
+            QVERIFY(shot.pixel(centre) != background);
+            centre_when_unchecked = shot.pixel(centre);
+        }
+
+        // The header's box is drawn like a row's in the same state; only the
+        // corners, rounded by 4 pixels and smoothed into what lies beneath,
+        // may differ.
+        for (int y = 0; y < indicator.height(); ++y) {
+            for (int x = 0; x < indicator.width(); ++x) {
+                const bool near_corner =
+                    (x < 4 || x >= indicator.width() - 4) && (y < 4 || y >= indicator.height() - 4);
+                if (near_corner)
+                    continue;
+                QVERIFY2(shot.pixel(indicator.topLeft() + QPoint(x, y)) ==
+                             shot.pixel(in_header.topLeft() + QPoint(x, y)),
+                         qPrintable(QStringLiteral("%1 at %2,%3").arg(state).arg(x).arg(y)));
+            }
+        }
+        window._select_all_header->set_checked(false);
+        box->setChecked(false);
+    }
 }
 
 QTEST_MAIN(TestAppStyle)

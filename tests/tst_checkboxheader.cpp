@@ -70,8 +70,6 @@ private slots:
     void paintsDarkSectionsWithRoundedCorners();
     void paintsLabelsButNoneInSectionZero();
     void paintsCheckBoxStateInsideIndicatorOnly();
-    void tableMaskRoundsCorners_data();
-    void tableMaskRoundsCorners();
 };
 
 void TestCheckBoxHeader::press_data()
@@ -241,32 +239,6 @@ void TestCheckBoxHeader::paintsCheckBoxStateInsideIndicatorOnly()
         }
     }
     QVERIFY(changed_inside > 0);
-}
-
-void TestCheckBoxHeader::tableMaskRoundsCorners_data()
-{
-    QTest::addColumn<QSize>("size");
-    QTest::newRow("as shown") << QSize(700, 300);
-    QTest::newRow("after a resize") << QSize(420, 180);
-}
-
-void TestCheckBoxHeader::tableMaskRoundsCorners()
-{
-    QFETCH(QSize, size);
-    Fixture f;
-    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
-    f.table->resize(size);
-    QCOMPARE(f.table->size(), size);
-
-    const QRegion mask = f.table->mask();
-    const int right = size.width() - 1;
-    const int bottom = size.height() - 1;
-    for (const QPoint corner :
-         {QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom)})
-        QVERIFY2(!mask.contains(corner), qPrintable(QDebug::toString(corner)));
-    QVERIFY(mask.contains(QPoint(size.width() / 2, size.height() / 2)));
-    QVERIFY(mask.contains(QPoint(size.width() / 2, 1)));
-    QVERIFY(mask.contains(QPoint(1, size.height() / 2)));
 }
 
 QTEST_MAIN(TestCheckBoxHeader)

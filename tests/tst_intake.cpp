@@ -468,15 +468,26 @@ void TestIntake::settingsWriteFailureStillAddsFiles()
     TessarinWindow window;
     int warnings = 0;
     QString warning_title;
+    QString warning_text;
     when_modal([&](QWidget *box) {
         ++warnings;
         warning_title = box->windowTitle();
+        warning_text = qobject_cast<QMessageBox *>(box)->text();
         qobject_cast<QDialog *>(box)->accept();
     });
     // What Add File does once a file is chosen.
     window._remember_last_open_dir(jpg);
     window.add_files({jpg});
     QCOMPARE(warning_title, QStringLiteral("Settings not saved"));
+    // One sentence that names the file once.
+    const QString config =
+        QDir::toNativeSeparators(app_dir.file(QStringLiteral("tessarin_config.json")));
+    QVERIFY2(warning_text.count(config) == 1, qPrintable(warning_text));
+    QString rest = warning_text;
+    rest.remove(config);
+    QVERIFY2(!rest.contains(QLatin1Char('\n')) && !rest.contains(QLatin1String(". ")) &&
+                 rest.endsWith(QLatin1Char('.')),
+             qPrintable(warning_text));
     QCOMPARE(window.row_editors().size(), std::size_t(1));
     QCOMPARE(window.last_open_dir(), resolved_absolute_path(photos.path()));
     // New limits still apply to the open rows; the failure was reported once

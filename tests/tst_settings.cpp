@@ -67,6 +67,7 @@ private slots:
     void writtenForm();
     void emptyFolderIsWrittenAsAppDir();
     void roundTripAndReplace();
+    void failedWriteReportsReason_data();
     void failedWriteReportsReason();
     void failedWriteKeepsOldFile();
 
@@ -266,18 +267,56 @@ void TestSettings::roundTripAndReplace()
              QStringList{QStringLiteral("tessarin_config.json")});
 }
 
+void TestSettings::failedWriteReportsReason_data()
+{
+    // `blocker`: what stands in the way of a real write ("file": a plain file
+    // where the folder should be; "folder": a folder where the file should
+    // be); empty for the reason built from the file error given.
+    QTest::addColumn<QString>("blocker");
+    QTest::addColumn<QString>("file_error"); // %1 stands for the path
+    QTest::newRow("a file where the folder should be") << "file" << QString();
+    QTest::newRow("a folder where the file should be") << "folder" << QString();
+    QTest::newRow("file error that names the file")
+        << QString() << QStringLiteral("Existing file %1 is not writable");
+    QTest::newRow("file error without the file") << QString() << QStringLiteral("Access denied");
+    QTest::newRow("no file error") << QString() << QString();
+}
+
 void TestSettings::failedWriteReportsReason()
 {
-    QTemporaryDir files;
-    const QString blocker = files.filePath(QStringLiteral("plain-file"));
-    QVERIFY(write_bytes(blocker, "not a folder"));
+    QFETCH(QString, blocker);
+    QFETCH(QString, file_error);
+    const auto naming = [&](const QString &path) {
+        return file_error.contains(QLatin1String("%1")) ? file_error.arg(path) : file_error;
+    };
 
+    QTemporaryDir files;
+    QString path = files.filePath(QStringLiteral("tessarin_config.json"));
     QString error;
-    QVERIFY(!write_settings_file(blocker + QStringLiteral("/tessarin_config.json"), Settings{},
-                                 &error));
-    QVERIFY2(error.contains(QStringLiteral("tessarin_config.json")), qPrintable(error));
-    QCOMPARE(read_bytes(blocker), QByteArray("not a folder"));
-    QVERIFY(!write_settings_file(blocker + QStringLiteral("/x.json"), Settings{}, nullptr));
+    if (blocker == QLatin1String("file")) {
+        const QString plain = files.filePath(QStringLiteral("plain-file"));
+        QVERIFY(write_bytes(plain, "not a folder"));
+        path = plain + QStringLiteral("/tessarin_config.json");
+        QVERIFY(!write_settings_file(path, Settings{}, &error));
+        QCOMPARE(read_bytes(plain), QByteArray("not a folder"));
+        QVERIFY(!write_settings_file(path, Settings{}, nullptr));
+    } else if (blocker == QLatin1String("folder")) {
+        QVERIFY(QDir(files.path()).mkdir(QStringLiteral("tessarin_config.json")));
+        QVERIFY(!write_settings_file(path, Settings{}, &error));
+    } else {
+        error = settings_write_failure(path, naming(path));
+    }
+
+    // One clause that the window goes on from: the file named once, and why.
+    const QString native = QDir::toNativeSeparators(path);
+    QVERIFY2(error.count(native) == 1, qPrintable(error));
+    if (!file_error.isEmpty()) {
+        QVERIFY2(error.count(naming(native)) == 1, qPrintable(error));
+    } else if (!blocker.isEmpty()) {
+        // It says why: more than the reason that has no file error to give.
+        QVERIFY2(error != settings_write_failure(path, QString()), qPrintable(error));
+    }
+    QVERIFY2(!error.endsWith(QLatin1Char('.')), qPrintable(error));
 }
 
 void TestSettings::failedWriteKeepsOldFile()

@@ -2,23 +2,40 @@
 
 #include <QChildEvent>
 #include <QHeaderView>
-#include <QPainterPath>
 #include <QRegion>
 
 #include <algorithm>
+#include <cmath>
 
 RoundedTableWidget::RoundedTableWidget(int rows, int columns, QWidget *parent)
     : QTableWidget(rows, columns, parent)
 {
     viewport()->installEventFilter(this);
+    // The scroll area made its viewport and scroll bars before childEvent was
+    // ours to handle; the header and any later part come through it.
+    for (QObject *child : children())
+        _watch_part(child);
+
     QAbstractItemModel *table_model = model();
-    connect(table_model, &QAbstractItemModel::layoutChanged, this,
-            &RoundedTableWidget::_rows_moved);
-    connect(table_model, &QAbstractItemModel::modelReset, this, &RoundedTableWidget::_rows_moved);
-    connect(table_model, &QAbstractItemModel::columnsInserted, this,
-            [this] { _changed_in_view = true; });
-    connect(table_model, &QAbstractItemModel::columnsRemoved, this,
-            [this] { _changed_in_view = true; });
+    _model_connections = {
+        connect(table_model, &QAbstractItemModel::layoutChanged, this,
+                &RoundedTableWidget::_rows_moved),
+        connect(table_model, &QAbstractItemModel::modelReset, this,
+                &RoundedTableWidget::_rows_moved),
+        connect(table_model, &QAbstractItemModel::columnsInserted, this,
+                [this] { _changed_in_view = true; }),
+        connect(table_model, &QAbstractItemModel::columnsRemoved, this,
+                [this] { _changed_in_view = true; }),
+    };
+}
+
+RoundedTableWidget::~RoundedTableWidget()
+{
+    // The model is one of our children and goes only after this destructor,
+    // when Qt deletes the children; clearing itself on the way out, it resets,
+    // and a handler of ours would then run on a table that is half gone.
+    for (const QMetaObject::Connection &connection : _model_connections)
+        disconnect(connection);
 }
 
 bool RoundedTableWidget::eventFilter(QObject *watched, QEvent *event)
@@ -32,7 +49,21 @@ bool RoundedTableWidget::eventFilter(QObject *watched, QEvent *event)
         if (child->isWidgetType())
             static_cast<QWidget *>(child)->move(0, viewport()->height());
     }
+    // The scroll area lays its parts out anew as scroll bars come and go; each
+    // takes the clip for its new place.
+    if (watched->parent() == this) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show)
+            _fit_to_outline(static_cast<QWidget *>(watched));
+    }
     return QTableWidget::eventFilter(watched, event);
+}
+
+void RoundedTableWidget::childEvent(QChildEvent *event)
+{
+    QTableWidget::childEvent(event);
+    if (event->added())
+        _watch_part(event->child());
 }
 
 void RoundedTableWidget::resizeEvent(QResizeEvent *event)
@@ -47,14 +78,75 @@ void RoundedTableWidget::showEvent(QShowEvent *event)
     _apply_round_mask();
 }
 
+// ---------------------------------------------------------------------------
+// The rounded outline
+//
+// The style sheet draws the frame itself, rounded and smoothed. The parts laid
+// over it (header, viewport, scroll bars) are rectangles, and at the corners
+// they would cover the frame's curve; each is clipped to the inside of the
+// frame instead. A mask on the table itself would cut the frame's own right
+// and bottom lines and its smoothed edge.
+
+namespace {
+
+/// The pixels whose centres lie inside the rectangle with corners rounded by
+/// the radius.
+QRegion rounded_region(const QRect &area, int radius)
+{
+    if (area.isEmpty())
+        return {};
+    radius = std::min({radius, area.width() / 2, area.height() / 2});
+    QRegion region(area.adjusted(0, radius, 0, -radius));
+    for (int row = 0; row < radius; ++row) {
+        const double rise = radius - (row + 0.5);
+        const double run = std::sqrt(double(radius) * radius - rise * rise);
+        const int inset = int(std::ceil(radius - run - 0.5));
+        const int width = area.width() - 2 * inset;
+        region += QRect(area.left() + inset, area.top() + row, width, 1);
+        region += QRect(area.left() + inset, area.bottom() - row, width, 1);
+    }
+    return region;
+}
+
+} // namespace
+
+void RoundedTableWidget::_watch_part(QObject *child)
+{
+    if (!child->isWidgetType() || static_cast<QWidget *>(child)->isWindow())
+        return;
+    child->installEventFilter(this);
+    _fit_to_outline(static_cast<QWidget *>(child));
+}
+
+QRegion RoundedTableWidget::_inside_frame() const
+{
+    const int border = frameWidth();
+    return rounded_region(rect().adjusted(border, border, -border, -border),
+                          std::max(0, _corner_radius - border));
+}
+
+void RoundedTableWidget::_fit_to_outline(QWidget *part)
+{
+    if (part->isHidden())
+        return;
+    const QRect geometry = part->geometry();
+    const QRegion inside = _inside_frame();
+    if ((QRegion(geometry) - inside).isEmpty()) {
+        if (!part->mask().isEmpty())
+            part->clearMask();
+        return;
+    }
+    const QRegion mask = (inside & geometry).translated(-geometry.topLeft());
+    if (part->mask() != mask)
+        part->setMask(mask);
+}
+
 void RoundedTableWidget::_apply_round_mask()
 {
-    const QRect area = rect();
-    if (area.isEmpty())
-        return;
-    QPainterPath outline;
-    outline.addRoundedRect(QRectF(area.adjusted(0, 0, -1, -1)), _corner_radius, _corner_radius);
-    setMask(QRegion(outline.toFillPolygon().toPolygon()));
+    for (QObject *child : children()) {
+        if (child->isWidgetType() && !static_cast<QWidget *>(child)->isWindow())
+            _fit_to_outline(static_cast<QWidget *>(child));
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -5,8 +5,9 @@
 #include <utility>
 #include <vector>
 
-/// A table widget clipped to a rounded outline, so that its frame, header,
-/// scroll bars and cell widgets all follow the rounded corners of its border.
+/// A table widget whose header, viewport and scroll bars are clipped to the
+/// inside of its rounded border, so that the frame the style sheet draws shows
+/// whole and smooth at every corner.
 ///
 /// It also stays quick with thousands of rows of cell widgets. Qt's own item
 /// view moves and shows every cell widget of every row on each layout, and
@@ -23,6 +24,7 @@ class RoundedTableWidget final : public QTableWidget
 
 public:
     RoundedTableWidget(int rows, int columns, QWidget *parent = nullptr);
+    ~RoundedTableWidget() override;
 
     /// Rows placed beyond each edge of the viewport, so that a short scroll
     /// finds its rows ready.
@@ -30,6 +32,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void childEvent(QChildEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -41,7 +44,11 @@ protected:
     void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
 
 private:
+    /// Clips every part laid over the frame to the inside of the rounded border.
     void _apply_round_mask();
+    void _watch_part(QObject *child);
+    QRegion _inside_frame() const;
+    void _fit_to_outline(QWidget *part);
     bool _starts_below_view(int row) const;
     void _note_change(bool out_of_view);
     void _rows_moved();
@@ -53,6 +60,8 @@ private:
     void _place_row_widgets(int row, QStyleOptionViewItem &option);
 
     int _corner_radius = 12;
+    /// Disconnected on destruction: see the destructor.
+    std::vector<QMetaObject::Connection> _model_connections;
 
     /// Rows whose widgets the last placement showed.
     std::vector<int> _shown_rows;
