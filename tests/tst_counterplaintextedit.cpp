@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTestEventList>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QWindow>
 
 #include <memory>
@@ -45,6 +46,10 @@ private slots:
     void counterSitsAtLowerRight_data();
     void counterSitsAtLowerRight();
     void clickOnCounterReachesEditor();
+    void textKeepsEveryCharacter_data();
+    void textKeepsEveryCharacter();
+    void typedLineBreaksAreLineFeeds_data();
+    void typedLineBreaksAreLineFeeds();
 };
 
 void TestCounterPlainTextEdit::cutsInitialAndSetText_data()
@@ -337,6 +342,48 @@ void TestCounterPlainTextEdit::clickOnCounterReachesEditor()
     QTest::mouseClick(host.windowHandle(), Qt::LeftButton, Qt::NoModifier,
                       editor->mapTo(&host, on_counter));
     QCOMPARE(editor->textCursor().position(), expected);
+}
+
+void TestCounterPlainTextEdit::textKeepsEveryCharacter_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("counter");
+    QTest::newRow("typographic spaces and soft hyphen")
+        << "chars" << "Prix\u00A0: 50\u202F€ co\u00ADpain" << "22/200";
+    QTest::newRow("line separator from a file") << "chars" << "a\u2028b\nc" << "5/200";
+    // A line separator is no tag separator, so it counts inside one tag.
+    QTest::newRow("tags with a line separator") << "tags" << "a\u2028b, c" << "2/200";
+}
+
+void TestCounterPlainTextEdit::textKeepsEveryCharacter()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, text);
+    CounterPlainTextEdit edit(mode, 200, text);
+    QCOMPARE(edit.text(), text);
+    QTEST(edit.counter()->text(), "counter");
+    // A cut keeps them too.
+    edit.set_max_value(4);
+    QCOMPARE(edit.text(), mode == "chars" ? text.left(4) : text);
+}
+
+void TestCounterPlainTextEdit::typedLineBreaksAreLineFeeds_data()
+{
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Return") << int(Qt::NoModifier);
+    QTest::newRow("Shift+Return") << int(Qt::ShiftModifier);
+}
+
+void TestCounterPlainTextEdit::typedLineBreaksAreLineFeeds()
+{
+    QFETCH(int, modifiers);
+    CounterPlainTextEdit edit(QStringLiteral("chars"), 200);
+    QTest::keyClicks(&edit, QStringLiteral("ab"));
+    QTest::keyClick(&edit, Qt::Key_Return, Qt::KeyboardModifiers(modifiers));
+    QTest::keyClicks(&edit, QStringLiteral("c"));
+    QCOMPARE(edit.text(), QStringLiteral("ab\nc"));
+    QCOMPARE(edit.document()->blockCount(), 2);
 }
 
 QTEST_MAIN(TestCounterPlainTextEdit)

@@ -53,6 +53,14 @@ private slots:
     void tagStagesPassOverValuesWithoutTags();
     void subjectEndingMatchesWholeTagName_data();
     void subjectEndingMatchesWholeTagName();
+
+    // Where a shown value came from, so that saving also writes there.
+    void titleSources_data();
+    void titleSources();
+    void descriptionFromAnotherLanguage_data();
+    void descriptionFromAnotherLanguage();
+    void damagedWindowsKeywordsGiveWay_data();
+    void damagedWindowsKeywordsGiveWay();
 };
 
 void TestFieldExtraction::lookupValue_data()
@@ -430,6 +438,101 @@ void TestFieldExtraction::subjectEndingMatchesWholeTagName()
     const ShellRecord shell = shell_record("T", "shell description", "shell tag");
     QTEST(FieldExtraction::pick_description(*record, shell), "description");
     QTEST(FieldExtraction::pick_tags(*record, shell), "tags");
+}
+
+void TestFieldExtraction::titleSources_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("sources");
+    QTest::newRow("default language: no source")
+        << QByteArray(R"({"XMP-dc:Title": "Mountain", "XMP-dc:Title-de": "Berg"})") << "Mountain"
+        << QStringList{};
+    QTest::newRow("only another language")
+        << QByteArray(R"({"XMP-dc:Title-de": "Berg", "XMP-dc:Title-fr": "Montagne"})") << "Berg"
+        << QStringList{"XMP-dc:Title-de"};
+    QTest::newRow("region subtag")
+        << QByteArray(R"({"XMP-dc:Title-pt-BR": "Serra"})") << "Serra"
+        << QStringList{"XMP-dc:Title-pt-BR"};
+    QTest::newRow("a written field wins over another language")
+        << QByteArray(R"({"IPTC:ObjectName": "Peak", "XMP-dc:Title-de": "Berg"})") << "Peak"
+        << QStringList{};
+    QTest::newRow("blank other language passed over")
+        << QByteArray(R"({"XMP-dc:Title-de": " ", "XMP-dc:Title-fr": "Montagne"})") << "Montagne"
+        << QStringList{"XMP-dc:Title-fr"};
+    QTest::newRow("both headlines holding it")
+        << QByteArray(R"({"XMP-photoshop:Headline": "News", "IPTC:Headline": " News "})")
+        << "News" << QStringList{"XMP-photoshop:Headline", "IPTC:Headline"};
+    QTest::newRow("the other headline differs")
+        << QByteArray(R"({"XMP-photoshop:Headline": "News", "IPTC:Headline": "Other"})")
+        << "News" << QStringList{"XMP-photoshop:Headline"};
+    QTest::newRow("headline kept when the title comes from elsewhere")
+        << QByteArray(R"({"IPTC:ObjectName": "Title", "IPTC:Headline": "News"})") << "Title"
+        << QStringList{};
+    QTest::newRow("shell title: no source") << QByteArray(R"({})") << "shell" << QStringList{};
+}
+
+void TestFieldExtraction::titleSources()
+{
+    QFETCH(QByteArray, json);
+    const std::optional<ExifRecord> record = parse_record(json);
+    QVERIFY(record);
+    const ShellRecord shell = shell_record("shell", "", "");
+    QTEST(FieldExtraction::pick_title(*record, shell), "title");
+    QTEST(FieldExtraction::title_sources(*record, shell), "sources");
+}
+
+void TestFieldExtraction::descriptionFromAnotherLanguage_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QStringList>("sources");
+    QTest::newRow("default language")
+        << QByteArray(R"({"XMP-dc:Description": "View", "XMP-dc:Description-fr": "Vue"})")
+        << "View" << QStringList{};
+    QTest::newRow("only French") << QByteArray(R"({"XMP-dc:Description-fr": "Vue"})") << "Vue"
+                                 << QStringList{"XMP-dc:Description-fr"};
+    QTest::newRow("a name that only looks like a language")
+        << QByteArray(R"({"XMP-dc:Description-=x": "odd"})") << "" << QStringList{};
+}
+
+void TestFieldExtraction::descriptionFromAnotherLanguage()
+{
+    QFETCH(QByteArray, json);
+    const std::optional<ExifRecord> record = parse_record(json);
+    QVERIFY(record);
+    const ShellRecord none;
+    QTEST(FieldExtraction::pick_description(*record, none), "description");
+    QTEST(FieldExtraction::description_sources(*record, none), "sources");
+}
+
+void TestFieldExtraction::damagedWindowsKeywordsGiveWay_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QStringList>("tags");
+    QTest::newRow("question marks for a surrogate pair")
+        << QByteArray(R"({"IFD0:XPKeywords": "sea ??????; sun", "XMP-dc:Subject": ["sea 🌊", "sun"]})")
+        << QStringList{"sea 🌊", "sun"};
+    QTest::newRow("two marks per character")
+        << QByteArray(R"({"IFD0:XPKeywords": "a??b", "IPTC:Keywords": "a😀b"})")
+        << QStringList{"a😀b"};
+    QTest::newRow("cut to 16 bits")
+        << QByteArray("{\"IFD0:XPKeywords\": \"sea \\uf30a\", \"XMP-dc:Subject\": \"sea 🌊\"}")
+        << QStringList{"sea 🌊"};
+    QTest::newRow("real question marks stay")
+        << QByteArray(R"({"IFD0:XPKeywords": "why?", "XMP-dc:Subject": "why"})")
+        << QStringList{"why?"};
+    QTest::newRow("different keywords: Windows first")
+        << QByteArray(R"({"IFD0:XPKeywords": "a??", "XMP-dc:Subject": "b😀"})")
+        << QStringList{"a??"};
+}
+
+void TestFieldExtraction::damagedWindowsKeywordsGiveWay()
+{
+    QFETCH(QByteArray, json);
+    const std::optional<ExifRecord> record = parse_record(json);
+    QVERIFY(record);
+    QTEST(FieldExtraction::pick_tags(*record, ShellRecord()), "tags");
 }
 
 QTEST_GUILESS_MAIN(TestFieldExtraction)

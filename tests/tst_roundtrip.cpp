@@ -219,6 +219,7 @@ private slots:
     void unreadFileIsLeftAlone();
     void folderInPlaceOfFileIsLeftAlone();
     void nonAsciiPathUnderWindowsCodePage();
+    void exifTooLargeSavesWithoutWindowsFields();
 };
 
 void TestRoundTrip::saveWithoutEditKeepsEverythingElse()
@@ -415,6 +416,47 @@ void TestRoundTrip::nonAsciiPathUnderWindowsCodePage()
     QCOMPARE(saves, 1);
     QCOMPARE(messages, QStringList{"Save|Metadata saved successfully."});
     QVERIFY(run_system_exiftool({"-XMP-dc:Title", "-s3", jpg}).startsWith("Saved"));
+}
+
+void TestRoundTrip::exifTooLargeSavesWithoutWindowsFields()
+{
+    TempAppDir app_dir;
+    app_dir.link_system_exiftool();
+    QTemporaryDir photos;
+    const QString jpg = photos.filePath(QStringLiteral("full.jpg"));
+    QVERIFY(write_test_image(jpg));
+    // An EXIF block just short of what one JPEG segment holds, and stale
+    // Windows fields in it.
+    QFile filler(photos.filePath(QStringLiteral("filler.txt")));
+    QVERIFY(filler.open(QIODevice::WriteOnly));
+    filler.write(QByteArray(32550, 'x'));
+    filler.close();
+    run_system_exiftool({"-overwrite_original", "-EXIF:UserComment<=" + filler.fileName(),
+                         "-EXIF:ImageDescription<=" + filler.fileName(), "-XPTitle=old",
+                         "-XPKeywords=old", jpg});
+
+    TessarinWindow window;
+    window.add_files({jpg});
+    const RowEditors &row = window.row_editors()[0];
+    row.title->setPlainText(QString(150, QLatin1Char('t')));
+    row.description->setPlainText(QString(150, QLatin1Char('d')));
+    row.tags->setPlainText(QStringLiteral("new"));
+    QStringList messages;
+    collect_messages(messages, &window);
+    window.save_all();
+
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(messages[0].startsWith("Save finished with warnings|Some files were saved with "
+                                   "warnings:\n\n" +
+                                   row.path + "\n"));
+    QVERIFY(messages[0].contains("Windows"));
+    const Snapshot after = snapshot(jpg);
+    QCOMPARE(after.value("XMP-dc:Title"), QString(150, QLatin1Char('t')));
+    QCOMPARE(after.value("IPTC:Keywords"), QStringLiteral("new"));
+    QVERIFY(!after.contains("IFD0:XPTitle") && !after.contains("IFD0:XPKeywords"));
+    QCOMPARE(after.value("ExifIFD:UserComment").size(), 32550);
+    // One EXIF segment, as other programs expect.
+    QVERIFY(!run_system_exiftool({"-validate", "-warning", "-a", jpg}).contains("multi-segment"));
 }
 
 QTEST_MAIN(TestRoundTrip)

@@ -99,6 +99,10 @@ private slots:
     void pathLine();
     void dollarAndAtInEscapedValuesUseEc();
     void fileBytes();
+    void factsShapeTheLines();
+    void withoutWindowsFieldsTheyAreCleared();
+    void writtenValue_data();
+    void writtenValue();
 
     void savesValuesEndToEnd_data();
     void savesValuesEndToEnd();
@@ -272,6 +276,68 @@ void TestSaveArguments::fileBytes()
     const QByteArray expected = "-m\n, \n\xD0\x81\n";
 #endif
     QCOMPARE(SaveArguments::argument_file_bytes({"-m", ", ", "Ё"}), expected);
+    // The Windows fields take a character outside the Basic Multilingual Plane
+    // as its two UTF-16 halves, so ExifTool stores the surrogate pair.
+    const QByteArray halves = SaveArguments::argument_file_bytes(
+        {"-XPKeywords=🌊", "#[CSTR]-XPTitle=a\\n🌊", "-XMP-dc:Subject=🌊"});
+    QCOMPARE(QByteArray(halves).replace("\r\n", "\n").split('\n').mid(0, 3),
+             (QList<QByteArray>{"-XPKeywords=\xED\xA0\xBC\xED\xBC\x8A",
+                                "#[CSTR]-XPTitle=a\\n\xED\xA0\xBC\xED\xBC\x8A",
+                                "-XMP-dc:Subject=\xF0\x9F\x8C\x8A"}));
+}
+
+void TestSaveArguments::factsShapeTheLines()
+{
+    ReadFacts facts;
+    facts.legacy_iptc = true;
+    facts.title_tags = {"XMP-photoshop:Headline", "IPTC:Headline", "IPTC:By-line",
+                        "XMP-dc:Title-de\n-o\n/tmp/x.jpg"};
+    facts.description_tags = {"XMP-dc:Description-fr", "XMP-dc:Description-=x"};
+    const QStringList lines = SaveArguments::argument_lines("T", "D", "", "/a.jpg", facts);
+    QCOMPARE(lines.mid(9, 10), (QStringList{"-charset", "iptc=Latin", "-tagsfromfile", "@",
+                                            "-IPTC:all", "--IPTC:ObjectName",
+                                            "--IPTC:Caption-Abstract", "--IPTC:Keywords",
+                                            "--IPTC:Headline", "-XPTitle=T"}));
+    // Only the names field extraction can give pass into a line.
+    QCOMPARE(lines.mid(19, 8),
+             (QStringList{"-IPTC:ObjectName=T", "-XMP-dc:Title-x-default=T",
+                          "-XMP-photoshop:Headline=T", "-IPTC:Headline=T", "-XPSubject=D",
+                          "-IPTC:Caption-Abstract=D", "-XMP-dc:Description-x-default=D",
+                          "-XMP-dc:Description-fr=D"}));
+    QCOMPARE(lines.size(), 32);
+}
+
+void TestSaveArguments::withoutWindowsFieldsTheyAreCleared()
+{
+    const QStringList lines =
+        SaveArguments::argument_lines("T", "D", "a, b", "/a.jpg", ReadFacts(), false);
+    QVERIFY(lines.contains("-XPTitle="));
+    QVERIFY(lines.contains("-XPSubject="));
+    QVERIFY(lines.contains("-XPKeywords="));
+    for (const QString &line : lines)
+        QVERIFY2(!line.startsWith("-XP") || line.endsWith('='), qPrintable(line));
+    QVERIFY(lines.contains("-XMP-dc:Subject=a, b"));
+}
+
+void TestSaveArguments::writtenValue_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("carriage return kept") << "Line one\nLine two"
+                                          << "Line one\rLine two"
+                                          << "Line one\rLine two";
+    QTest::newRow("CR LF kept") << "a\nb\n" << "a\r\nb" << "a\r\nb";
+    QTest::newRow("edited") << "Line one" << "Line one\rLine two" << "Line one";
+    QTest::newRow("cleared") << "" << "old" << "";
+    QTest::newRow("nothing read") << "typed" << "" << "typed";
+}
+
+void TestSaveArguments::writtenValue()
+{
+    QFETCH(QString, shown);
+    QFETCH(QString, read);
+    QTEST(SaveArguments::written_value(shown, read), "written");
 }
 
 void TestSaveArguments::savesValuesEndToEnd_data()
