@@ -8,8 +8,15 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <climits>
 #include <optional>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -38,6 +45,54 @@ void read_limits(const JsonValue &object, Limits &limits)
         limits.description = *v;
     if (const auto v = limit_value(object.find(QStringLiteral("tags"))))
         limits.tags = *v;
+}
+
+// Asks the system to put the file's contents on the disk, and says whether it
+// could. QSaveFile::commit() syncs as well but ignores a failure and renames
+// the new file over the old one all the same; syncing first lets a failure
+// keep the old file and be reported.
+bool sync_to_disk(QFileDevice &file)
+{
+    const int fd = file.handle();
+    if (fd < 0) {
+        errno = EBADF;
+        return false;
+    }
+#ifdef Q_OS_WIN
+    return _commit(fd) == 0;
+#else
+    return ::fsync(fd) == 0;
+#endif
+}
+
+// Replaces the file through a QSaveFile, checking every step that can fail and
+// giving the reason for the first that does. Leaving without commit() discards
+// the new file and keeps the old one.
+bool save(const QString &path, const QByteArray &bytes, QString &reason)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        reason = file.errorString();
+        return false;
+    }
+    // commit() renames the new file over the old one even when flushing its
+    // buffer failed, so a short write (a full disk) would leave a cut file in
+    // place of the old one: flush first. After a short write Qt has no text of
+    // its own for the cause ("Unknown error"); the system's error number names it.
+    errno = 0;
+    if (!file.flush()) {
+        reason = errno != 0 ? qt_error_string(errno) : file.errorString();
+        return false;
+    }
+    if (!sync_to_disk(file)) {
+        reason = qt_error_string(errno);
+        return false;
+    }
+    if (!file.commit()) {
+        reason = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -69,6 +124,8 @@ Settings parse_settings(const QByteArray &bytes, const Settings &initial)
 {
     Settings settings = initial;
     // The parser refuses bytes that are not UTF-8 and a leading byte-order mark.
+    // It keeps numbers as text, so an odd one (1e400) is judged with its own key
+    // below and costs nothing else.
     const std::optional<JsonValue> root = JsonValue::parse(bytes);
     if (!root || !root->is_object())
         return settings;
@@ -115,15 +172,10 @@ bool write_settings_file(const QString &path, const Settings &settings, QString 
     // Strings are escaped, so every '\n' left in the text is a line break.
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
 #endif
-    const QByteArray bytes = text.toUtf8();
-
-    QSaveFile file(path);
-    // commit() does not look at whether flushing the buffer worked, so a short
-    // write (a full disk) would replace the old file with a cut one: flush first.
-    const bool ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
-                    file.flush() && file.commit();
+    QString reason;
+    const bool ok = save(path, text.toUtf8(), reason);
     if (!ok && error)
-        *error = settings_write_failure(path, file.errorString());
+        *error = settings_write_failure(path, reason);
     return ok;
 }
 

@@ -23,10 +23,18 @@ public:
     static JsonValue number(const QString &text, bool whole);
     static JsonValue string(const QString &text);
     static JsonValue array(Array items = {});
+    /// A key given twice keeps the place of its first occurrence and the value of
+    /// its last; linear in the number of members.
     static JsonValue object(Object members = {});
 
-    /// Parses UTF-8 JSON text. A key given twice in one object keeps the place of
-    /// its first occurrence and the value of its last. Nothing on invalid input.
+    /// The deepest nesting of arrays and objects that parse() accepts.
+    static constexpr int MAX_DEPTH = 256;
+
+    /// Parses UTF-8 JSON text (RFC 8259, strictly: no byte-order mark, nothing
+    /// after the value, no lone surrogate escapes). A key given twice in one object
+    /// keeps the place of its first occurrence and the value of its last. Numbers
+    /// are never converted, so none is out of range. Nothing on invalid input,
+    /// including nesting deeper than MAX_DEPTH.
     static std::optional<JsonValue> parse(const QByteArray &utf8);
 
     Type type() const { return m_type; }
@@ -49,6 +57,7 @@ public:
     /// The value of the key with exactly this text, or null when there is none.
     const JsonValue *find(const QString &key) const;
     /// Sets a member: an existing key keeps its place and takes the new value.
+    /// Scans the members, so building a large object should go through object().
     void set(const QString &key, JsonValue value);
     void append(JsonValue value) { m_items.push_back(std::move(value)); }
 

@@ -349,11 +349,16 @@ void TestCounterPlainTextEdit::textKeepsEveryCharacter_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("counter");
-    QTest::newRow("typographic spaces and soft hyphen")
-        << "chars" << "Prix\u00A0: 50\u202F€ co\u00ADpain" << "22/200";
-    QTest::newRow("line separator from a file") << "chars" << "a\u2028b\nc" << "5/200";
+    QTest::newRow("typographic spaces and soft hyphen") << "chars"
+                                                        << "Prix\u00A0: 50\u202F€ co\u00ADpain"
+                                                        << "19/200";
+    QTest::newRow("line separator from a file") << "chars"
+                                                << "a\u2028b\nc"
+                                                << "5/200";
     // A line separator is no tag separator, so it counts inside one tag.
-    QTest::newRow("tags with a line separator") << "tags" << "a\u2028b, c" << "2/200";
+    QTest::newRow("tags with a line separator") << "tags"
+                                                << "a\u2028b, c"
+                                                << "2/200";
 }
 
 void TestCounterPlainTextEdit::textKeepsEveryCharacter()

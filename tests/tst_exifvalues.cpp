@@ -32,18 +32,25 @@ void TestExifValues::decodedText_data()
 {
     QTest::addColumn<QString>("printed");
     QTest::addColumn<QString>("text");
-    QTest::newRow("plain") << "Café" << "Café";
-    QTest::newRow("marked truth word") << "\u0001True" << "True";
-    QTest::newRow("marked mark") << "\u0001\u0001x" << "\u0001x";
-    QTest::newRow("marked literal base64 text") << "\u0001base64:Q2Fm6Q==" << "base64:Q2Fm6Q==";
+    QTest::newRow("plain") << "Café"
+                           << "Café";
+    QTest::newRow("marked truth word") << "\u0001True"
+                                       << "True";
+    QTest::newRow("marked mark") << "\u0001\u0001x"
+                                 << "\u0001x";
+    QTest::newRow("marked literal base64 text") << "\u0001base64:Q2Fm6Q=="
+                                                << "base64:Q2Fm6Q==";
     QTest::newRow("Latin-1 bytes") << raw("Caf\xE9 \x80 5") << "Café € 5";
-    QTest::newRow("undefined Windows-1252 byte") << raw("a\x81" "b") << "a\u0081b";
+    QTest::newRow("undefined Windows-1252 byte") << raw("a\x81"
+                                                        "b")
+                                                 << "a\u0081b";
     QTest::newRow("UTF-8 bytes") << raw("Caf\xC3\xA9") << "Café";
     QTest::newRow("surrogate pair in halves")
         << raw("sea \xED\xA0\xBC\xED\xBC\x8A; sun") << "sea 🌊; sun";
     QTest::newRow("lone half is not UTF-8") << raw("x\xED\xA0\xBC") << "x\u00ED\u00A0\u00BC";
     QTest::newRow("marked raw bytes") << raw("\x01true\xE9") << "trueé";
-    QTest::newRow("not base64 after all") << "base64:***" << "base64:***";
+    QTest::newRow("not base64 after all") << "base64:***"
+                                          << "base64:***";
 }
 
 void TestExifValues::decodedText()
@@ -92,9 +99,9 @@ void TestExifValues::decodedRecordReachesListsAndKeepsOthers()
 
 void TestExifValues::extraIptcLeftOut()
 {
-    const ExifRecord kept = ExifValues::without_extra_iptc(record(
-        R"({"SourceFile": "a", "IPTC:By-lineTitle": "Staff", "IPTC:ObjectName": "T",)"
-        R"( "IPTC:Keywords": ["k"], "XMP-dc:Title": "X", "IPTC:City": "Paris"})"));
+    const ExifRecord kept = ExifValues::without_extra_iptc(
+        record(R"({"SourceFile": "a", "IPTC:By-lineTitle": "Staff", "IPTC:ObjectName": "T",)"
+               R"( "IPTC:Keywords": ["k"], "XMP-dc:Title": "X", "IPTC:City": "Paris"})"));
     QStringList keys;
     for (const JsonMember &member : kept.members())
         keys << member.key;

@@ -451,9 +451,8 @@ void TestFieldExtraction::titleSources_data()
     QTest::newRow("only another language")
         << QByteArray(R"({"XMP-dc:Title-de": "Berg", "XMP-dc:Title-fr": "Montagne"})") << "Berg"
         << QStringList{"XMP-dc:Title-de"};
-    QTest::newRow("region subtag")
-        << QByteArray(R"({"XMP-dc:Title-pt-BR": "Serra"})") << "Serra"
-        << QStringList{"XMP-dc:Title-pt-BR"};
+    QTest::newRow("region subtag") << QByteArray(R"({"XMP-dc:Title-pt-BR": "Serra"})") << "Serra"
+                                   << QStringList{"XMP-dc:Title-pt-BR"};
     QTest::newRow("a written field wins over another language")
         << QByteArray(R"({"IPTC:ObjectName": "Peak", "XMP-dc:Title-de": "Berg"})") << "Peak"
         << QStringList{};
@@ -461,11 +460,11 @@ void TestFieldExtraction::titleSources_data()
         << QByteArray(R"({"XMP-dc:Title-de": " ", "XMP-dc:Title-fr": "Montagne"})") << "Montagne"
         << QStringList{"XMP-dc:Title-fr"};
     QTest::newRow("both headlines holding it")
-        << QByteArray(R"({"XMP-photoshop:Headline": "News", "IPTC:Headline": " News "})")
-        << "News" << QStringList{"XMP-photoshop:Headline", "IPTC:Headline"};
+        << QByteArray(R"({"XMP-photoshop:Headline": "News", "IPTC:Headline": " News "})") << "News"
+        << QStringList{"XMP-photoshop:Headline", "IPTC:Headline"};
     QTest::newRow("the other headline differs")
-        << QByteArray(R"({"XMP-photoshop:Headline": "News", "IPTC:Headline": "Other"})")
-        << "News" << QStringList{"XMP-photoshop:Headline"};
+        << QByteArray(R"({"XMP-photoshop:Headline": "News", "IPTC:Headline": "Other"})") << "News"
+        << QStringList{"XMP-photoshop:Headline"};
     QTest::newRow("headline kept when the title comes from elsewhere")
         << QByteArray(R"({"IPTC:ObjectName": "Title", "IPTC:Headline": "News"})") << "Title"
         << QStringList{};
@@ -488,8 +487,8 @@ void TestFieldExtraction::descriptionFromAnotherLanguage_data()
     QTest::addColumn<QString>("description");
     QTest::addColumn<QStringList>("sources");
     QTest::newRow("default language")
-        << QByteArray(R"({"XMP-dc:Description": "View", "XMP-dc:Description-fr": "Vue"})")
-        << "View" << QStringList{};
+        << QByteArray(R"({"XMP-dc:Description": "View", "XMP-dc:Description-fr": "Vue"})") << "View"
+        << QStringList{};
     QTest::newRow("only French") << QByteArray(R"({"XMP-dc:Description-fr": "Vue"})") << "Vue"
                                  << QStringList{"XMP-dc:Description-fr"};
     QTest::newRow("a name that only looks like a language")
@@ -511,7 +510,8 @@ void TestFieldExtraction::damagedWindowsKeywordsGiveWay_data()
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QStringList>("tags");
     QTest::newRow("question marks for a surrogate pair")
-        << QByteArray(R"({"IFD0:XPKeywords": "sea ??????; sun", "XMP-dc:Subject": ["sea 🌊", "sun"]})")
+        << QByteArray(
+               R"({"IFD0:XPKeywords": "sea ??????; sun", "XMP-dc:Subject": ["sea 🌊", "sun"]})")
         << QStringList{"sea 🌊", "sun"};
     QTest::newRow("two marks per character")
         << QByteArray(R"({"IFD0:XPKeywords": "a??b", "IPTC:Keywords": "a😀b"})")

@@ -294,16 +294,16 @@ void TestSaveArguments::factsShapeTheLines()
                         "XMP-dc:Title-de\n-o\n/tmp/x.jpg"};
     facts.description_tags = {"XMP-dc:Description-fr", "XMP-dc:Description-=x"};
     const QStringList lines = SaveArguments::argument_lines("T", "D", "", "/a.jpg", facts);
-    QCOMPARE(lines.mid(9, 10), (QStringList{"-charset", "iptc=Latin", "-tagsfromfile", "@",
-                                            "-IPTC:all", "--IPTC:ObjectName",
-                                            "--IPTC:Caption-Abstract", "--IPTC:Keywords",
-                                            "--IPTC:Headline", "-XPTitle=T"}));
+    QCOMPARE(lines.mid(9, 10),
+             (QStringList{"-charset", "iptc=Latin", "-tagsfromfile", "@", "-IPTC:all",
+                          "--IPTC:ObjectName", "--IPTC:Caption-Abstract", "--IPTC:Keywords",
+                          "--IPTC:Headline", "-XPTitle=T"}));
     // Only the names field extraction can give pass into a line.
-    QCOMPARE(lines.mid(19, 8),
-             (QStringList{"-IPTC:ObjectName=T", "-XMP-dc:Title-x-default=T",
-                          "-XMP-photoshop:Headline=T", "-IPTC:Headline=T", "-XPSubject=D",
-                          "-IPTC:Caption-Abstract=D", "-XMP-dc:Description-x-default=D",
-                          "-XMP-dc:Description-fr=D"}));
+    QCOMPARE(
+        lines.mid(19, 8),
+        (QStringList{"-IPTC:ObjectName=T", "-XMP-dc:Title-x-default=T", "-XMP-photoshop:Headline=T",
+                     "-IPTC:Headline=T", "-XPSubject=D", "-IPTC:Caption-Abstract=D",
+                     "-XMP-dc:Description-x-default=D", "-XMP-dc:Description-fr=D"}));
     QCOMPARE(lines.size(), 32);
 }
 
@@ -327,10 +327,18 @@ void TestSaveArguments::writtenValue_data()
     QTest::newRow("carriage return kept") << "Line one\nLine two"
                                           << "Line one\rLine two"
                                           << "Line one\rLine two";
-    QTest::newRow("CR LF kept") << "a\nb\n" << "a\r\nb" << "a\r\nb";
-    QTest::newRow("edited") << "Line one" << "Line one\rLine two" << "Line one";
-    QTest::newRow("cleared") << "" << "old" << "";
-    QTest::newRow("nothing read") << "typed" << "" << "typed";
+    QTest::newRow("CR LF kept") << "a\nb\n"
+                                << "a\r\nb"
+                                << "a\r\nb";
+    QTest::newRow("edited") << "Line one"
+                            << "Line one\rLine two"
+                            << "Line one";
+    QTest::newRow("cleared") << ""
+                             << "old"
+                             << "";
+    QTest::newRow("nothing read") << "typed"
+                                  << ""
+                                  << "typed";
 }
 
 void TestSaveArguments::writtenValue()

@@ -10,9 +10,28 @@
 
 #include <climits>
 
-#ifdef Q_OS_UNIX
+#ifdef Q_OS_LINUX
+#include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+bool fail_fsync = false;
+}
+
+// Defined in the test program, this takes the place of the C library's fsync
+// for the program code linked into it, so that a sync can be made to fail;
+// otherwise it does what the real one does.
+extern "C" int fsync(int fd)
+{
+    if (fail_fsync) {
+        errno = EIO;
+        return -1;
+    }
+    return int(syscall(SYS_fsync, fd));
+}
 #endif
 
 namespace {
@@ -54,6 +73,47 @@ QByteArray expected_file(const QString &dir, int title, int description, int tag
     return lines.join(EOL);
 }
 
+#ifdef Q_OS_LINUX
+enum class Fault { SizeLimit, Sync };
+
+/// Makes writes fail in one way while it lives.
+class InjectedFault final
+{
+public:
+    explicit InjectedFault(Fault fault)
+        : m_fault(fault)
+    {
+        if (m_fault == Fault::Sync) {
+            fail_fsync = true;
+            return;
+        }
+        // A file-size limit makes the write itself fail part-way, as a full
+        // disk would; the data is buffered, so flush() is where it shows.
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_limit);
+        rlimit small = m_limit;
+        small.rlim_cur = 16;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~InjectedFault()
+    {
+        if (m_fault == Fault::Sync) {
+            fail_fsync = false;
+            return;
+        }
+        setrlimit(RLIMIT_FSIZE, &m_limit);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    InjectedFault(const InjectedFault &) = delete;
+    InjectedFault &operator=(const InjectedFault &) = delete;
+
+private:
+    Fault m_fault;
+    rlimit m_limit{};
+    void (*m_handler)(int) = nullptr;
+};
+#endif
+
 } // namespace
 
 class TestSettings final : public QObject
@@ -69,6 +129,7 @@ private slots:
     void roundTripAndReplace();
     void failedWriteReportsReason_data();
     void failedWriteReportsReason();
+    void failedWriteKeepsOldFile_data();
     void failedWriteKeepsOldFile();
 
 private:
@@ -141,6 +202,35 @@ void TestSettings::reading_data()
                R"({"limits": {"title": 2147483648, "description": 123456789012345678901234567890,
                                      "tags": 2147483647}})")
         << init << INT_MAX << INT_MAX << INT_MAX << false;
+
+    QTest::newRow("description 1e400: that key alone falls back")
+        << QByteArray(R"({"last_open_dir": "@DIR@",
+            "limits": {"title": 10, "description": 1e400, "tags": 30}, "disclaimer_accepted": true})")
+        << dir << 10 << 250 << 30 << true;
+    QTest::newRow("odd numbers in every key")
+        << QByteArray(R"({"last_open_dir": 1e999, "limits": {"title": -0, "description": 1e-400,
+                          "tags": 12}, "zoom": -1e999, "disclaimer_accepted": true})")
+        << init << 200 << 250 << 12 << true;
+    const int limit = JsonValue::MAX_DEPTH;
+    // The outer object is one level; the extra key's arrays add the rest.
+    QTest::newRow("nested to the depth limit")
+        << R"({"disclaimer_accepted": true, "extra": )" + QByteArray(limit - 1, '[') +
+               QByteArray(limit - 1, ']') + "}"
+        << init << 200 << 250 << 50 << true;
+    QTest::newRow("nested one past the depth limit: damaged")
+        << R"({"disclaimer_accepted": true, "extra": )" + QByteArray(limit, '[') +
+               QByteArray(limit, ']') + "}"
+        << init << 200 << 250 << 50 << false;
+    QTest::newRow("nested 300,000 deep: damaged")
+        << R"({"disclaimer_accepted": true, "extra": )" + QByteArray(300000, '[') +
+               QByteArray(300000, ']') + "}"
+        << init << 200 << 250 << 50 << false;
+    QByteArray many = "{";
+    for (int i = 0; i < 80000; ++i)
+        many += "\"k" + QByteArray::number(i) + "\": " + QByteArray::number(i) + ", ";
+    QTest::newRow("80,000 extra keys")
+        << many + R"("limits": {"tags": 7}, "disclaimer_accepted": true})" << init << 200 << 250
+        << 7 << true;
 
     QTest::newRow("missing folder")
         << QByteArray(R"({"last_open_dir": "@DIR@/gone", "disclaimer_accepted": true})") << init
@@ -319,38 +409,48 @@ void TestSettings::failedWriteReportsReason()
     QVERIFY2(!error.endsWith(QLatin1Char('.')), qPrintable(error));
 }
 
+void TestSettings::failedWriteKeepsOldFile_data()
+{
+#ifdef Q_OS_LINUX
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("flush cut short by a file-size limit")
+        << int(Fault::SizeLimit) << qt_error_string(EFBIG);
+    QTest::newRow("sync fails") << int(Fault::Sync) << qt_error_string(EIO);
+#else
+    QSKIP("needs a file-size limit and a replaceable fsync to make a write fail");
+#endif
+}
+
 void TestSettings::failedWriteKeepsOldFile()
 {
-#ifdef Q_OS_UNIX
-    // A file-size limit makes the write itself fail part-way, as a full disk
-    // would; a write that truncated the old file first would lose it.
+#ifdef Q_OS_LINUX
+    QFETCH(int, fault);
+    QFETCH(QString, reason);
     QTemporaryDir files;
     const QString path = files.filePath(QStringLiteral("tessarin_config.json"));
     const QByteArray old = "{\"disclaimer_accepted\": true, \"limits\": {\"title\": 5}}";
     QVERIFY(write_bytes(path, old));
 
-    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit previous{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    rlimit small = previous;
-    small.rlim_cur = 16;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-
     Settings settings;
     settings.last_open_dir = files.path();
     QString error;
-    const bool written = write_settings_file(path, settings, &error);
-
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previous_handler);
+    bool written = false;
+    {
+        const InjectedFault injected(static_cast<Fault>(fault));
+        written = write_settings_file(path, settings, &error);
+    }
 
     QVERIFY(!written);
-    QVERIFY(!error.isEmpty());
+    QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
+    QVERIFY2(error.contains(reason), qPrintable(error));
     QCOMPARE(read_bytes(path), old);
     QCOMPARE(QDir(files.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("tessarin_config.json")});
-#else
-    QSKIP("needs a file-size limit to make a write fail");
+
+    // With the fault gone the same write goes through.
+    QVERIFY2(write_settings_file(path, settings, &error), qPrintable(error));
+    QCOMPARE(read_settings_file(path, Settings{}).last_open_dir, files.path());
 #endif
 }
 
