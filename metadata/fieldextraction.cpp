@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -226,22 +227,23 @@ Pick pick_text(const ExifRecord &record, const QStringList &keys, const QString 
         if (!text.isEmpty())
             return {text, found.key};
     }
+    // The first key in record order that passes the test and holds a text.
+    const auto first_member = [&record](const auto &matches) -> std::optional<Pick> {
+        for (const JsonMember &member : record.members()) {
+            const QString text = FieldExtraction::_first_text(&member.value).trimmed();
+            if (matches(member.key) && !text.isEmpty())
+                return Pick{text, member.key};
+        }
+        return std::nullopt;
+    };
     // A file without a default-language entry shows the first other language
     // it holds rather than nothing, before fields found only by their endings.
-    for (const JsonMember &member : record.members()) {
-        if (!is_language_entry(member.key, language_tag))
-            continue;
-        const QString text = FieldExtraction::_first_text(&member.value).trimmed();
-        if (!text.isEmpty())
-            return {text, member.key};
-    }
-    for (const JsonMember &member : record.members()) {
-        if (!key_matches_any(member.key, endings))
-            continue;
-        const QString text = FieldExtraction::_first_text(&member.value).trimmed();
-        if (!text.isEmpty())
-            return {text, member.key};
-    }
+    if (const auto pick =
+            first_member([&](const QString &key) { return is_language_entry(key, language_tag); }))
+        return *pick;
+    if (const auto pick =
+            first_member([&](const QString &key) { return key_matches_any(key, endings); }))
+        return *pick;
     return {FieldExtraction::_repair_mojibake(shell_text), QString()};
 }
 

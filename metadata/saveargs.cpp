@@ -195,21 +195,21 @@ QStringList SaveArguments::argument_lines(const QString &title_text,
     };
 
     std::vector<ValueLine> value_lines;
+    const auto add_sources = [&value_lines](const QStringList &source_tags, const QString &value) {
+        for (const QString &tag : source_tags) {
+            if (is_source_tag(tag))
+                value_lines.push_back({QLatin1Char('-') + tag + QLatin1Char('='), value});
+        }
+    };
     value_lines.push_back({QStringLiteral("-XPTitle="), windows(title)});
     value_lines.push_back({QStringLiteral("-IPTC:ObjectName="), title});
     // The default-language entry only: the title in other languages stays.
     value_lines.push_back({QStringLiteral("-XMP-dc:Title-x-default="), title});
-    for (const QString &tag : facts.title_tags) {
-        if (is_source_tag(tag))
-            value_lines.push_back({QLatin1Char('-') + tag + QLatin1Char('='), title});
-    }
+    add_sources(facts.title_tags, title);
     value_lines.push_back({QStringLiteral("-XPSubject="), windows(description)});
     value_lines.push_back({QStringLiteral("-IPTC:Caption-Abstract="), description});
     value_lines.push_back({QStringLiteral("-XMP-dc:Description-x-default="), description});
-    for (const QString &tag : facts.description_tags) {
-        if (is_source_tag(tag))
-            value_lines.push_back({QLatin1Char('-') + tag + QLatin1Char('='), description});
-    }
+    add_sources(facts.description_tags, description);
     std::vector<ValueLine> tag_lines;
     if (!tags.isEmpty()) {
         const QString comma_joined = tags.join(QStringLiteral(", "));

@@ -19,18 +19,6 @@
 #include <QTest>
 
 namespace {
-struct Shown {
-    QString title;
-    QString description;
-    QStringList tags;
-};
-
-Shown shown_in(const RowEditors &row)
-{
-    return {row.title->toPlainText().trimmed(), row.description->toPlainText().trimmed(),
-            SaveArguments::_parse_tags(row.tags->toPlainText())};
-}
-
 QStringList as_list(const QJsonValue &value)
 {
     QStringList out;
@@ -153,7 +141,7 @@ void TestEndToEnd::addEditMultiEditSaveReadBack()
     QCOMPARE(report, QStringLiteral("Metadata saved successfully."));
 
     for (const RowEditors &row : rows) {
-        const Shown shown = shown_in(row);
+        const ShownValues shown = shown_in(row);
         const QJsonObject fields = read_back(row.path);
         const bool webp_file = row.path.endsWith(QLatin1String(".webp"));
         QCOMPARE(fields.value("XMP-dc:Title").toString(), shown.title);
@@ -183,8 +171,8 @@ void TestEndToEnd::addEditMultiEditSaveReadBack()
     second.add_files(collect_supported_files(photos.path()));
     QCOMPARE(second.row_editors().size(), rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const Shown before = shown_in(rows[i]);
-        const Shown after = shown_in(second.row_editors()[i]);
+        const ShownValues before = shown_in(rows[i]);
+        const ShownValues after = shown_in(second.row_editors()[i]);
         QCOMPARE(second.row_editors()[i].path, rows[i].path);
         QCOMPARE(after.title, before.title);
         QCOMPARE(after.description, before.description);

@@ -21,18 +21,6 @@ namespace {
 
 using Snapshot = QMap<QString, QString>;
 
-struct Shown {
-    QString title;
-    QString description;
-    QStringList tags;
-};
-
-Shown shown_in(const RowEditors &row)
-{
-    return {row.title->text().trimmed(), row.description->text().trimmed(),
-            SaveArguments::_parse_tags(row.tags->text())};
-}
-
 // One value as comparable text: strings as the file holds them, lists item by
 // item, numbers as ExifTool printed them.
 QString flat(const JsonValue &value)
@@ -116,7 +104,7 @@ void write_with_exiftool(const QString &path, const QByteArray &lines)
 struct Fixture {
     const char *name;
     QByteArray exiftool_lines; ///< what another program wrote, as ExifTool arguments
-    Shown shown;               ///< what the row must show
+    ShownValues shown;         ///< what the row must show
     QStringList also_written;  ///< fields the title or description came from
 };
 
@@ -244,7 +232,7 @@ void TestRoundTrip::saveWithoutEditKeepsEverythingElse()
     const auto &rows = window.row_editors();
     QCOMPARE(rows.size(), std::size_t(table.size()));
     for (int i = 0; i < table.size(); ++i) {
-        const Shown shown = shown_in(rows[i]);
+        const ShownValues shown = shown_in(rows[i]);
         QVERIFY2(!rows[i].facts.unread, table[i].name);
         QVERIFY2(shown.title == table[i].shown.title, table[i].name);
         QVERIFY2(shown.description == table[i].shown.description, table[i].name);
@@ -259,7 +247,7 @@ void TestRoundTrip::saveWithoutEditKeepsEverythingElse()
                                  "XMP-dc:Title",    "XMP-dc:Description",    "XMP-dc:Subject"};
     for (int i = 0; i < table.size(); ++i) {
         const QByteArray name = table[i].name;
-        const Shown shown = table[i].shown;
+        const ShownValues shown = table[i].shown;
         const Snapshot after = snapshot(paths[i]);
         QStringList keys = before[i].keys() + after.keys();
         keys.removeDuplicates();
@@ -307,8 +295,8 @@ void TestRoundTrip::saveWithoutEditKeepsEverythingElse()
     QCOMPARE(second_messages, QStringList());
     QCOMPARE(second.row_editors().size(), rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const Shown first = shown_in(rows[i]);
-        const Shown again = shown_in(second.row_editors()[i]);
+        const ShownValues first = shown_in(rows[i]);
+        const ShownValues again = shown_in(second.row_editors()[i]);
         QVERIFY2(first.title == again.title && first.description == again.description &&
                      first.tags == again.tags,
                  table[int(i)].name);

@@ -1,6 +1,9 @@
 #include "testsupport.h"
 
 #include "app/appdir.h"
+#include "app/roweditors.h"
+#include "metadata/saveargs.h"
+#include "widgets/counterplaintextedit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -98,4 +101,10 @@ QAbstractButton *find_button(QWidget *dialog, const QString &text)
             return b;
     }
     return nullptr;
+}
+
+ShownValues shown_in(const RowEditors &row)
+{
+    return {row.title->text().trimmed(), row.description->text().trimmed(),
+            SaveArguments::_parse_tags(row.tags->text())};
 }

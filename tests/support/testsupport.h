@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -37,6 +38,16 @@ bool write_test_image(const QString &path, int width = 64, int height = 48);
 QString run_system_exiftool(const QStringList &arguments);
 
 class QWidget;
+struct RowEditors;
+
+/// What a row shows, as a save takes it: title and description trimmed, the
+/// tags split.
+struct ShownValues {
+    QString title;
+    QString description;
+    QStringList tags;
+};
+ShownValues shown_in(const RowEditors &row);
 
 /// Answers the next modal dialog or message box: polls the event loop until one
 /// is open, then calls the action on it. Gives up after ten seconds, or when
