@@ -3,6 +3,7 @@
 #include "app/appdir.h"
 #include "app/appidentity.h"
 #include "app/folderwalk.h"
+#include "app/savereport.h"
 #include "app/settings.h"
 #include "metadata/debuglog.h"
 #include "metadata/exiftoollocator.h"
@@ -44,7 +45,7 @@
 
 namespace {
 constexpr int ROW_HEIGHT = 76;
-constexpr int SHOWN_SAVE_ENTRIES = 5;
+constexpr int SHOWN_UNREAD = 10;
 
 const QString UNREAD_REASON =
     QStringLiteral("Its metadata could not be read when it was added, so Tessarin does not "
@@ -762,50 +763,27 @@ void TessarinWindow::save_all()
         _show_save_report(errors, warnings);
 }
 
-namespace {
-// The first entries of a list, then how many more there are.
-QString listed(const QStringList &entries, const QString &more_one, const QString &more_many)
-{
-    QString text = entries.mid(0, SHOWN_SAVE_ENTRIES).join(QStringLiteral("\n\n"));
-    const int more = int(entries.size()) - SHOWN_SAVE_ENTRIES;
-    if (more > 0)
-        text += QStringLiteral("\n\n") + (more == 1 ? more_one : more_many.arg(more));
-    return text;
-}
-} // namespace
-
 void TessarinWindow::_show_save_report(const QStringList &errors, const QStringList &warnings)
 {
-    if (errors.isEmpty() && warnings.isEmpty()) {
-        QMessageBox::information(this, QStringLiteral("Save"),
-                                 QStringLiteral("Metadata saved successfully."));
+    const SaveReport report = save_report(errors, warnings);
+    if (report.success) {
+        QMessageBox::information(this, report.title, report.text);
         return;
     }
-    QString text;
-    if (!errors.isEmpty()) {
-        text = QStringLiteral("Some files were not saved:\n\n") +
-               listed(errors, QStringLiteral("1 more file was not saved."),
-                      QStringLiteral("%1 more files were not saved."));
-    }
-    if (!warnings.isEmpty()) {
-        if (!text.isEmpty())
-            text += QStringLiteral("\n\n");
-        text += QStringLiteral("Some files were saved with warnings:\n\n") +
-                listed(warnings, QStringLiteral("1 more file was saved with warnings."),
-                       QStringLiteral("%1 more files were saved with warnings."));
-    }
-    QMessageBox::warning(this,
-                         errors.isEmpty() ? QStringLiteral("Save finished with warnings")
-                                          : QStringLiteral("Save finished with errors"),
-                         text);
+    QMessageBox box(QMessageBox::Warning, report.title, report.text, QMessageBox::Ok, this);
+    box.setDetailedText(report.details);
+    box.exec();
 }
 
 void TessarinWindow::_report_unread_files(const QStringList &paths)
 {
-    QMessageBox::warning(
-        this, QStringLiteral("Some files not read"),
-        QStringLiteral("The metadata of these files could not be read. Their rows are marked "
-                       "\"Not read\" and Save leaves the files unchanged:\n\n") +
-            listed(paths, QStringLiteral("1 more file was not read."),
-                   QStringLiteral("%1 more files were not read.")));
+    QString text = QStringLiteral("The metadata of these files could not be read. Their rows are "
+                                  "marked \"Not read\" and Save leaves the files unchanged:\n\n") +
+                   paths.mid(0, SHOWN_UNREAD).join(QLatin1Char('\n'));
+    const int more = int(paths.size()) - SHOWN_UNREAD;
+    if (more == 1)
+        text += QStringLiteral("\n\n1 more file was not read.");
+    else if (more > 1)
+        text += QStringLiteral("\n\n%1 more files were not read.").arg(more);
+    QMessageBox::warning(this, QStringLiteral("Some files not read"), text);
 }

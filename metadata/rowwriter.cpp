@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int EXCERPT_LINES = 6;
-constexpr int EXCERPT_CHARACTERS = 600;
+constexpr int EXCERPT_LINES = 3;
+constexpr int EXCERPT_CHARACTERS = 300;
 
 const QLatin1String EXIF_TOO_LARGE("EXIF is too large for JPEG segment");
 

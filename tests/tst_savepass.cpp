@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -101,6 +102,8 @@ private slots:
     void keysStartExactlyOnePass_data();
     void keysStartExactlyOnePass();
     void commandDuringSaveIsRefused();
+    void floodOfErrorTextStaysReadable();
+    void crashIsToldWithItsLeftover();
 };
 
 void TestSavePass::emptyListSavesNothing()
@@ -318,6 +321,66 @@ void TestSavePass::commandDuringSaveIsRefused()
     QCOMPARE(window.row_editors().size(), std::size_t(3));
     for (const QString &path : paths)
         QCOMPARE(read_title(path), QStringLiteral("T"));
+}
+
+void TestSavePass::floodOfErrorTextStaysReadable()
+{
+    TempAppDir app_dir;
+    // Passes both probes, then fails every write with megabytes of text.
+    app_dir.write_script(QStringLiteral("exiftool.exe"),
+                         "#!/bin/sh\nfor a in \"$@\"; do [ \"$a\" = -@ ] && "
+                         "{ head -c 3000000 /dev/zero | tr '\\0' 'e' >&2; exit 1; }; done\n"
+                         "echo 12.57\n");
+    QTemporaryDir photos;
+    TessarinWindow window;
+    for (int i = 0; i < 7; ++i) {
+        const QString path = photos.filePath(QStringLiteral("f%1.jpg").arg(i));
+        QVERIFY(write_test_image(path));
+        window._insert_row(path, QStringLiteral("t"), QString(), {});
+    }
+    QString text;
+    int height = 0;
+    int room = 0;
+    when_modal(
+        [&](QWidget *widget) {
+            text = qobject_cast<QMessageBox *>(widget)->text();
+            height = widget->frameGeometry().height();
+            room = widget->screen()->availableGeometry().height();
+            qobject_cast<QDialog *>(widget)->accept();
+        },
+        &window);
+    window.save_all();
+    QVERIFY(text.startsWith(QStringLiteral("Some files were not saved:")));
+    QVERIFY(text.endsWith(QStringLiteral("2 more files were not saved.")));
+    QVERIFY2(text.size() < 5000, qPrintable(QString::number(text.size())));
+    QVERIFY2(height > 0 && height <= room,
+             qPrintable(QStringLiteral("%1 of %2").arg(height).arg(room)));
+}
+
+void TestSavePass::crashIsToldWithItsLeftover()
+{
+    TempAppDir app_dir;
+    // Passes both probes; on a write it leaves its temporary file beside the
+    // photo, as ExifTool does while writing, and is killed.
+    app_dir.write_script(QStringLiteral("exiftool.exe"),
+                         "#!/bin/sh\nprev=\nfor a in \"$@\"; do\n"
+                         "  if [ \"$prev\" = -@ ]; then p=$(tail -n 1 \"$a\"); "
+                         ": > \"${p}_exiftool_tmp\"; kill -9 $$; fi\n"
+                         "  prev=$a\ndone\necho 12.57\n");
+    QTemporaryDir photos;
+    const QString jpg = photos.filePath(QStringLiteral("a.jpg"));
+    QVERIFY(write_test_image(jpg));
+    TessarinWindow window;
+    window._insert_row(jpg, QStringLiteral("t"), QString(), {});
+    Message message;
+    record_message(message);
+    window.save_all();
+    QCOMPARE(message.title, QStringLiteral("Save finished with errors"));
+    QVERIFY2(message.text.contains(QStringLiteral("ExifTool stopped unexpectedly")),
+             qPrintable(message.text));
+    QVERIFY(message.text.contains(QDir::toNativeSeparators(jpg + QStringLiteral("_exiftool_tmp"))));
+    // The leftover is the user's to remove, never the program's.
+    QVERIFY(QFile::exists(jpg + QStringLiteral("_exiftool_tmp")));
 }
 
 QTEST_MAIN(TestSavePass)
