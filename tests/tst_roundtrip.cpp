@@ -208,6 +208,8 @@ private slots:
     void folderInPlaceOfFileIsLeftAlone();
     void nonAsciiPathUnderWindowsCodePage();
     void exifTooLargeSavesWithoutWindowsFields();
+    void clearedOrChangedTitleStays_data();
+    void clearedOrChangedTitleStays();
 };
 
 void TestRoundTrip::saveWithoutEditKeepsEverythingElse()
@@ -445,6 +447,54 @@ void TestRoundTrip::exifTooLargeSavesWithoutWindowsFields()
     QCOMPARE(after.value("ExifIFD:UserComment").size(), 32550);
     // One EXIF segment, as other programs expect.
     QVERIFY(!run_system_exiftool({"-validate", "-warning", "-a", jpg}).contains("multi-segment"));
+}
+
+void TestRoundTrip::clearedOrChangedTitleStays_data()
+{
+    QTest::addColumn<QStringList>("written_by_others");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown_again");
+    const QStringList headlines{"-XMP-photoshop:Headline=News", "-IPTC:Headline=News"};
+    const QStringList german{"-XMP-dc:Title-de=Berg", "-XMP-dc:Title-fr=Montagne"};
+    QTest::newRow("headline, cleared") << headlines << ""
+                                       << "";
+    QTest::newRow("headline, changed") << headlines << "Other"
+                                       << "Other";
+    // The German title shown is cleared; the French one is kept, as every
+    // language the row did not show, and is the file's title from then on.
+    QTest::newRow("another language, cleared") << german << ""
+                                               << "Montagne";
+    QTest::newRow("another language, changed") << german << "Gipfel"
+                                               << "Gipfel";
+}
+
+void TestRoundTrip::clearedOrChangedTitleStays()
+{
+    QFETCH(QStringList, written_by_others);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown_again);
+    TempAppDir app_dir;
+    app_dir.link_system_exiftool();
+    QTemporaryDir photos;
+    const QString jpg = photos.filePath(QStringLiteral("t.jpg"));
+    QVERIFY(write_test_image(jpg));
+    run_system_exiftool(QStringList{"-overwrite_original"} + written_by_others + QStringList{jpg});
+
+    TessarinWindow window;
+    window.add_files({jpg});
+    QVERIFY(!window.row_editors()[0].title->text().isEmpty());
+    window.row_editors()[0].title->setPlainText(typed);
+    QStringList messages;
+    collect_messages(messages, &window);
+    window.save_all();
+    QCOMPARE(messages, QStringList{"Save|Metadata saved successfully."});
+
+    TessarinWindow again;
+    again.add_files({jpg});
+    QCOMPARE(again.row_editors()[0].title->text(), shown_again);
+    // Languages the row never showed are kept.
+    if (written_by_others.contains("-XMP-dc:Title-fr=Montagne"))
+        QCOMPARE(snapshot(jpg).value("XMP-dc:Title-fr"), QStringLiteral("Montagne"));
 }
 
 QTEST_MAIN(TestRoundTrip)
