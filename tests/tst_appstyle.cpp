@@ -1,4 +1,5 @@
 #include "app/appstyle.h"
+#include "support/eventwait.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -155,7 +156,7 @@ void TestAppStyle::backgrounds()
     top->resize(400, 300);
     const auto probe = add_widget(widget, top.get());
     top->show();
-    QVERIFY(QTest::qWaitForWindowExposed(top.get()));
+    wait_until_exposed(*top);
     // The pointer starts in a corner, clear of every widget.
     QTest::mouseMove(top.get(), QPoint(1, 1));
 

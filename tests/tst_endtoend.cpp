@@ -131,7 +131,7 @@ void TestEndToEnd::addEditMultiEditSaveReadBack()
     // Multi edit on two checked rows; the third row keeps its own values.
     row_of(png).selected->setChecked(true);
     row_of(webp).selected->setChecked(true);
-    when_modal([](QWidget *widget) {
+    when_modal(window, [](QWidget *widget) {
         auto *dialog = qobject_cast<MultiEditDialog *>(widget);
         dialog->title_edit->setPlainText(QStringLiteral("Shared title"));
         dialog->description_edit->setPlainText(QStringLiteral("Shared description 😀"));
@@ -145,7 +145,7 @@ void TestEndToEnd::addEditMultiEditSaveReadBack()
     QCOMPARE(photo.description->toPlainText(), QStringLiteral("Crème brûlée, naïve café"));
 
     QString report;
-    when_modal([&](QWidget *widget) {
+    when_modal(window, [&](QWidget *widget) {
         report = qobject_cast<QMessageBox *>(widget)->text();
         answer_ok(widget);
     });
@@ -221,7 +221,7 @@ void TestEndToEnd::optionInTitleIsOnlyATitle()
     window.add_files({jpg});
     window.row_editors()[0].title->setPlainText(title);
     QString report;
-    when_modal([&](QWidget *widget) {
+    when_modal(window, [&](QWidget *widget) {
         report = qobject_cast<QMessageBox *>(widget)->text();
         answer_ok(widget);
     });

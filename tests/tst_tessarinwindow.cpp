@@ -66,7 +66,7 @@ void TestTessarinWindow::noticeGate()
     TempAppDir app_dir;
     TessarinWindow window;
     QString title;
-    when_modal([&](QWidget *dialog) {
+    when_modal(window, [&](QWidget *dialog) {
         title = dialog->windowTitle();
         if (how == QLatin1String("escape"))
             QTest::keyClick(dialog, Qt::Key_Escape);
@@ -90,7 +90,9 @@ void TestTessarinWindow::declinedNoticeEndsStartUpWithZero()
 {
     TempAppDir app_dir;
     const QString sheet = qApp->styleSheet();
-    when_modal([](QWidget *dialog) { find_button(dialog, QStringLiteral("Exit App"))->click(); });
+    QObject scope;
+    when_modal(scope,
+               [](QWidget *dialog) { find_button(dialog, QStringLiteral("Exit App"))->click(); });
     QCOMPARE(run_tessarin(*qApp), 0);
     QVERIFY(!QFile::exists(app_dir.file(QStringLiteral("tessarin_config.json"))));
     QCOMPARE(qApp->styleSheet(), QString::fromUtf8(APP_STYLE));
@@ -102,20 +104,19 @@ void TestTessarinWindow::acceptedNoticeIsNotAskedAgain()
     TempAppDir app_dir;
     {
         TessarinWindow first;
-        when_modal([](QWidget *dialog) { find_button(dialog, QStringLiteral("Accept"))->click(); });
+        when_modal(first,
+                   [](QWidget *dialog) { find_button(dialog, QStringLiteral("Accept"))->click(); });
         QVERIFY(first.ensure_disclaimer_accepted());
     }
     TessarinWindow second;
     QVERIFY(second.disclaimer_accepted());
     bool asked = false;
-    when_modal(
-        [&](QWidget *dialog) {
-            asked = true;
-            qobject_cast<QDialog *>(dialog)->reject();
-        },
-        &second);
+    when_modal(second, [&](QWidget *dialog) {
+        asked = true;
+        qobject_cast<QDialog *>(dialog)->reject();
+    });
+    // The notice would be shown, and answered, within the call.
     QVERIFY(second.ensure_disclaimer_accepted());
-    QTest::qWait(50);
     QVERIFY(!asked);
 }
 
@@ -125,14 +126,12 @@ void TestTessarinWindow::closeWithoutRowsClosesAtOnce()
     TessarinWindow window;
     window.show();
     bool asked = false;
-    when_modal(
-        [&](QWidget *box) {
-            asked = true;
-            qobject_cast<QDialog *>(box)->reject();
-        },
-        &window);
+    when_modal(window, [&](QWidget *box) {
+        asked = true;
+        qobject_cast<QDialog *>(box)->reject();
+    });
+    // The question would be asked, and answered, within the call.
     QVERIFY(window.close());
-    QTest::qWait(50);
     QVERIFY(!asked);
 }
 
@@ -144,7 +143,7 @@ void TestTessarinWindow::closeQuestionDefaultsToNo()
     window.show();
     QString text;
     bool no_is_default = false;
-    when_modal([&](QWidget *widget) {
+    when_modal(window, [&](QWidget *widget) {
         auto *box = qobject_cast<QMessageBox *>(widget);
         text = box->text();
         no_is_default = box->defaultButton() == box->button(QMessageBox::No);
@@ -163,7 +162,7 @@ void TestTessarinWindow::closeQuestionYesCloses()
     TessarinWindow window;
     add_rows(window, 2);
     window.show();
-    when_modal([](QWidget *widget) {
+    when_modal(window, [](QWidget *widget) {
         auto *box = qobject_cast<QMessageBox *>(widget);
         box->button(QMessageBox::Yes)->click();
     });
@@ -258,7 +257,8 @@ void TestTessarinWindow::spinnerTurnsAndStops()
     QCOMPARE(window.spinner_angle(), 0);
 
     // The timer itself turns the spinner while the event loop runs.
-    QTRY_VERIFY(window.spinner_angle() != 0);
+    wait_for_signal(window.spinner_timer, &QTimer::timeout);
+    QCOMPARE(window.spinner_angle(), 24);
 
     window._stop_loading();
     QVERIFY(!window.loading_spinner->isVisible());
@@ -300,8 +300,10 @@ void TestTessarinWindow::tableSetUp()
     QVERIFY(table->verticalHeader()->isHidden());
     QVERIFY(table->alternatingRowColors());
     for (int width : {900, 1600}) {
+        // A resize lays the window out at once: nothing to wait for.
         window.resize(width, 700);
-        QTest::qWait(20);
+        // The text columns share what the fixed ones leave, filling the table.
+        QCOMPARE(table->horizontalHeader()->length(), table->viewport()->width());
         QCOMPARE(table->columnWidth(0), 36);
         QCOMPARE(table->columnWidth(1), 120);
         QVERIFY(qAbs(table->columnWidth(2) - table->columnWidth(4)) <= 1);
@@ -328,7 +330,7 @@ void TestTessarinWindow::windowLooksAsStyled()
         TessarinWindow window;
         add_rows(window, 2);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        wait_until_exposed(window);
         QCOMPARE(window.version_label->text(), QStringLiteral("v 1.2.3"));
         QVERIFY(window.brand_link->text().contains(QStringLiteral("utm_source=tessarin")));
         QVERIFY(window.brand_link->openExternalLinks());
