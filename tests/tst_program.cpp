@@ -56,6 +56,9 @@ void TestProgram::startsAndKeepsRunning()
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Start-up tidies the temporary folder; it gets one of its own.
+    QTemporaryDir temp;
+    env.insert(QStringLiteral("TMPDIR"), temp.path());
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(QDir::tempPath()); // never its own folder
     process.start(program, {});

@@ -4,6 +4,7 @@
 #include "app/appstyle.h"
 #include "app/startup.h"
 #include "app/tessarinwindow.h"
+#include "metadata/argumentfilesweep.h"
 #include "support/testsupport.h"
 #include "widgets/checkboxheader.h"
 #include "widgets/loadingspinner.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -89,12 +91,30 @@ void TestTessarinWindow::noticeGate()
 void TestTessarinWindow::declinedNoticeEndsStartUpWithZero()
 {
     TempAppDir app_dir;
+    // Start-up clears what a killed run left in the temporary folder, even
+    // when the notice is then declined.
+    TempFolderScope temp;
+    const QString stale = temp.path() + QStringLiteral("/tessarin-aBcDeF.args");
+    const QString fresh = temp.path() + QStringLiteral("/tessarin-GhIjKl.args");
+    for (const QString &path : {stale, fresh}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("-XMP-dc:Title=private\n") > 0);
+        QVERIFY(file.flush()); // a later flush would date the file anew
+        if (path == stale) {
+            QVERIFY(file.setFileTime(
+                QDateTime::currentDateTimeUtc().addMSecs(-2 * STALE_ARGUMENT_FILE_AGE_MS),
+                QFileDevice::FileModificationTime));
+        }
+    }
     const QString sheet = qApp->styleSheet();
     QObject scope;
     when_modal(scope,
                [](QWidget *dialog) { find_button(dialog, QStringLiteral("Exit App"))->click(); });
     QCOMPARE(run_tessarin(*qApp), 0);
     QVERIFY(!QFile::exists(app_dir.file(QStringLiteral("tessarin_config.json"))));
+    QVERIFY(!QFile::exists(stale));
+    QVERIFY(QFile::exists(fresh));
     QCOMPARE(qApp->styleSheet(), QString::fromUtf8(APP_STYLE));
     qApp->setStyleSheet(sheet);
 }
