@@ -24,6 +24,13 @@ QString path_extension(const QString &path)
     return name.mid(dot).toLower();
 }
 
+bool is_special_file(const QString &path)
+{
+    // Looks at the entry only (stat), never opens it.
+    const QFileInfo info(path);
+    return info.exists() && !info.isFile();
+}
+
 namespace {
 void walk(const QString &folder, QStringList &found)
 {
@@ -36,7 +43,7 @@ void walk(const QString &folder, QStringList &found)
         if (entry.isDir()) {
             if (!entry.isSymLink())
                 subfolders << path;
-        } else if (is_supported_extension(path_extension(entry.fileName()))) {
+        } else if (entry.isFile() && is_supported_extension(path_extension(entry.fileName()))) {
             found << QDir::toNativeSeparators(path);
         }
     }

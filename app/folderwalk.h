@@ -10,8 +10,14 @@ bool is_supported_extension(const QString &extension);
 /// Leading dots do not count, so ".jpg" alone has none.
 QString path_extension(const QString &path);
 
+/// True when the path names something other than a regular file, directly or
+/// through a link: a folder, FIFO, socket or device. Opening a FIFO blocks
+/// until something writes to it, which may be never, so no read may be given
+/// one. A path that names nothing is not special.
+bool is_special_file(const QString &path);
+
 /// Walks a folder tree top-down, each folder's own files in listing order
-/// before its subfolders, and returns the files whose name has a supported
-/// extension, as folder joined with name. Links to folders are not entered;
-/// folders that cannot be listed are skipped.
+/// before its subfolders, and returns the regular files (and links to them)
+/// whose name has a supported extension, as folder joined with name. Links to
+/// folders are not entered; folders that cannot be listed are skipped.
 QStringList collect_supported_files(const QString &folder);

@@ -369,7 +369,7 @@ void TessarinWindow::add_files(const QStringList &paths)
         if (path_to_row_index.contains(key) || batch_keys.contains(key))
             continue;
         const QString resolved = resolved_absolute_path(path);
-        if (!is_supported_extension(path_extension(resolved)))
+        if (!is_supported_extension(path_extension(resolved)) || is_special_file(resolved))
             continue;
         batch_keys.insert(key);
         taken << resolved;

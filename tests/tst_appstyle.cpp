@@ -1,5 +1,6 @@
 #include "app/appstyle.h"
 #include "app/tessarinwindow.h"
+#include "support/eventwait.h"
 #include "support/testsupport.h"
 #include "widgets/checkboxheader.h"
 #include "widgets/roundedtablewidget.h"
@@ -199,7 +200,7 @@ void TestAppStyle::backgrounds()
     top->resize(400, 300);
     const auto probe = add_widget(widget, top.get());
     top->show();
-    QVERIFY(QTest::qWaitForWindowExposed(top.get()));
+    wait_until_exposed(*top);
     // The pointer starts in a corner, clear of every widget.
     QTest::mouseMove(top.get(), QPoint(1, 1));
 

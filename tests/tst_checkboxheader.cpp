@@ -96,7 +96,7 @@ void TestCheckBoxHeader::press()
     QFETCH(bool, toggles);
 
     Fixture f;
-    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    wait_until_exposed(f.window);
     const QRect box = f.indicator();
     const QHash<QString, QPoint> points{
         {QStringLiteral("centre"), box.center()},
@@ -136,14 +136,14 @@ void TestCheckBoxHeader::press()
 void TestCheckBoxHeader::setCheckedChangesOnlyOnChange()
 {
     Fixture f;
-    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    wait_until_exposed(f.window);
     EventCounter counter(QEvent::Paint);
     f.header->viewport()->installEventFilter(&counter);
     QSignalSpy toggled(f.header, &CheckBoxHeader::select_all_changed);
 
     // A real change without the signal repaints, so paints are observable here.
     f.header->set_checked(true);
-    QTRY_VERIFY(counter.count > 0);
+    counter.wait_for();
     QVERIFY(f.header->is_checked());
     QCOMPARE(toggled.count(), 0);
 
@@ -158,13 +158,13 @@ void TestCheckBoxHeader::setCheckedChangesOnlyOnChange()
     f.header->set_checked(false, true);
     QCOMPARE(toggled.count(), 1);
     QCOMPARE(toggled.at(0).at(0).toBool(), false);
-    QTRY_VERIFY(counter.count > 0);
+    counter.wait_for();
 }
 
 void TestCheckBoxHeader::paintsDarkSectionsWithRoundedCorners()
 {
     Fixture f;
-    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    wait_until_exposed(f.window);
     const QImage image = f.header->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const int right = image.width() - 1;
     const int bottom = image.height() - 1;
@@ -202,7 +202,7 @@ void TestCheckBoxHeader::paintsDarkSectionsWithRoundedCorners()
 void TestCheckBoxHeader::paintsLabelsButNoneInSectionZero()
 {
     Fixture f;
-    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    wait_until_exposed(f.window);
     const QImage image = f.header->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const auto label_pixels = [&](int section, int from_offset, int to_offset) {
         const int left = f.header->sectionViewportPosition(section);
@@ -223,7 +223,7 @@ void TestCheckBoxHeader::paintsLabelsButNoneInSectionZero()
 void TestCheckBoxHeader::paintsCheckBoxStateInsideIndicatorOnly()
 {
     Fixture f;
-    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    wait_until_exposed(f.window);
     const QImage off = f.header->grab().toImage();
     f.header->set_checked(true);
     const QImage on = f.header->grab().toImage();

@@ -1,3 +1,4 @@
+#include "support/eventwait.h"
 #include "widgets/counterplaintextedit.h"
 
 #include <QApplication>
@@ -302,7 +303,7 @@ void TestCounterPlainTextEdit::counterSitsAtLowerRight()
         new CounterPlainTextEdit(QStringLiteral("chars"), 250, QStringLiteral("hello"), &host);
     editor->setGeometry(0, 0, 200, 80);
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    wait_until_exposed(host);
 
     editor->resize(size);
     const QLabel *label = editor->counter();
@@ -329,7 +330,7 @@ void TestCounterPlainTextEdit::clickOnCounterReachesEditor()
     auto *editor = new CounterPlainTextEdit(QStringLiteral("chars"), 5000, lines.join('\n'), &host);
     editor->setGeometry(0, 0, 320, 160);
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    wait_until_exposed(host);
     place_cursor(*editor, 0);
 
     const QLabel *label = editor->counter();

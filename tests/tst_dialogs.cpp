@@ -1,3 +1,4 @@
+#include "support/eventwait.h"
 #include "widgets/counterplaintextedit.h"
 #include "widgets/multieditdialog.h"
 #include "widgets/settingsdialog.h"
@@ -153,7 +154,7 @@ void TestDialogs::buttonsAndKeys()
 
     const auto dialog = make_dialog(kind);
     dialog->open();
-    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    wait_until_exposed(*dialog);
     const auto *box = dialog->findChild<QDialogButtonBox *>();
     QVERIFY(box);
     QSignalSpy finished(dialog.get(), &QDialog::finished);

@@ -119,7 +119,7 @@ void TestEndToEnd::addEditMultiEditSaveReadBack()
     // Multi edit on two checked rows; the third row keeps its own values.
     row_of(png).selected->setChecked(true);
     row_of(webp).selected->setChecked(true);
-    when_modal([](QWidget *widget) {
+    when_modal(window, [](QWidget *widget) {
         auto *dialog = qobject_cast<MultiEditDialog *>(widget);
         dialog->title_edit->setPlainText(QStringLiteral("Shared title"));
         dialog->description_edit->setPlainText(QStringLiteral("Shared description 😀"));
@@ -133,7 +133,7 @@ void TestEndToEnd::addEditMultiEditSaveReadBack()
     QCOMPARE(photo.description->toPlainText(), QStringLiteral("Crème brûlée, naïve café"));
 
     QString report;
-    when_modal([&](QWidget *widget) {
+    when_modal(window, [&](QWidget *widget) {
         report = qobject_cast<QMessageBox *>(widget)->text();
         answer_ok(widget);
     });
@@ -209,7 +209,7 @@ void TestEndToEnd::optionInTitleIsOnlyATitle()
     window.add_files({jpg});
     window.row_editors()[0].title->setPlainText(title);
     QString report;
-    when_modal([&](QWidget *widget) {
+    when_modal(window, [&](QWidget *widget) {
         report = qobject_cast<QMessageBox *>(widget)->text();
         answer_ok(widget);
     });

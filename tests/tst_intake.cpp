@@ -145,7 +145,7 @@ void TestIntake::addDirectoryDialogRemembersFolder()
     // nothing is remembered or written.
     QStringList seen;
     for (int n = 0; n < 2; ++n) {
-        when_modal([&](QWidget *widget) {
+        when_modal(window, [&](QWidget *widget) {
             auto *dialog = qobject_cast<QFileDialog *>(widget);
             seen << dialog->windowTitle() << QDir::toNativeSeparators(dialog->directory().path());
             if (dialog->fileMode() == QFileDialog::ExistingFiles)
@@ -275,7 +275,7 @@ void TestIntake::nothingReadShowsWarningAndLog()
     QString title;
     QString text;
     int rows_while_warning = -1;
-    when_modal([&](QWidget *widget) {
+    when_modal(window, [&](QWidget *widget) {
         title = widget->windowTitle();
         text = qobject_cast<QMessageBox *>(widget)->text();
         rows_while_warning = window.table->rowCount();
@@ -308,13 +308,11 @@ void TestIntake::missingFileGetsEmptyRow()
     QVERIFY(make_file(text, "not an image at all"));
     TessarinWindow window;
     QString warning;
-    when_modal(
-        [&](QWidget *widget) {
-            warning = widget->windowTitle() + QLatin1Char('|') +
-                      qobject_cast<QMessageBox *>(widget)->text();
-            qobject_cast<QDialog *>(widget)->accept();
-        },
-        &window);
+    when_modal(window, [&](QWidget *widget) {
+        warning =
+            widget->windowTitle() + QLatin1Char('|') + qobject_cast<QMessageBox *>(widget)->text();
+        qobject_cast<QDialog *>(widget)->accept();
+    });
     window.add_files({gone, good, text});
     const auto &rows = window.row_editors();
     QCOMPARE(rows.size(), std::size_t(3));
@@ -427,7 +425,7 @@ void TestIntake::readerThatCannotStartEndsPass()
     window.show();
     QString title;
     QString text;
-    when_modal([&](QWidget *box) {
+    when_modal(window, [&](QWidget *box) {
         title = box->windowTitle();
         text = qobject_cast<QMessageBox *>(box)->text();
         qobject_cast<QDialog *>(box)->accept();
@@ -466,19 +464,28 @@ void TestIntake::settingsWriteFailureStillAddsFiles()
     const QString jpg = photos.filePath(QStringLiteral("a.jpg"));
     QVERIFY(write_test_image(jpg));
     TessarinWindow window;
-    int warnings = 0;
-    QString warning_title;
+    // One watch for the whole test: it sets the new limit in the settings
+    // dialog and counts every other box, so a warning shown once too often is
+    // counted, not left waiting for an answer.
+    QStringList warnings;
     QString warning_text;
-    when_modal([&](QWidget *box) {
-        ++warnings;
-        warning_title = box->windowTitle();
-        warning_text = qobject_cast<QMessageBox *>(box)->text();
-        qobject_cast<QDialog *>(box)->accept();
-    });
+    when_modal(
+        window,
+        [&](QWidget *widget) {
+            if (auto *dialog = qobject_cast<SettingsDialog *>(widget)) {
+                dialog->title_limit->setValue(10);
+                find_button(dialog, QStringLiteral("Save"))->click();
+                return;
+            }
+            warnings << widget->windowTitle();
+            warning_text = qobject_cast<QMessageBox *>(widget)->text();
+            qobject_cast<QDialog *>(widget)->accept();
+        },
+        ModalAnswers::Every);
     // What Add File does once a file is chosen.
     window._remember_last_open_dir(jpg);
     window.add_files({jpg});
-    QCOMPARE(warning_title, QStringLiteral("Settings not saved"));
+    QCOMPARE(warnings, QStringList({"Settings not saved"}));
     // One sentence that names the file once.
     const QString config =
         QDir::toNativeSeparators(app_dir.file(QStringLiteral("tessarin_config.json")));
@@ -493,16 +500,10 @@ void TestIntake::settingsWriteFailureStillAddsFiles()
     // New limits still apply to the open rows; the failure was reported once
     // already and is not brought up at every write.
     window.row_editors()[0].title->setPlainText(QStringLiteral("abcdefghijklmnop"));
-    when_modal([](QWidget *widget) {
-        auto *dialog = qobject_cast<SettingsDialog *>(widget);
-        dialog->title_limit->setValue(10);
-        find_button(dialog, QStringLiteral("Save"))->click();
-    });
     window.open_settings();
     QCOMPARE(window.current_limits().title, 10);
     QCOMPARE(row_title(window.row_editors()[0]), QStringLiteral("abcdefghij"));
-    QTest::qWait(50);
-    QCOMPARE(warnings, 1);
+    QCOMPARE(warnings.size(), 1);
 }
 
 void TestIntake::commandDuringIntakeIsRefused_data()
@@ -537,7 +538,7 @@ void TestIntake::commandDuringIntakeIsRefused()
     int rows_at_refusal = -1;
     // Fires at the first moment the pass lets the event loop run.
     QTimer::singleShot(0, &window, [&] {
-        when_modal([&](QWidget *box) {
+        when_modal(window, [&](QWidget *box) {
             refusal = qobject_cast<QMessageBox *>(box)->text();
             qobject_cast<QDialog *>(box)->accept();
         });
@@ -582,8 +583,10 @@ void TestIntake::closeDuringIntakeStopsAndCloses()
     TessarinWindow window;
     window.show();
     QString question;
+    EventCounter hidden(QEvent::Hide);
+    window.installEventFilter(&hidden);
     QTimer::singleShot(0, &window, [&] {
-        when_modal([&](QWidget *widget) {
+        when_modal(window, [&](QWidget *widget) {
             auto *box = qobject_cast<QMessageBox *>(widget);
             question = box->text();
             box->button(QMessageBox::Yes)->click();
@@ -594,7 +597,9 @@ void TestIntake::closeDuringIntakeStopsAndCloses()
     QCOMPARE(question, QStringLiteral("Files are being added. Stop and close the app?"));
     QVERIFY(window.row_editors().size() < std::size_t(4));
     QVERIFY(!window.loading_spinner->isVisible());
-    QTRY_VERIFY(!window.isVisible());
+    // The window closes itself from the event loop once the pass has stopped.
+    hidden.wait_for();
+    QVERIFY(!window.isVisible());
 }
 
 QTEST_MAIN(TestIntake)

@@ -58,12 +58,12 @@ void TestLoadingSpinner::setAngleRepaints()
     QWidget window;
     auto *spinner = new LoadingSpinner(&window);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    wait_until_exposed(window);
     QCoreApplication::processEvents();
     EventCounter counter(QEvent::Paint);
     spinner->installEventFilter(&counter);
     spinner->set_angle(24);
-    QTRY_VERIFY(counter.count > 0);
+    counter.wait_for();
 }
 
 void TestLoadingSpinner::paintsWhiteArc_data()

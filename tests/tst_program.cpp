@@ -27,7 +27,7 @@ void TestProgram::buildLinksExifToolBesideProgram()
     QVERIFY(QFileInfo(link).isSymLink());
     QProcess exiftool;
     exiftool.start(link, {QStringLiteral("-ver")});
-    QVERIFY(exiftool.waitForFinished(20000));
+    QVERIFY(exiftool.waitForFinished(-1));
     QCOMPARE(exiftool.exitCode(), 0);
     QVERIFY(!exiftool.readAllStandardOutput().trimmed().isEmpty());
 }
@@ -56,15 +56,20 @@ void TestProgram::startsAndKeepsRunning()
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Start-up tidies the temporary folder; it gets one of its own.
+    QTemporaryDir temp;
+    env.insert(QStringLiteral("TMPDIR"), temp.path());
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(QDir::tempPath()); // never its own folder
     process.start(program, {});
-    QVERIFY(process.waitForStarted(10000));
-    // Still running after a while: waiting at the notice, or in its event loop.
+    QVERIFY(process.waitForStarted(-1));
+    // Still running after a while: waiting at the notice, or in its event
+    // loop. "Keeps running" can only be watched for a while; a slow machine
+    // can make this miss an early exit, never fail a program that works.
     QVERIFY(!process.waitForFinished(3000));
     QCOMPARE(process.state(), QProcess::Running);
     process.terminate();
-    QVERIFY(process.waitForFinished(10000));
+    QVERIFY(process.waitForFinished(-1));
 
     // Nothing is written at start or at the end of a run.
     QFile file(config);

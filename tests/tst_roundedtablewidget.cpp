@@ -5,6 +5,7 @@
 // and a screen that always shows what the table holds. Under the program's
 // style sheet, its frame shows whole, with round corners, and so do its
 // scroll bars.
+#include "support/eventwait.h"
 #include "widgets/roundedtablewidget.h"
 
 #include "app/appstyle.h"
@@ -137,8 +138,8 @@ void TestRoundedTableWidget::widgetsInViewStandWhereQtPutsThem()
 
     TableWindow ours(new RoundedTableWidget(0, COLUMNS), 60);
     TableWindow qt(new QTableWidget(0, COLUMNS), 60);
-    QVERIFY(QTest::qWaitForWindowExposed(&ours.window));
-    QVERIFY(QTest::qWaitForWindowExposed(&qt.window));
+    wait_until_exposed(ours.window);
+    wait_until_exposed(qt.window);
     for (int i = 0; i < appended; ++i) {
         ours.append_row();
         qt.append_row();
@@ -174,9 +175,9 @@ void TestRoundedTableWidget::widgetsInViewStandWhereQtPutsThem()
 void TestRoundedTableWidget::focusedWidgetStaysWhenScrolledAway()
 {
     TableWindow ours(new RoundedTableWidget(0, COLUMNS), 60);
-    QVERIFY(QTest::qWaitForWindowExposed(&ours.window));
+    wait_until_exposed(ours.window);
     ours.window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&ours.window));
+    wait_until_active(ours.window);
     auto *edit = qobject_cast<QLineEdit *>(ours.table->cellWidget(1, 1));
     edit->setFocus();
     QVERIFY(edit->hasFocus());
@@ -212,7 +213,7 @@ void TestRoundedTableWidget::screenShowsWhatTheTableHolds()
     QFETCH(QString, change);
 
     TableWindow ours(new RoundedTableWidget(0, COLUMNS), rows);
-    QVERIFY(QTest::qWaitForWindowExposed(&ours.window));
+    wait_until_exposed(ours.window);
     // One cell shows an item of its own instead of a widget.
     ours.table->removeCellWidget(0, 0);
     ours.table->setItem(0, 0, new QTableWidgetItem(QStringLiteral("item")));

@@ -182,13 +182,13 @@ QList<Fixture> fixtures(const QString &work)
 void collect_messages(QStringList &texts, QObject *context)
 {
     when_modal(
-        [&texts, context](QWidget *widget) {
+        *context,
+        [&texts](QWidget *widget) {
             texts << widget->windowTitle() + QLatin1Char('|') +
                          qobject_cast<QMessageBox *>(widget)->text();
             qobject_cast<QDialog *>(widget)->accept();
-            collect_messages(texts, context);
         },
-        context);
+        ModalAnswers::Every);
 }
 
 QByteArray bytes_of(const QString &path)

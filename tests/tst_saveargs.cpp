@@ -44,8 +44,10 @@ QString run_save(const QString &folder, const QStringList &lines)
     args.close();
     QProcess exiftool;
     exiftool.start(system_exiftool(), {"-charset", "filename=UTF8", "-@", args_path});
-    if (!exiftool.waitForFinished(60000))
-        return "ExifTool did not finish";
+    // No time limit: a busy machine may take long; the test runner's
+    // watchdog catches a run that never ends.
+    if (!exiftool.waitForFinished(-1))
+        return "ExifTool did not run: " + exiftool.errorString();
     if (exiftool.exitStatus() != QProcess::NormalExit || exiftool.exitCode() != 0)
         return QString::fromUtf8(exiftool.readAllStandardError() +
                                  exiftool.readAllStandardOutput());

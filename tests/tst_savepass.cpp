@@ -48,10 +48,10 @@ struct Message {
     QString text;
 };
 
-// Answers the next message box with its default button and records it.
-void record_message(Message &message)
+// Answers the next message box over the window and records it.
+void record_message(QObject &context, Message &message)
 {
-    when_modal([&message](QWidget *widget) {
+    when_modal(context, [&message](QWidget *widget) {
         message.title = widget->windowTitle();
         if (auto *box = qobject_cast<QMessageBox *>(widget))
             message.text = box->text();
@@ -71,23 +71,6 @@ QStringList args_files(const QString &folder)
 {
     return QDir(folder).entryList({QStringLiteral("*.args")}, QDir::Files);
 }
-
-// Points the system's temporary folder at a fresh one for the test's life.
-class TempFolderScope final
-{
-public:
-    TempFolderScope()
-        : m_old(qgetenv("TMPDIR"))
-    {
-        qputenv("TMPDIR", m_dir.path().toUtf8());
-    }
-    ~TempFolderScope() { qputenv("TMPDIR", m_old); }
-    QString path() const { return m_dir.path(); }
-
-private:
-    QTemporaryDir m_dir;
-    QByteArray m_old;
-};
 } // namespace
 
 class TestSavePass final : public QObject
@@ -112,18 +95,18 @@ void TestSavePass::emptyListSavesNothing()
     app_dir.link_system_exiftool();
     TessarinWindow window;
     window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    wait_until_active(window);
     LaunchWatch watch;
     Message message;
-    record_message(message);
+    record_message(window, message);
     window.save_all();
     QCOMPARE(message.title, QStringLiteral("Save"));
     QCOMPARE(message.text, QStringLiteral("No files loaded."));
 
     Message by_key;
-    record_message(by_key);
+    record_message(window, by_key);
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
-    QTRY_COMPARE(by_key.text, QStringLiteral("No files loaded."));
+    QCOMPARE(by_key.text, QStringLiteral("No files loaded."));
     QCOMPARE(watch.all, 0);
 }
 
@@ -142,7 +125,7 @@ void TestSavePass::withoutExifToolTouchesNothing()
     window._insert_row(jpg, QStringLiteral("new title"), QString(), {});
     LaunchWatch watch;
     Message message;
-    record_message(message);
+    record_message(window, message);
     window.save_all();
     QCOMPARE(message.title, QStringLiteral("ExifTool not found"));
     QCOMPARE(message.text, QStringLiteral("ExifTool is required for saving metadata.\n"
@@ -183,7 +166,7 @@ void TestSavePass::tenRowsSevenFail()
     }
 
     Message message;
-    record_message(message);
+    record_message(window, message);
     window.save_all();
     QCOMPARE(message.title, QStringLiteral("Save finished with errors"));
     const QStringList blocks = message.text.split(QStringLiteral("\n\n"));
@@ -219,7 +202,7 @@ void TestSavePass::silentFailureIsUnknownError()
     TessarinWindow window;
     window._insert_row(jpg, QStringLiteral("t"), QString(), {});
     Message message;
-    record_message(message);
+    record_message(window, message);
     window.save_all();
     QCOMPARE(message.title, QStringLiteral("Save finished with errors"));
     QVERIFY(message.text.endsWith(QStringLiteral("\nUnknown error")));
@@ -240,7 +223,7 @@ void TestSavePass::cannotStartExifToolStopsAndSays()
     LaunchWatch watch;
     watch.refuse_saves = true;
     Message message;
-    record_message(message);
+    record_message(window, message);
     window.save_all();
     QCOMPARE(watch.saves, 1);
     QCOMPARE(message.title, QStringLiteral("Save stopped"));
@@ -270,16 +253,16 @@ void TestSavePass::keysStartExactlyOnePass()
     TessarinWindow window;
     window.add_files({jpg});
     window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    wait_until_active(window);
     CounterPlainTextEdit *title = window.row_editors()[0].title;
     title->setFocus();
     QTest::keyClicks(title, QStringLiteral("Typed"));
 
     LaunchWatch watch;
     Message message;
-    record_message(message);
+    record_message(window, message);
     QTest::keyClick(title, Qt::Key_S, Qt::KeyboardModifiers(modifiers));
-    QTRY_COMPARE(message.text, QStringLiteral("Metadata saved successfully."));
+    QCOMPARE(message.text, QStringLiteral("Metadata saved successfully."));
     QCOMPARE(watch.saves, 1);
     QCOMPARE(title->toPlainText(), QStringLiteral("Typed"));
     QCOMPARE(read_title(jpg), QStringLiteral("Typed"));
@@ -303,7 +286,7 @@ void TestSavePass::commandDuringSaveIsRefused()
     Message report;
     QTimer::singleShot(0, &window, [&] {
         for (int n = 0; n < 2; ++n) {
-            when_modal([&](QWidget *box) {
+            when_modal(window, [&](QWidget *box) {
                 refusals << qobject_cast<QMessageBox *>(box)->text();
                 qobject_cast<QDialog *>(box)->accept();
             });
@@ -312,7 +295,7 @@ void TestSavePass::commandDuringSaveIsRefused()
             else
                 window.save_all();
         }
-        record_message(report); // only the final report is left to answer
+        record_message(window, report); // only the final report is left to answer
     });
     window.save_all();
     QCOMPARE(report.text, QStringLiteral("Metadata saved successfully."));
@@ -341,14 +324,12 @@ void TestSavePass::floodOfErrorTextStaysReadable()
     QString text;
     int height = 0;
     int room = 0;
-    when_modal(
-        [&](QWidget *widget) {
-            text = qobject_cast<QMessageBox *>(widget)->text();
-            height = widget->frameGeometry().height();
-            room = widget->screen()->availableGeometry().height();
-            qobject_cast<QDialog *>(widget)->accept();
-        },
-        &window);
+    when_modal(window, [&](QWidget *widget) {
+        text = qobject_cast<QMessageBox *>(widget)->text();
+        height = widget->frameGeometry().height();
+        room = widget->screen()->availableGeometry().height();
+        qobject_cast<QDialog *>(widget)->accept();
+    });
     window.save_all();
     QVERIFY(text.startsWith(QStringLiteral("Some files were not saved:")));
     QVERIFY(text.endsWith(QStringLiteral("2 more files were not saved.")));
@@ -373,7 +354,7 @@ void TestSavePass::crashIsToldWithItsLeftover()
     TessarinWindow window;
     window._insert_row(jpg, QStringLiteral("t"), QString(), {});
     Message message;
-    record_message(message);
+    record_message(window, message);
     window.save_all();
     QCOMPARE(message.title, QStringLiteral("Save finished with errors"));
     QVERIFY2(message.text.contains(QStringLiteral("ExifTool stopped unexpectedly")),

@@ -4,6 +4,7 @@
 #include "app/appstyle.h"
 #include "app/startup.h"
 #include "app/tessarinwindow.h"
+#include "metadata/argumentfilesweep.h"
 #include "support/testsupport.h"
 #include "widgets/checkboxheader.h"
 #include "widgets/loadingspinner.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -66,7 +68,7 @@ void TestTessarinWindow::noticeGate()
     TempAppDir app_dir;
     TessarinWindow window;
     QString title;
-    when_modal([&](QWidget *dialog) {
+    when_modal(window, [&](QWidget *dialog) {
         title = dialog->windowTitle();
         if (how == QLatin1String("escape"))
             QTest::keyClick(dialog, Qt::Key_Escape);
@@ -89,10 +91,30 @@ void TestTessarinWindow::noticeGate()
 void TestTessarinWindow::declinedNoticeEndsStartUpWithZero()
 {
     TempAppDir app_dir;
+    // Start-up clears what a killed run left in the temporary folder, even
+    // when the notice is then declined.
+    TempFolderScope temp;
+    const QString stale = temp.path() + QStringLiteral("/tessarin-aBcDeF.args");
+    const QString fresh = temp.path() + QStringLiteral("/tessarin-GhIjKl.args");
+    for (const QString &path : {stale, fresh}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("-XMP-dc:Title=private\n") > 0);
+        QVERIFY(file.flush()); // a later flush would date the file anew
+        if (path == stale) {
+            QVERIFY(file.setFileTime(
+                QDateTime::currentDateTimeUtc().addMSecs(-2 * STALE_ARGUMENT_FILE_AGE_MS),
+                QFileDevice::FileModificationTime));
+        }
+    }
     const QString sheet = qApp->styleSheet();
-    when_modal([](QWidget *dialog) { find_button(dialog, QStringLiteral("Exit App"))->click(); });
+    QObject scope;
+    when_modal(scope,
+               [](QWidget *dialog) { find_button(dialog, QStringLiteral("Exit App"))->click(); });
     QCOMPARE(run_tessarin(*qApp), 0);
     QVERIFY(!QFile::exists(app_dir.file(QStringLiteral("tessarin_config.json"))));
+    QVERIFY(!QFile::exists(stale));
+    QVERIFY(QFile::exists(fresh));
     QCOMPARE(qApp->styleSheet(), QString::fromUtf8(APP_STYLE));
     qApp->setStyleSheet(sheet);
 }
@@ -102,20 +124,19 @@ void TestTessarinWindow::acceptedNoticeIsNotAskedAgain()
     TempAppDir app_dir;
     {
         TessarinWindow first;
-        when_modal([](QWidget *dialog) { find_button(dialog, QStringLiteral("Accept"))->click(); });
+        when_modal(first,
+                   [](QWidget *dialog) { find_button(dialog, QStringLiteral("Accept"))->click(); });
         QVERIFY(first.ensure_disclaimer_accepted());
     }
     TessarinWindow second;
     QVERIFY(second.disclaimer_accepted());
     bool asked = false;
-    when_modal(
-        [&](QWidget *dialog) {
-            asked = true;
-            qobject_cast<QDialog *>(dialog)->reject();
-        },
-        &second);
+    when_modal(second, [&](QWidget *dialog) {
+        asked = true;
+        qobject_cast<QDialog *>(dialog)->reject();
+    });
+    // The notice would be shown, and answered, within the call.
     QVERIFY(second.ensure_disclaimer_accepted());
-    QTest::qWait(50);
     QVERIFY(!asked);
 }
 
@@ -125,14 +146,12 @@ void TestTessarinWindow::closeWithoutRowsClosesAtOnce()
     TessarinWindow window;
     window.show();
     bool asked = false;
-    when_modal(
-        [&](QWidget *box) {
-            asked = true;
-            qobject_cast<QDialog *>(box)->reject();
-        },
-        &window);
+    when_modal(window, [&](QWidget *box) {
+        asked = true;
+        qobject_cast<QDialog *>(box)->reject();
+    });
+    // The question would be asked, and answered, within the call.
     QVERIFY(window.close());
-    QTest::qWait(50);
     QVERIFY(!asked);
 }
 
@@ -144,7 +163,7 @@ void TestTessarinWindow::closeQuestionDefaultsToNo()
     window.show();
     QString text;
     bool no_is_default = false;
-    when_modal([&](QWidget *widget) {
+    when_modal(window, [&](QWidget *widget) {
         auto *box = qobject_cast<QMessageBox *>(widget);
         text = box->text();
         no_is_default = box->defaultButton() == box->button(QMessageBox::No);
@@ -163,7 +182,7 @@ void TestTessarinWindow::closeQuestionYesCloses()
     TessarinWindow window;
     add_rows(window, 2);
     window.show();
-    when_modal([](QWidget *widget) {
+    when_modal(window, [](QWidget *widget) {
         auto *box = qobject_cast<QMessageBox *>(widget);
         box->button(QMessageBox::Yes)->click();
     });
@@ -258,7 +277,8 @@ void TestTessarinWindow::spinnerTurnsAndStops()
     QCOMPARE(window.spinner_angle(), 0);
 
     // The timer itself turns the spinner while the event loop runs.
-    QTRY_VERIFY(window.spinner_angle() != 0);
+    wait_for_signal(window.spinner_timer, &QTimer::timeout);
+    QCOMPARE(window.spinner_angle(), 24);
 
     window._stop_loading();
     QVERIFY(!window.loading_spinner->isVisible());
@@ -300,8 +320,10 @@ void TestTessarinWindow::tableSetUp()
     QVERIFY(table->verticalHeader()->isHidden());
     QVERIFY(table->alternatingRowColors());
     for (int width : {900, 1600}) {
+        // A resize lays the window out at once: nothing to wait for.
         window.resize(width, 700);
-        QTest::qWait(20);
+        // The text columns share what the fixed ones leave, filling the table.
+        QCOMPARE(table->horizontalHeader()->length(), table->viewport()->width());
         QCOMPARE(table->columnWidth(0), 36);
         QCOMPARE(table->columnWidth(1), 120);
         QVERIFY(qAbs(table->columnWidth(2) - table->columnWidth(4)) <= 1);
@@ -328,7 +350,7 @@ void TestTessarinWindow::windowLooksAsStyled()
         TessarinWindow window;
         add_rows(window, 2);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        wait_until_exposed(window);
         QCOMPARE(window.version_label->text(), QStringLiteral("v 1.2.3"));
         QVERIFY(window.brand_link->text().contains(QStringLiteral("utm_source=tessarin")));
         QVERIFY(window.brand_link->openExternalLinks());

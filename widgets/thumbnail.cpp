@@ -1,9 +1,14 @@
 #include "widgets/thumbnail.h"
 
+#include <QFileInfo>
 #include <QImageReader>
 
 QImage load_thumbnail(const QString &path, QSize box)
 {
+    // Only a regular file is opened: a FIFO would block the read until
+    // something writes to it, which may be never.
+    if (!QFileInfo(path).isFile())
+        return QImage();
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QSize stored = reader.size();

@@ -7,15 +7,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTimer>
 
 QString system_exiftool()
 {
@@ -70,27 +67,10 @@ QString run_system_exiftool(const QStringList &arguments)
 {
     QProcess process;
     process.start(system_exiftool(), arguments);
-    process.waitForFinished(60000);
+    // However long a busy machine makes it take; the test runner's watchdog
+    // is the only limit.
+    process.waitForFinished(-1);
     return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-void when_modal(std::function<void(QWidget *)> action, QObject *context)
-{
-    auto *timer = new QTimer(context);
-    QElapsedTimer elapsed;
-    elapsed.start();
-    timer->setInterval(10);
-    const bool bounded_by_context = context != nullptr;
-    QObject::connect(timer, &QTimer::timeout, [timer, elapsed, action, bounded_by_context] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (modal || (!bounded_by_context && elapsed.elapsed() > 10000)) {
-            timer->stop();
-            timer->deleteLater();
-        }
-        if (modal)
-            action(modal);
-    });
-    timer->start();
 }
 
 QAbstractButton *find_button(QWidget *dialog, const QString &text)

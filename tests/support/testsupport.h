@@ -5,7 +5,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <functional>
+#include "support/eventcounter.h"
+#include "support/eventwait.h"
+#include "support/modalwatch.h"
+#include "support/tempfolderscope.h"
 
 /// The system's ExifTool, which tests link into temporary application folders.
 /// (Only tests look on the search path; the program never does.)
@@ -37,7 +40,6 @@ bool write_test_image(const QString &path, int width = 64, int height = 48);
 /// decoded as UTF-8 (for checking what files hold, independently of the program).
 QString run_system_exiftool(const QStringList &arguments);
 
-class QWidget;
 struct RowEditors;
 
 /// What a row shows, as a save takes it: title and description trimmed, the
@@ -49,35 +51,5 @@ struct ShownValues {
 };
 ShownValues shown_in(const RowEditors &row);
 
-/// Answers the next modal dialog or message box: polls the event loop until one
-/// is open, then calls the action on it. Gives up after ten seconds, or when
-/// the context object goes (tests that expect no modal pass one, so the watch
-/// cannot outlive them and catch the next test's dialog).
-void when_modal(std::function<void(QWidget *)> action, QObject *context = nullptr);
-
 /// The button of a message box or dialog that shows this text, or null.
-class QAbstractButton *find_button(QWidget *dialog, const QString &text);
-
-#include <QEvent>
-#include <QObject>
-
-/// Counts the events of one type that the widgets it is installed on receive.
-class EventCounter final : public QObject
-{
-public:
-    explicit EventCounter(QEvent::Type type)
-        : m_type(type)
-    {}
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == m_type)
-            ++count;
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QEvent::Type m_type;
-};
+class QAbstractButton *find_button(class QWidget *dialog, const QString &text);
