@@ -8,6 +8,7 @@
 #include "metadata/debuglog.h"
 #include "metadata/exiftoollocator.h"
 #include "metadata/exiftoolreader.h"
+#include "metadata/exiftoolsession.h"
 #include "metadata/exifvalues.h"
 #include "metadata/fieldextraction.h"
 #include "metadata/passfailure.h"
@@ -385,14 +386,24 @@ void TessarinWindow::add_files(const QStringList &paths)
         // take them in order below.
         ThumbnailBatch thumbnails(taken);
         QCoreApplication::processEvents();
-        MetadataMap metadata = read_metadata(taken);
+        // One ExifTool serves every read of the pass; without one, each read
+        // runs a process of its own. It ends with the pass.
+        ReadContext reading;
+        std::unique_ptr<ExifToolSession> session;
+        if (const std::optional<QString> exiftool = _find_exiftool()) {
+            session = ExifToolSession::open(*exiftool);
+            reading.session = session.get();
+        }
+        MetadataMap metadata = read_metadata(taken, &reading);
         ShellMap shell = ShellReader::_read_windows_shell_metadata(taken);
         if (metadata.empty())
-            metadata = _retry_read_metadata_individually(taken);
+            metadata = _retry_read_metadata_individually(taken, &reading);
+        session.reset();
         if (shell.empty())
             shell = ShellReader::_retry_read_windows_metadata_individually(taken);
         const bool nothing_read = metadata.empty() && shell.empty();
-        if (nothing_read) {
+        // An ExifTool that hangs would hang the debug log's runs too.
+        if (nothing_read && !reading.gave_up()) {
             const QString log = _write_metadata_debug_log(taken);
             QMessageBox::warning(
                 this, QStringLiteral("Metadata not found"),
@@ -427,8 +438,8 @@ void TessarinWindow::add_files(const QStringList &paths)
             QCoreApplication::processEvents();
         }
         // When nothing at all was read the warning above has said so already.
-        if (!unread.isEmpty() && !nothing_read)
-            _report_unread_files(unread);
+        if (!unread.isEmpty() && (!nothing_read || reading.gave_up()))
+            _report_unread_files(unread, reading.gave_up());
     } catch (const PassFailure &failure) {
         _stop_loading();
         _end_pass();
@@ -648,22 +659,23 @@ void TessarinWindow::_refresh_exiftool_status()
     }
 }
 
-MetadataMap TessarinWindow::read_metadata(const QStringList &paths)
+MetadataMap TessarinWindow::read_metadata(const QStringList &paths, ReadContext *context)
 {
     if (paths.isEmpty())
         return {};
     const std::optional<QString> exiftool = _find_exiftool();
     if (!exiftool)
         return {};
-    return ExifToolReader::read_batch(*exiftool, paths);
+    return ExifToolReader::read_batch(*exiftool, paths, context);
 }
 
-MetadataMap TessarinWindow::_retry_read_metadata_individually(const QStringList &paths)
+MetadataMap TessarinWindow::_retry_read_metadata_individually(const QStringList &paths,
+                                                              ReadContext *context)
 {
     const std::optional<QString> exiftool = _find_exiftool();
     if (!exiftool)
         return {};
-    return ExifToolReader::retry_batch(*exiftool, paths);
+    return ExifToolReader::retry_batch(*exiftool, paths, context);
 }
 
 QString TessarinWindow::_write_metadata_debug_log(const QStringList &paths)
@@ -691,6 +703,11 @@ void TessarinWindow::save_all()
     }
     const QString working_directory = ExifToolLocator::working_directory(*exiftool);
     const QStringList charset_args = ExifToolLocator::_filename_charset_args();
+    std::unique_ptr<ExifToolSession> session;
+    const auto write = [&](const QStringList &lines, const QString &path) {
+        return session ? write_row(*session, lines, path)
+                       : write_row(*exiftool, working_directory, charset_args, lines, path);
+    };
     QStringList errors;
     QStringList warnings;
     int written = 0;
@@ -700,6 +717,10 @@ void TessarinWindow::save_all()
 
     _pass = Pass::Save;
     _start_loading(int(rows.size()));
+    // One ExifTool writes every row of the pass; without one, each write
+    // runs a process of its own. It ends with the pass. Its start lets
+    // events in, so the pass is marked as running first.
+    session = ExifToolSession::open(*exiftool);
     try {
         for (std::size_t i = 0; i < rows.size() && !_close_after_pass; ++i) {
             const RowEditors &row = rows[i];
@@ -719,15 +740,13 @@ void TessarinWindow::save_all()
                     return SaveArguments::argument_lines(title, description, row.tags->text(),
                                                          row.path, row.facts, windows_fields);
                 };
-                WriteOutcome outcome = write_row(*exiftool, working_directory, charset_args,
-                                                 lines_for(true), row.path);
+                WriteOutcome outcome = write(lines_for(true), row.path);
                 QString warning = outcome.message;
                 if (outcome.exif_too_large) {
                     // The Windows fields would push the EXIF block past what one
                     // JPEG segment holds; rather that than a file other programs
                     // cannot read.
-                    outcome = write_row(*exiftool, working_directory, charset_args,
-                                        lines_for(false), row.path);
+                    outcome = write(lines_for(false), row.path);
                     warning = QStringLiteral(
                         "Saved without the Windows title, subject and keywords fields, which "
                         "were cleared: with them the EXIF block would have grown past 64 KB, "
@@ -746,6 +765,7 @@ void TessarinWindow::save_all()
             QCoreApplication::processEvents();
         }
     } catch (const PassFailure &failure) {
+        session.reset();
         _stop_loading();
         _end_pass();
         QMessageBox::critical(
@@ -756,6 +776,7 @@ void TessarinWindow::save_all()
                 .arg(failure.reason()));
         return;
     }
+    session.reset();
     _stop_loading();
     const bool closing = _close_after_pass;
     _end_pass();
@@ -775,11 +796,17 @@ void TessarinWindow::_show_save_report(const QStringList &errors, const QStringL
     box.exec();
 }
 
-void TessarinWindow::_report_unread_files(const QStringList &paths)
+void TessarinWindow::_report_unread_files(const QStringList &paths, bool exiftool_hung)
 {
-    QString text = QStringLiteral("The metadata of these files could not be read. Their rows are "
-                                  "marked \"Not read\" and Save leaves the files unchanged:\n\n") +
-                   paths.mid(0, SHOWN_UNREAD).join(QLatin1Char('\n'));
+    QString text;
+    if (exiftool_hung) {
+        text = QStringLiteral("ExifTool stopped answering: %1 reads ran past their time limit, so "
+                              "Tessarin stopped reading. ")
+                   .arg(ReadContext::MAX_TIMEOUTS);
+    }
+    text += QStringLiteral("The metadata of these files could not be read. Their rows are "
+                           "marked \"Not read\" and Save leaves the files unchanged:\n\n") +
+            paths.mid(0, SHOWN_UNREAD).join(QLatin1Char('\n'));
     const int more = int(paths.size()) - SHOWN_UNREAD;
     if (more == 1)
         text += QStringLiteral("\n\n1 more file was not read.");

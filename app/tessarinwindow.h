@@ -3,6 +3,7 @@
 #include "app/limits.h"
 #include "app/roweditors.h"
 #include "metadata/exifrecord.h"
+#include "metadata/exiftoolreader.h"
 #include "metadata/shellrecord.h"
 
 #include <QHash>
@@ -50,8 +51,9 @@ public:
 
     // Reading; each searches for ExifTool afresh.
     std::optional<QString> _find_exiftool();
-    MetadataMap read_metadata(const QStringList &paths);
-    MetadataMap _retry_read_metadata_individually(const QStringList &paths);
+    MetadataMap read_metadata(const QStringList &paths, ReadContext *context = nullptr);
+    MetadataMap _retry_read_metadata_individually(const QStringList &paths,
+                                                  ReadContext *context = nullptr);
     QString _write_metadata_debug_log(const QStringList &paths);
 
     // Operations the controls, the passes and the tests drive directly.
@@ -113,7 +115,7 @@ private:
     bool _refuse_while_busy(const QString &title);
     void _end_pass();
     void _report_settings_write_failure(const QString &reason);
-    void _report_unread_files(const QStringList &paths);
+    void _report_unread_files(const QStringList &paths, bool exiftool_hung = false);
     void _show_save_report(const QStringList &errors, const QStringList &warnings);
 
     std::vector<RowEditors> rows;

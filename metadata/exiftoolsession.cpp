@@ -96,6 +96,16 @@ ExifToolSession::~ExifToolSession()
     end();
 }
 
+std::unique_ptr<ExifToolSession> ExifToolSession::open(const QString &exiftool)
+{
+    if (process_runner_replaced())
+        return nullptr;
+    auto session = std::make_unique<ExifToolSession>(exiftool);
+    if (!session->start())
+        return nullptr;
+    return session;
+}
+
 QStringList ExifToolSession::launch_arguments()
 {
     // Arguments come as UTF-8 lines on standard input; "-common_args" makes
@@ -139,7 +149,9 @@ bool ExifToolSession::start()
     ++m_starts;
     m_unsolicited = false;
 
-    const ProcessResult version = execute({QStringLiteral("-ver")}, START_TIMEOUT_MS);
+    // The same question as the locator's first probe, with the same limit.
+    const ProcessResult version =
+        execute({QStringLiteral("-ver")}, ExifToolLocator::PROBE_TIMEOUT_MS);
     if (!version.finished() || version.exit_code != 0 ||
         !ExifToolLocator::is_version_text(version.standard_output.trimmed())) {
         m_error = version.error_text.isEmpty()

@@ -29,8 +29,6 @@ class ExifToolSession final : public QObject
     Q_OBJECT
 
 public:
-    /// Time limit of the first answer (the version) a new session must give.
-    static constexpr int START_TIMEOUT_MS = 30000;
     /// Standard output a command may give at most; a read record is far
     /// smaller, so more means ExifTool is not answering what was asked.
     static constexpr qint64 DEFAULT_OUTPUT_LIMIT = qint64(64) << 20;
@@ -40,6 +38,11 @@ public:
     explicit ExifToolSession(const QString &exiftool, QObject *parent = nullptr);
     /// Ends the session (see end()).
     ~ExifToolSession() override;
+
+    /// A started session for a pass, or none when no session can be started
+    /// (the pass then makes one process per run) or when a replacement
+    /// process runner must see every run.
+    static std::unique_ptr<ExifToolSession> open(const QString &exiftool);
 
     /// The arguments the session is started with.
     static QStringList launch_arguments();
@@ -60,6 +63,7 @@ public:
     void end();
 
     bool running() const;
+    const QString &program() const { return m_program; }
     const QString &error_text() const { return m_error; }
     /// How many times ExifTool was started for this session.
     int starts() const { return m_starts; }

@@ -1,8 +1,10 @@
 #include "support/fakesession.h"
 
-// A stand-in for ExifTool's session mode. It answers "-ver" with a version
+// A stand-in for ExifTool's session mode. Started as anything but a session,
+// it answers with a version, which passes the locator's probes. In a session
+// it answers "-ver" with a version
 // and treats the first argument of any other command as what to do: "say X"
-// prints X, "fail" reports an error with status 1, "hang" waits on a pipe no
+// prints X, "fail" reports an error with status 1, "hang" and every read ("-j") wait on a pipe no
 // one writes (through a child process whose id it leaves in child.pid),
 // "die" ends in the middle, "garbage" answers out of turn, "nomarker" never
 // ends the command, "huge N" and "hugeerr N" print N bytes.
@@ -10,6 +12,7 @@ QByteArray fake_session_script()
 {
     return R"(#!/bin/sh
 here=$(dirname "$0")
+if [ "$1" != -stay_open ]; then echo 12.57; exit 0; fi
 echo $$ > "$here/session.pid"
 [ -p "$here/never" ] || mkfifo "$here/never"
 first=""; echo4=""; prev=""
@@ -24,7 +27,7 @@ while IFS= read -r line; do
         say) echo "$second" ;;
         fail) echo "    1 files weren't updated due to errors"
               echo "Error: cannot write" >&2; status=1 ;;
-        hang) cat "$here/never" & echo $! > "$here/child.pid"; wait ;;
+        -j|hang) cat "$here/never" & echo $! > "$here/child.pid"; wait ;;
         die) echo partial; exit 3 ;;
         garbage) echo '{ready999}'; echo "{ready$num}"; echo stray ;;
         nomarker) echo '{ready}'; first=""; continue ;;

@@ -1,0 +1,239 @@
+// The intake and save passes through one ExifTool session: the same records
+// and byte-identical files as one process per run, awkward paths, and an
+// ExifTool that hangs.
+#include "app/roweditors.h"
+#include "app/tessarinwindow.h"
+#include "metadata/exiftoolreader.h"
+#include "metadata/exiftoolsession.h"
+#include "metadata/processlauncher.h"
+#include "metadata/saveargs.h"
+#include "support/fakesession.h"
+#include "support/testsupport.h"
+#include "widgets/counterplaintextedit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QTest>
+
+namespace {
+// Puts the real process runner back when a test that replaced it ends.
+struct RunnerRestorer {
+    ~RunnerRestorer() { set_process_runner({}); }
+};
+
+void collect_messages(QStringList &texts, QObject *context)
+{
+    when_modal(
+        [&texts, context](QWidget *widget) {
+            texts << widget->windowTitle() + QLatin1Char('|') +
+                         qobject_cast<QMessageBox *>(widget)->text();
+            qobject_cast<QDialog *>(widget)->accept();
+            collect_messages(texts, context);
+        },
+        context);
+}
+
+QByteArray bytes_of(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The system ExifTool behind a wrapper that notes each session it is started as.
+QString wrapped_exiftool(TempAppDir &app_dir)
+{
+    return app_dir.write_script(QStringLiteral("tools/exiftool/exiftool.exe"),
+                                "#!/bin/sh\n[ \"$1\" = -stay_open ] && echo session >> \"" +
+                                    app_dir.file(QStringLiteral("sessions.log")).toUtf8() +
+                                    "\"\nexec " + system_exiftool().toUtf8() + " \"$@\"\n");
+}
+
+int sessions_started(const TempAppDir &app_dir)
+{
+    return int(bytes_of(app_dir.file(QStringLiteral("sessions.log"))).count('\n'));
+}
+
+// What a pass showed of each row and what it learned for saving.
+QString row_text(const RowEditors &row)
+{
+    const ShownValues shown = shown_in(row);
+    return QStringList{shown.title,
+                       shown.description,
+                       shown.tags.join(QLatin1Char(',')),
+                       row.facts.unread ? "unread" : "read",
+                       row.facts.legacy_iptc ? "legacy" : "utf8",
+                       row.facts.title_tags.join(QLatin1Char(',')),
+                       row.facts.description_tags.join(QLatin1Char(','))}
+        .join(QLatin1Char('|'));
+}
+
+struct PassOutcome {
+    QStringList rows;
+    QStringList messages;
+};
+
+// Adds the files, edits every other row, saves, and gives what the window showed.
+PassOutcome add_edit_save(const QStringList &paths)
+{
+    PassOutcome outcome;
+    TessarinWindow window;
+    collect_messages(outcome.messages, &window);
+    window.add_files(paths);
+    for (const RowEditors &row : window.row_editors())
+        outcome.rows << row_text(row);
+    for (std::size_t i = 0; i < window.row_editors().size(); i += 2) {
+        const RowEditors &row = window.row_editors()[i];
+        row.title->setPlainText(QStringLiteral("Neu – 新しい 😀"));
+        row.tags->setPlainText(QStringLiteral("eins, zwei; drei"));
+    }
+    window.save_all();
+    return outcome;
+}
+
+// The fixture files: one of each format, holding text the program reads.
+QStringList write_fixtures(const QString &folder)
+{
+    QStringList paths;
+    for (const char *suffix : {"jpg", "png", "tif", "webp"}) {
+        const QString path = folder + QStringLiteral("/photo.") + QLatin1String(suffix);
+        if (!write_test_image(path))
+            return {};
+        run_system_exiftool({"-overwrite_original", "-XMP-dc:Title=Été à Zürich",
+                             "-XMP-dc:Description=Zwei\nZeilen", "-XMP-dc:Subject=alt",
+                             "-XMP-dc:Title-de=Sommer", "-XPTitle=Fenster", path});
+        paths << path;
+    }
+    // A JPEG whose IPTC is in a legacy code page, which saving converts.
+    const QString legacy = folder + QStringLiteral("/legacy.jpg");
+    if (!write_test_image(legacy))
+        return {};
+    run_system_exiftool({"-overwrite_original", "-charset", "iptc=Latin", "-IPTC:ObjectName=Café",
+                         "-IPTC:Keywords=Crème", legacy});
+    return paths << legacy;
+}
+} // namespace
+
+class TestSessionPass final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sameRecordsAndFilesAsSeparateRuns();
+    void awkwardPathsReadAndSave();
+    void hungExifToolEndsTheReadingEarly();
+};
+
+void TestSessionPass::sameRecordsAndFilesAsSeparateRuns()
+{
+    TempAppDir app_dir;
+    const QString exiftool = wrapped_exiftool(app_dir);
+    QTemporaryDir photos;
+    QVERIFY(QDir(photos.path()).mkpath(QStringLiteral("session")));
+    QVERIFY(QDir(photos.path()).mkpath(QStringLiteral("runs")));
+    const QStringList in_session = write_fixtures(photos.filePath(QStringLiteral("session")));
+    const QStringList in_runs = write_fixtures(photos.filePath(QStringLiteral("runs")));
+    QCOMPARE(in_session.size(), 5);
+    QCOMPARE(in_runs.size(), 5);
+
+    // Every read run answers alike in both ways.
+    {
+        ExifToolSession session(exiftool);
+        QVERIFY(session.start());
+        for (const QString &path : in_session) {
+            for (int run = 0; run < 3; ++run) {
+                QStringList lines;
+                for (const QString &argument : ExifToolReader::run_arguments(run, {}, path))
+                    lines << SaveArguments::argument_line(argument);
+                ProcessRequest request;
+                request.program = exiftool;
+                request.arguments = ExifToolReader::run_arguments(
+                    run, {QStringLiteral("-charset"), QStringLiteral("filename=UTF8")}, path);
+                QCOMPARE(session.execute(lines, 600000).standard_output,
+                         run_qprocess(request).standard_output);
+            }
+        }
+    }
+
+    const int before = sessions_started(app_dir);
+    const PassOutcome through_session = add_edit_save(in_session);
+    QCOMPARE(sessions_started(app_dir), before + 2); // one for intake, one for save
+    PassOutcome through_runs;
+    {
+        // A runner of its own keeps every run a process of its own.
+        RunnerRestorer restorer;
+        set_process_runner(run_qprocess);
+        through_runs = add_edit_save(in_runs);
+    }
+    QCOMPARE(sessions_started(app_dir), before + 2);
+
+    QCOMPARE(through_session.rows, through_runs.rows);
+    QCOMPARE(through_session.messages, through_runs.messages);
+    QCOMPARE(through_session.messages.size(), 1);
+    QVERIFY2(through_session.messages[0].startsWith(QStringLiteral("Save|")),
+             qPrintable(through_session.messages[0]));
+    for (int i = 0; i < in_session.size(); ++i) {
+        const QByteArray written = bytes_of(in_session[i]);
+        QVERIFY(!written.isEmpty());
+        QVERIFY2(written == bytes_of(in_runs[i]), qPrintable(in_session[i]));
+    }
+}
+
+void TestSessionPass::awkwardPathsReadAndSave()
+{
+    TempAppDir app_dir;
+    wrapped_exiftool(app_dir);
+    QTemporaryDir photos;
+    QStringList paths;
+    for (const QString &name : {QStringLiteral("with space.jpg"), QStringLiteral("-dash.jpg"),
+                                QStringLiteral("Фото é.jpg"), QStringLiteral("line\nbreak.jpg"),
+                                QStringLiteral("cost$HOME.jpg"), QStringLiteral("at@home.jpg")}) {
+        paths << photos.filePath(name);
+        QVERIFY(write_test_image(paths.last()));
+        run_system_exiftool({"-overwrite_original", "-XMP-dc:Title=Before", paths.last()});
+    }
+    TessarinWindow window;
+    QStringList messages;
+    collect_messages(messages, &window);
+    window.add_files(paths);
+    QCOMPARE(window.row_editors().size(), std::size_t(paths.size()));
+    for (const RowEditors &row : window.row_editors()) {
+        QVERIFY2(!row.facts.unread, qPrintable(row.path));
+        QCOMPARE(row.title->toPlainText(), QStringLiteral("Before"));
+        row.title->setPlainText(QStringLiteral("After"));
+    }
+    window.save_all();
+    QCOMPARE(messages, QStringList{"Save|Metadata saved successfully."});
+    QCOMPARE(sessions_started(app_dir), 2);
+    for (const QString &path : paths)
+        QCOMPARE(run_system_exiftool({"-XMP-dc:Title", "-s3", path}), QStringLiteral("After\n"));
+}
+
+void TestSessionPass::hungExifToolEndsTheReadingEarly()
+{
+    // Answers its version, then never finishes a read.
+    TempAppDir app_dir;
+    const QString fake = app_dir.write_script(QStringLiteral("fake"), fake_session_script());
+    QTemporaryDir photos;
+    QStringList paths;
+    for (int i = 0; i < 20; ++i) {
+        paths << photos.filePath(QStringLiteral("f%1.jpg").arg(i));
+        QVERIFY(write_test_image(paths.last()));
+    }
+    ExifToolSession session(fake);
+    QVERIFY(session.start());
+    ReadContext reading;
+    reading.session = &session;
+    // It never answers, so any limit shows the same.
+    reading.timeout_ms = 200;
+    const MetadataMap read = ExifToolReader::read_batch(fake, paths, &reading);
+    QVERIFY(read.empty());
+    QVERIFY(reading.gave_up());
+    QCOMPARE(reading.timeouts, ReadContext::MAX_TIMEOUTS);
+    // The three runs of the first file, each in a session of its own; no
+    // other file was tried.
+    QCOMPARE(session.starts(), ReadContext::MAX_TIMEOUTS);
+}
+
+QTEST_MAIN(TestSessionPass)
+#include "tst_sessionpass.moc"
