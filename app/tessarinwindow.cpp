@@ -16,6 +16,7 @@
 #include "metadata/rowwriter.h"
 #include "metadata/saveargs.h"
 #include "metadata/shellreader.h"
+#include "metadata/unchangedcheck.h"
 #include "widgets/checkboxheader.h"
 #include "widgets/counterplaintextedit.h"
 #include "widgets/disclaimerdialog.h"
@@ -724,6 +725,9 @@ void TessarinWindow::save_all()
     try {
         for (std::size_t i = 0; i < rows.size() && !_close_after_pass; ++i) {
             const RowEditors &row = rows[i];
+            const QString title = SaveArguments::written_value(row.title->text(), row.facts.title);
+            const QString description =
+                SaveArguments::written_value(row.description->text(), row.facts.description);
             if (row.facts.unread) {
                 errors << entry(row, UNREAD_REASON);
             } else if (!is_regular_file(row.path)) {
@@ -731,11 +735,13 @@ void TessarinWindow::save_all()
                 errors << entry(row, QStringLiteral("It is no longer a file (it was moved, "
                                                     "deleted or replaced), so nothing was "
                                                     "written."));
+            } else if (session &&
+                       UnchangedCheck::file_holds(*session, title, description, row.tags->text(),
+                                                  row.facts, row.path)) {
+                // The file holds all of it already: it counts as saved and is
+                // left as it is, bytes, modification time and all.
+                ++written;
             } else {
-                const QString title =
-                    SaveArguments::written_value(row.title->text(), row.facts.title);
-                const QString description =
-                    SaveArguments::written_value(row.description->text(), row.facts.description);
                 const auto lines_for = [&](bool windows_fields) {
                     return SaveArguments::argument_lines(title, description, row.tags->text(),
                                                          row.path, row.facts, windows_fields);

@@ -16,6 +16,8 @@
 #include <QMessageBox>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 // Puts the real process runner back when a test that replaced it ends.
 struct RunnerRestorer {
@@ -38,6 +40,31 @@ QByteArray bytes_of(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What shows that a file was written: ExifTool replaces it with a new file,
+// which has an inode of its own, and sets its modification time.
+struct FileState {
+    ino_t inode = 0;
+    timespec modified = {};
+    QByteArray bytes;
+    bool operator==(const FileState &other) const
+    {
+        return inode == other.inode && modified.tv_sec == other.modified.tv_sec &&
+               modified.tv_nsec == other.modified.tv_nsec && bytes == other.bytes;
+    }
+};
+
+FileState state_of(const QString &path)
+{
+    FileState state;
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0) {
+        state.inode = info.st_ino;
+        state.modified = info.st_mtim;
+    }
+    state.bytes = bytes_of(path);
+    return state;
 }
 
 // The system ExifTool behind a wrapper that notes each session it is started as.
@@ -122,6 +149,7 @@ private slots:
     void sameRecordsAndFilesAsSeparateRuns();
     void awkwardPathsReadAndSave();
     void hungExifToolEndsTheReadingEarly();
+    void secondSaveTouchesNoFile();
 };
 
 void TestSessionPass::sameRecordsAndFilesAsSeparateRuns()
@@ -233,6 +261,47 @@ void TestSessionPass::hungExifToolEndsTheReadingEarly()
     // The three runs of the first file, each in a session of its own; no
     // other file was tried.
     QCOMPARE(session.starts(), ReadContext::MAX_TIMEOUTS);
+}
+
+void TestSessionPass::secondSaveTouchesNoFile()
+{
+    TempAppDir app_dir;
+    app_dir.link_system_exiftool();
+    QTemporaryDir photos;
+    QStringList paths;
+    for (const char *suffix : {"jpg", "png", "tif", "webp"}) {
+        paths << photos.filePath(QStringLiteral("photo.") + QLatin1String(suffix));
+        QVERIFY(write_test_image(paths.last()));
+        run_system_exiftool({"-overwrite_original", "-XMP-dc:Title-de=Sommer",
+                             "-XMP-photoshop:Headline=Kopf", paths.last()});
+    }
+    TessarinWindow window;
+    QStringList messages;
+    collect_messages(messages, &window);
+    window.add_files(paths);
+    QCOMPARE(window.row_editors().size(), std::size_t(paths.size()));
+    for (const RowEditors &row : window.row_editors()) {
+        row.title->setPlainText(QStringLiteral("Été"));
+        row.description->setPlainText(QStringLiteral("Zwei\nZeilen"));
+        row.tags->setPlainText(QStringLiteral("eins, zwei"));
+    }
+    window.save_all();
+    QCOMPARE(messages, QStringList{"Save|Metadata saved successfully."});
+    std::vector<FileState> first;
+    for (const QString &path : paths)
+        first.push_back(state_of(path));
+
+    messages.clear();
+    window.save_all();
+    QCOMPARE(messages, QStringList{"Save|Metadata saved successfully."});
+    for (int i = 0; i < paths.size(); ++i)
+        QVERIFY2(state_of(paths[i]) == first[std::size_t(i)], qPrintable(paths[i]));
+
+    // One edit is written, and only to its own file.
+    window.row_editors()[1].tags->setPlainText(QStringLiteral("eins, drei"));
+    window.save_all();
+    for (int i = 0; i < paths.size(); ++i)
+        QCOMPARE(state_of(paths[i]) == first[std::size_t(i)], i != 1);
 }
 
 QTEST_MAIN(TestSessionPass)
