@@ -16,6 +16,8 @@
 #include <QMessageBox>
 #include <QTest>
 
+#include <QTimer>
+
 #include <sys/stat.h>
 
 namespace {
@@ -150,6 +152,7 @@ private slots:
     void awkwardPathsReadAndSave();
     void hungExifToolEndsTheReadingEarly();
     void secondSaveTouchesNoFile();
+    void windowKeepsTurningDuringSlowRead();
 };
 
 void TestSessionPass::sameRecordsAndFilesAsSeparateRuns()
@@ -302,6 +305,44 @@ void TestSessionPass::secondSaveTouchesNoFile()
     window.save_all();
     for (int i = 0; i < paths.size(); ++i)
         QCOMPARE(state_of(paths[i]) == first[std::size_t(i)], i != 1);
+}
+
+void TestSessionPass::windowKeepsTurningDuringSlowRead()
+{
+    TempAppDir app_dir;
+    app_dir.write_script(QStringLiteral("tools/exiftool/exiftool.exe"), fake_session_script());
+    const QString gate = app_dir.file(QStringLiteral("tools/exiftool/gate"));
+    const QString waiting = app_dir.file(QStringLiteral("tools/exiftool/waiting"));
+    QCOMPARE(::mkfifo(QFile::encodeName(gate).constData(), 0600), 0);
+    QTemporaryDir photos;
+    const QString jpg = photos.filePath(QStringLiteral("a.jpg"));
+    QVERIFY(write_test_image(jpg));
+
+    TessarinWindow window;
+    window.show();
+    QStringList messages;
+    collect_messages(messages, &window);
+    // The read waits until the spinner, turning on the window's own timer,
+    // finds it waiting and lets it go: without events during the read, the
+    // spinner would not turn and the read would not end.
+    int angle_when_opened = -1;
+    bool pass_when_opened = false;
+    connect(window.spinner_timer, &QTimer::timeout, &window, [&] {
+        if (angle_when_opened >= 0 || !QFile::exists(waiting))
+            return;
+        angle_when_opened = window.spinner_angle();
+        pass_when_opened = window.pass_running();
+        QFile pipe(gate);
+        QVERIFY(pipe.open(QIODevice::WriteOnly));
+        pipe.write("go\n");
+    });
+    window.add_files({jpg});
+    QVERIFY(pass_when_opened);
+    QVERIFY(angle_when_opened > 0);
+    QCOMPARE(window.row_editors().size(), std::size_t(1));
+    QVERIFY(!window.row_editors()[0].facts.unread);
+    QCOMPARE(window.row_editors()[0].title->toPlainText(), QStringLiteral("Gated"));
+    QVERIFY(messages.isEmpty());
 }
 
 QTEST_MAIN(TestSessionPass)

@@ -2,12 +2,14 @@
 
 // A stand-in for ExifTool's session mode. Started as anything but a session,
 // it answers with a version, which passes the locator's probes. In a session
-// it answers "-ver" with a version
-// and treats the first argument of any other command as what to do: "say X"
-// prints X, "fail" reports an error with status 1, "hang" and every read ("-j") wait on a pipe no
-// one writes (through a child process whose id it leaves in child.pid),
-// "die" ends in the middle, "garbage" answers out of turn, "nomarker" never
-// ends the command, "huge N" and "hugeerr N" print N bytes.
+// it answers "-ver" with a version and treats the first argument of any other
+// command as what to do: "say X" prints X, "fail" reports an error with
+// status 1, "hang" waits on a pipe no one writes (through a child process
+// whose id it leaves in child.pid), "die" ends in the middle, "garbage"
+// answers out of turn, "nomarker" never ends the command, "huge N" and
+// "hugeerr N" print N bytes. A read ("-j") hangs as well, unless the folder
+// holds a pipe named "gate": the read then waits until a line comes through
+// it (with a file "waiting" beside it meanwhile) and answers the title "Gated".
 QByteArray fake_session_script()
 {
     return R"(#!/bin/sh
@@ -27,7 +29,13 @@ while IFS= read -r line; do
         say) echo "$second" ;;
         fail) echo "    1 files weren't updated due to errors"
               echo "Error: cannot write" >&2; status=1 ;;
-        -j|hang) cat "$here/never" & echo $! > "$here/child.pid"; wait ;;
+        -j) if [ -p "$here/gate" ]; then
+              : > "$here/waiting"; cat "$here/gate" > /dev/null; rm -f "$here/waiting"
+              echo '[{"SourceFile": "x", "XMP-dc:Title": "Gated"}]'
+            else
+              cat "$here/never"
+            fi ;;
+        hang) cat "$here/never" & echo $! > "$here/child.pid"; wait ;;
         die) echo partial; exit 3 ;;
         garbage) echo '{ready999}'; echo "{ready$num}"; echo stray ;;
         nomarker) echo '{ready}'; first=""; continue ;;
