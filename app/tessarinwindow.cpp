@@ -3,6 +3,7 @@
 #include "app/appdir.h"
 #include "app/appidentity.h"
 #include "app/folderwalk.h"
+#include "app/savepass.h"
 #include "app/savereport.h"
 #include "app/settings.h"
 #include "metadata/debuglog.h"
@@ -13,10 +14,7 @@
 #include "metadata/fieldextraction.h"
 #include "metadata/passfailure.h"
 #include "metadata/paths.h"
-#include "metadata/rowwriter.h"
-#include "metadata/saveargs.h"
 #include "metadata/shellreader.h"
-#include "metadata/unchangedcheck.h"
 #include "widgets/checkboxheader.h"
 #include "widgets/counterplaintextedit.h"
 #include "widgets/disclaimerdialog.h"
@@ -48,10 +46,6 @@
 namespace {
 constexpr int ROW_HEIGHT = 76;
 constexpr int SHOWN_UNREAD = 10;
-
-const QString UNREAD_REASON =
-    QStringLiteral("Its metadata could not be read when it was added, so Tessarin does not "
-                   "write to it. Clear the list and add it again to retry.");
 
 // The row check boxes and thumbnails are picked out by name in one sheet on the
 // table rather than given sheets of their own: a widget with a sheet of its own
@@ -254,8 +248,11 @@ void TessarinWindow::closeEvent(QCloseEvent *event)
                 ? QStringLiteral("Files are being saved. Stop after the current file and close?")
                 : QStringLiteral("Files are being added. Stop and close the app?"),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-        if (answer == QMessageBox::Yes)
+        if (answer == QMessageBox::Yes) {
             _close_after_pass = true;
+            if (_save_pass)
+                _save_pass->stop();
+        }
         event->ignore();
         return;
     }
@@ -503,7 +500,7 @@ void TessarinWindow::_insert_row(const QString &path, const QString &title,
             edit->setReadOnly(true);
             edit->setPlaceholderText(QStringLiteral("Not read: left unchanged"));
         }
-        title_edit->setToolTip(path + QStringLiteral("\n") + UNREAD_REASON);
+        title_edit->setToolTip(path + QStringLiteral("\n") + SavePass::UNREAD_REASON);
     }
     table->setCellWidget(row, 2, title_edit);
     table->setCellWidget(row, 3, description_edit);
@@ -702,92 +699,30 @@ void TessarinWindow::save_all()
                                              "Place ExifTool in the local tools folder."));
         return;
     }
-    const QString working_directory = ExifToolLocator::working_directory(*exiftool);
-    const QStringList charset_args = ExifToolLocator::_filename_charset_args();
-    std::unique_ptr<ExifToolSession> session;
-    const auto write = [&](const QStringList &lines, const QString &path) {
-        return session ? write_row(*session, lines, path)
-                       : write_row(*exiftool, working_directory, charset_args, lines, path);
-    };
-    QStringList errors;
-    QStringList warnings;
-    int written = 0;
-    const auto entry = [&exiftool](const RowEditors &row, const QString &message) {
-        return row.path + QStringLiteral("\nExifTool: ") + *exiftool + QLatin1Char('\n') + message;
-    };
-
     _pass = Pass::Save;
     _start_loading(int(rows.size()));
-    // One ExifTool writes every row of the pass; without one, each write
-    // runs a process of its own. It ends with the pass. Its start lets
-    // events in, so the pass is marked as running first.
-    session = ExifToolSession::open(*exiftool);
-    try {
-        for (std::size_t i = 0; i < rows.size() && !_close_after_pass; ++i) {
-            const RowEditors &row = rows[i];
-            const QString title = SaveArguments::written_value(row.title->text(), row.facts.title);
-            const QString description =
-                SaveArguments::written_value(row.description->text(), row.facts.description);
-            if (row.facts.unread) {
-                errors << entry(row, UNREAD_REASON);
-            } else if (!is_regular_file(row.path)) {
-                // ExifTool given a folder writes every image inside it.
-                errors << entry(row, QStringLiteral("It is no longer a file (it was moved, "
-                                                    "deleted or replaced), so nothing was "
-                                                    "written."));
-            } else if (session &&
-                       UnchangedCheck::file_holds(*session, title, description, row.tags->text(),
-                                                  row.facts, row.path)) {
-                // The file holds all of it already: it counts as saved and is
-                // left as it is, bytes, modification time and all.
-                ++written;
-            } else {
-                const auto lines_for = [&](bool windows_fields) {
-                    return SaveArguments::argument_lines(title, description, row.tags->text(),
-                                                         row.path, row.facts, windows_fields);
-                };
-                WriteOutcome outcome = write(lines_for(true), row.path);
-                QString warning = outcome.message;
-                if (outcome.exif_too_large) {
-                    // The Windows fields would push the EXIF block past what one
-                    // JPEG segment holds; rather that than a file other programs
-                    // cannot read.
-                    outcome = write(lines_for(false), row.path);
-                    warning = QStringLiteral(
-                        "Saved without the Windows title, subject and keywords fields, which "
-                        "were cleared: with them the EXIF block would have grown past 64 KB, "
-                        "which other programs cannot read.");
-                    if (!outcome.message.isEmpty())
-                        warning += QLatin1Char('\n') + outcome.message;
-                }
-                if (!outcome.written)
-                    errors << entry(row, outcome.message);
-                else if (!warning.isEmpty())
-                    warnings << entry(row, warning);
-                if (outcome.written)
-                    ++written;
-            }
-            _update_loading(int(i) + 1);
-            QCoreApplication::processEvents();
-        }
-    } catch (const PassFailure &failure) {
-        session.reset();
-        _stop_loading();
-        _end_pass();
-        QMessageBox::critical(
-            this, QStringLiteral("Save stopped"),
-            QStringLiteral("Saving stopped after %1 of %2 files were written.\n\n%3")
-                .arg(written)
-                .arg(rows.size())
-                .arg(failure.reason()));
-        return;
-    }
-    session.reset();
+    SavePass pass(*exiftool, rows);
+    connect(&pass, &SavePass::progress, this, [this](int done) {
+        _update_loading(done);
+        QCoreApplication::processEvents();
+    });
+    _save_pass = &pass;
+    const bool finished = pass.run();
+    _save_pass = nullptr;
     _stop_loading();
     const bool closing = _close_after_pass;
     _end_pass();
+    if (!finished) {
+        QMessageBox::critical(
+            this, QStringLiteral("Save stopped"),
+            QStringLiteral("Saving stopped after %1 of %2 files were written.\n\n%3")
+                .arg(pass.written())
+                .arg(rows.size())
+                .arg(pass.failure()));
+        return;
+    }
     if (!closing)
-        _show_save_report(errors, warnings);
+        _show_save_report(pass.errors(), pass.warnings());
 }
 
 void TessarinWindow::_show_save_report(const QStringList &errors, const QStringList &warnings)

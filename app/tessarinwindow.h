@@ -133,6 +133,8 @@ private:
     int _spinner_angle = 0;
 
     Pass _pass = Pass::None;
+    /// The save pass while one runs, to be stopped when the window closes.
+    class SavePass *_save_pass = nullptr;
     bool _close_after_pass = false;
     bool _settings_failure_reported = false;
 };
