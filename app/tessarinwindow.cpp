@@ -3,18 +3,14 @@
 #include "app/appdir.h"
 #include "app/appidentity.h"
 #include "app/folderwalk.h"
+#include "app/intakepass.h"
 #include "app/savepass.h"
 #include "app/savereport.h"
 #include "app/settings.h"
 #include "metadata/debuglog.h"
 #include "metadata/exiftoollocator.h"
-#include "metadata/exiftoolreader.h"
-#include "metadata/exiftoolsession.h"
-#include "metadata/exifvalues.h"
-#include "metadata/fieldextraction.h"
 #include "metadata/passfailure.h"
 #include "metadata/paths.h"
-#include "metadata/shellreader.h"
 #include "widgets/checkboxheader.h"
 #include "widgets/counterplaintextedit.h"
 #include "widgets/disclaimerdialog.h"
@@ -23,7 +19,6 @@
 #include "widgets/roundedtablewidget.h"
 #include "widgets/settingsdialog.h"
 #include "widgets/thumbnail.h"
-#include "widgets/thumbnailbatch.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -378,66 +373,9 @@ void TessarinWindow::add_files(const QStringList &paths)
 
     _pass = Pass::Intake;
     _start_loading(taken.size());
+    IntakePass pass(_find_exiftool(), taken);
     try {
-        // Decoding a photo's thumbnail costs a good part of an ExifTool run, so
-        // workers decode them while this thread waits for ExifTool; the rows
-        // take them in order below.
-        ThumbnailBatch thumbnails(taken);
-        QCoreApplication::processEvents();
-        // One ExifTool serves every read of the pass; without one, each read
-        // runs a process of its own. It ends with the pass.
-        ReadContext reading;
-        std::unique_ptr<ExifToolSession> session;
-        if (const std::optional<QString> exiftool = _find_exiftool()) {
-            session = ExifToolSession::open(*exiftool);
-            reading.session = session.get();
-        }
-        MetadataMap metadata = read_metadata(taken, &reading);
-        ShellMap shell = ShellReader::_read_windows_shell_metadata(taken);
-        if (metadata.empty())
-            metadata = _retry_read_metadata_individually(taken, &reading);
-        session.reset();
-        if (shell.empty())
-            shell = ShellReader::_retry_read_windows_metadata_individually(taken);
-        const bool nothing_read = metadata.empty() && shell.empty();
-        // An ExifTool that hangs would hang the debug log's runs too.
-        if (nothing_read && !reading.gave_up()) {
-            const QString log = _write_metadata_debug_log(taken);
-            QMessageBox::warning(
-                this, QStringLiteral("Metadata not found"),
-                QStringLiteral("Could not read metadata for selected files.\n"
-                               "Check that ExifTool is available in the local tools folder or "
-                               "file metadata format.\n\nDebug log: ") +
-                    log);
-        }
-        const ShellRecord no_shell;
-        QStringList unread;
-        for (int i = 0; i < taken.size() && !_close_after_pass; ++i) {
-            const QString &path = taken.at(i);
-            const ExifRecord *found = metadata.find(path);
-            const ShellRecord *found_shell = shell.find(path);
-            const ShellRecord &shell_record = found_shell ? *found_shell : no_shell;
-            const ExifRecord record =
-                found ? ExifValues::decoded_record(ExifValues::without_extra_iptc(*found))
-                      : JsonValue::object();
-            ReadFacts facts;
-            facts.unread = !found;
-            facts.legacy_iptc = found && ExifValues::has_legacy_iptc(*found);
-            facts.title_tags = FieldExtraction::title_sources(record, shell_record);
-            facts.description_tags = FieldExtraction::description_sources(record, shell_record);
-            facts.title = FieldExtraction::pick_title(record, shell_record);
-            facts.description = FieldExtraction::pick_description(record, shell_record);
-            if (facts.unread)
-                unread << path;
-            _insert_row(path, facts.title, facts.description,
-                        FieldExtraction::pick_tags(record, shell_record), thumbnails.take(i),
-                        facts);
-            _update_loading(i + 1);
-            QCoreApplication::processEvents();
-        }
-        // When nothing at all was read the warning above has said so already.
-        if (!unread.isEmpty() && (!nothing_read || reading.gave_up()))
-            _report_unread_files(unread, reading.gave_up());
+        pass.read();
     } catch (const PassFailure &failure) {
         _stop_loading();
         _end_pass();
@@ -447,6 +385,28 @@ void TessarinWindow::add_files(const QStringList &paths)
                                   failure.reason());
         return;
     }
+    // An ExifTool that hangs would hang the debug log's runs too.
+    if (pass.nothing_read() && !pass.exiftool_hung()) {
+        const QString log = _write_metadata_debug_log(taken);
+        QMessageBox::warning(this, QStringLiteral("Metadata not found"),
+                             QStringLiteral("Could not read metadata for selected files.\n"
+                                            "Check that ExifTool is available in the local tools "
+                                            "folder or file metadata format.\n\nDebug log: ") +
+                                 log);
+    }
+    QStringList unread;
+    for (int i = 0; i < taken.size() && !_close_after_pass; ++i) {
+        IntakeRow row = pass.take_row(i);
+        if (row.facts.unread)
+            unread << row.path;
+        _insert_row(row.path, row.facts.title, row.facts.description, row.tags,
+                    std::move(row.thumbnail), row.facts);
+        _update_loading(i + 1);
+        QCoreApplication::processEvents();
+    }
+    // When nothing at all was read the warning above has said so already.
+    if (!unread.isEmpty() && (!pass.nothing_read() || pass.exiftool_hung()))
+        _report_unread_files(unread, pass.exiftool_hung());
     _stop_loading();
     _end_pass();
 }
@@ -655,25 +615,6 @@ void TessarinWindow::_refresh_exiftool_status()
         exiftool_status->setToolTip(
             QStringLiteral("ExifTool was not found in the local tools folder."));
     }
-}
-
-MetadataMap TessarinWindow::read_metadata(const QStringList &paths, ReadContext *context)
-{
-    if (paths.isEmpty())
-        return {};
-    const std::optional<QString> exiftool = _find_exiftool();
-    if (!exiftool)
-        return {};
-    return ExifToolReader::read_batch(*exiftool, paths, context);
-}
-
-MetadataMap TessarinWindow::_retry_read_metadata_individually(const QStringList &paths,
-                                                              ReadContext *context)
-{
-    const std::optional<QString> exiftool = _find_exiftool();
-    if (!exiftool)
-        return {};
-    return ExifToolReader::retry_batch(*exiftool, paths, context);
 }
 
 QString TessarinWindow::_write_metadata_debug_log(const QStringList &paths)

@@ -3,7 +3,6 @@
 #include "app/limits.h"
 #include "app/roweditors.h"
 #include "metadata/exifrecord.h"
-#include "metadata/exiftoolreader.h"
 #include "metadata/shellrecord.h"
 
 #include <QHash>
@@ -51,9 +50,6 @@ public:
 
     // Reading; each searches for ExifTool afresh.
     std::optional<QString> _find_exiftool();
-    MetadataMap read_metadata(const QStringList &paths, ReadContext *context = nullptr);
-    MetadataMap _retry_read_metadata_individually(const QStringList &paths,
-                                                  ReadContext *context = nullptr);
     QString _write_metadata_debug_log(const QStringList &paths);
 
     // Operations the controls, the passes and the tests drive directly.
