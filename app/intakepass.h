@@ -40,6 +40,9 @@ public:
     /// PassFailure when ExifTool cannot be started at all.
     void read();
 
+    /// Ends the reading before its next ExifTool run.
+    void stop() { m_reading.stop = true; }
+
     /// Neither ExifTool nor the shell gave anything for any file.
     bool nothing_read() const { return m_metadata.empty() && m_shell.empty(); }
     /// The reading stopped early because ExifTool kept running past its time limit.

@@ -247,6 +247,8 @@ void TessarinWindow::closeEvent(QCloseEvent *event)
             _close_after_pass = true;
             if (_save_pass)
                 _save_pass->stop();
+            if (_intake_pass)
+                _intake_pass->stop();
         }
         event->ignore();
         return;
@@ -374,9 +376,12 @@ void TessarinWindow::add_files(const QStringList &paths)
     _pass = Pass::Intake;
     _start_loading(taken.size());
     IntakePass pass(_find_exiftool(), taken);
+    _intake_pass = &pass;
     try {
         pass.read();
+        _intake_pass = nullptr;
     } catch (const PassFailure &failure) {
+        _intake_pass = nullptr;
         _stop_loading();
         _end_pass();
         QMessageBox::critical(this, QStringLiteral("Files not added"),
@@ -386,7 +391,7 @@ void TessarinWindow::add_files(const QStringList &paths)
         return;
     }
     // An ExifTool that hangs would hang the debug log's runs too.
-    if (pass.nothing_read() && !pass.exiftool_hung()) {
+    if (pass.nothing_read() && !pass.exiftool_hung() && !_close_after_pass) {
         const QString log = _write_metadata_debug_log(taken);
         QMessageBox::warning(this, QStringLiteral("Metadata not found"),
                              QStringLiteral("Could not read metadata for selected files.\n"

@@ -131,6 +131,8 @@ private:
     Pass _pass = Pass::None;
     /// The save pass while one runs, to be stopped when the window closes.
     class SavePass *_save_pass = nullptr;
+    /// The same for an intake.
+    class IntakePass *_intake_pass = nullptr;
     bool _close_after_pass = false;
     bool _settings_failure_reported = false;
 };

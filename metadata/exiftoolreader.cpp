@@ -117,7 +117,7 @@ ExifRecord ExifToolReader::_read_single_metadata(const QString &exiftool, const 
     request.timeout_ms = READ_TIMEOUT_MS;
     const QStringList charset_args = ExifToolLocator::_filename_charset_args();
     for (int run = 0; run < 3; ++run) {
-        if (context && context->gave_up())
+        if (context && context->ended())
             break;
         ProcessResult result;
         if (session) {
@@ -151,7 +151,7 @@ MetadataMap ExifToolReader::read_batch(const QString &exiftool, const QStringLis
 {
     MetadataMap map;
     for (const QString &path : paths) {
-        if (context && context->gave_up())
+        if (context && context->ended())
             break;
         store(map, path, _read_single_metadata(exiftool, path, context));
     }
@@ -163,7 +163,7 @@ MetadataMap ExifToolReader::retry_batch(const QString &exiftool, const QStringLi
 {
     MetadataMap map;
     for (const QString &path : paths) {
-        if (context && context->gave_up())
+        if (context && context->ended())
             break;
         try {
             store(map, path, _read_single_metadata(exiftool, path, context));

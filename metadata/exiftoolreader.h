@@ -17,7 +17,10 @@ struct ReadContext {
     /// Time-outs after which the pass reads no further file: an ExifTool that
     /// hangs then costs the pass about a minute, not minutes per file.
     static constexpr int MAX_TIMEOUTS = 3;
+    /// Set to end the reading before the next run (the window is closing).
+    bool stop = false;
     bool gave_up() const { return timeouts >= MAX_TIMEOUTS; }
+    bool ended() const { return stop || gave_up(); }
 };
 
 /// Reads files through ExifTool, one file at a time, with up to three runs per

@@ -40,7 +40,9 @@ void ProcessTree::adopt(QProcess &process)
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
     SetInformationJobObject(m_job, JobObjectExtendedLimitInformation, &limits, sizeof(limits));
-    // Children started from here on belong to the job as well.
+    // Children started from here on belong to the job as well. The child
+    // joins only once it runs, so a process it starts in that first moment
+    // stays outside the job.
     const HANDLE child =
         OpenProcess(PROCESS_SET_QUOTA | PROCESS_TERMINATE, FALSE, DWORD(process.processId()));
     if (child) {

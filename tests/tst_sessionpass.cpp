@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QTest>
 
@@ -153,6 +154,7 @@ private slots:
     void hungExifToolEndsTheReadingEarly();
     void secondSaveTouchesNoFile();
     void windowKeepsTurningDuringSlowRead();
+    void closeRequestIsAnsweredDuringSlowRead();
 };
 
 void TestSessionPass::sameRecordsAndFilesAsSeparateRuns()
@@ -343,6 +345,48 @@ void TestSessionPass::windowKeepsTurningDuringSlowRead()
     QVERIFY(!window.row_editors()[0].facts.unread);
     QCOMPARE(window.row_editors()[0].title->toPlainText(), QStringLiteral("Gated"));
     QVERIFY(messages.isEmpty());
+}
+
+void TestSessionPass::closeRequestIsAnsweredDuringSlowRead()
+{
+    TempAppDir app_dir;
+    app_dir.write_script(QStringLiteral("tools/exiftool/exiftool.exe"), fake_session_script());
+    const QString gate = app_dir.file(QStringLiteral("tools/exiftool/gate"));
+    const QString waiting = app_dir.file(QStringLiteral("tools/exiftool/waiting"));
+    QCOMPARE(::mkfifo(QFile::encodeName(gate).constData(), 0600), 0);
+    QTemporaryDir photos;
+    const QStringList paths{photos.filePath(QStringLiteral("a.jpg")),
+                            photos.filePath(QStringLiteral("b.jpg"))};
+    for (const QString &path : paths)
+        QVERIFY(write_test_image(path));
+
+    TessarinWindow window;
+    window.show();
+    QStringList messages;
+    // While the first read waits, the window is asked to close: it asks
+    // back at once, and the answer stops the pass once the read is let go.
+    bool asked = false;
+    connect(window.spinner_timer, &QTimer::timeout, &window, [&] {
+        if (asked || !QFile::exists(waiting))
+            return;
+        asked = true;
+        when_modal(
+            [&messages](QWidget *box) {
+                messages << box->windowTitle() + QLatin1Char('|') +
+                                qobject_cast<QMessageBox *>(box)->text();
+                qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click();
+            },
+            &window);
+        window.close();
+        QFile pipe(gate);
+        QVERIFY(pipe.open(QIODevice::WriteOnly));
+        pipe.write("go\n");
+    });
+    window.add_files(paths);
+    QVERIFY(asked);
+    QCOMPARE(messages, QStringList{"Confirm Exit|Files are being added. Stop and close the app?"});
+    QCOMPARE(window.row_editors().size(), std::size_t(0));
+    QTRY_VERIFY(!window.isVisible());
 }
 
 QTEST_MAIN(TestSessionPass)
