@@ -3,18 +3,14 @@
 #include "app/appdir.h"
 #include "app/appidentity.h"
 #include "app/folderwalk.h"
+#include "app/intakepass.h"
+#include "app/savepass.h"
 #include "app/savereport.h"
 #include "app/settings.h"
 #include "metadata/debuglog.h"
 #include "metadata/exiftoollocator.h"
-#include "metadata/exiftoolreader.h"
-#include "metadata/exifvalues.h"
-#include "metadata/fieldextraction.h"
 #include "metadata/passfailure.h"
 #include "metadata/paths.h"
-#include "metadata/rowwriter.h"
-#include "metadata/saveargs.h"
-#include "metadata/shellreader.h"
 #include "widgets/checkboxheader.h"
 #include "widgets/counterplaintextedit.h"
 #include "widgets/disclaimerdialog.h"
@@ -23,7 +19,6 @@
 #include "widgets/roundedtablewidget.h"
 #include "widgets/settingsdialog.h"
 #include "widgets/thumbnail.h"
-#include "widgets/thumbnailbatch.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -46,10 +41,6 @@
 namespace {
 constexpr int ROW_HEIGHT = 76;
 constexpr int SHOWN_UNREAD = 10;
-
-const QString UNREAD_REASON =
-    QStringLiteral("Its metadata could not be read when it was added, so Tessarin does not "
-                   "write to it. Clear the list and add it again to retry.");
 
 // The row check boxes and thumbnails are picked out by name in one sheet on the
 // table rather than given sheets of their own: a widget with a sheet of its own
@@ -252,8 +243,13 @@ void TessarinWindow::closeEvent(QCloseEvent *event)
                 ? QStringLiteral("Files are being saved. Stop after the current file and close?")
                 : QStringLiteral("Files are being added. Stop and close the app?"),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-        if (answer == QMessageBox::Yes)
+        if (answer == QMessageBox::Yes) {
             _close_after_pass = true;
+            if (_save_pass)
+                _save_pass->stop();
+            if (_intake_pass)
+                _intake_pass->stop();
+        }
         event->ignore();
         return;
     }
@@ -379,57 +375,13 @@ void TessarinWindow::add_files(const QStringList &paths)
 
     _pass = Pass::Intake;
     _start_loading(taken.size());
+    IntakePass pass(_find_exiftool(), taken);
+    _intake_pass = &pass;
     try {
-        // Decoding a photo's thumbnail costs a good part of an ExifTool run, so
-        // workers decode them while this thread waits for ExifTool; the rows
-        // take them in order below.
-        ThumbnailBatch thumbnails(taken);
-        QCoreApplication::processEvents();
-        MetadataMap metadata = read_metadata(taken);
-        ShellMap shell = ShellReader::_read_windows_shell_metadata(taken);
-        if (metadata.empty())
-            metadata = _retry_read_metadata_individually(taken);
-        if (shell.empty())
-            shell = ShellReader::_retry_read_windows_metadata_individually(taken);
-        const bool nothing_read = metadata.empty() && shell.empty();
-        if (nothing_read) {
-            const QString log = _write_metadata_debug_log(taken);
-            QMessageBox::warning(
-                this, QStringLiteral("Metadata not found"),
-                QStringLiteral("Could not read metadata for selected files.\n"
-                               "Check that ExifTool is available in the local tools folder or "
-                               "file metadata format.\n\nDebug log: ") +
-                    log);
-        }
-        const ShellRecord no_shell;
-        QStringList unread;
-        for (int i = 0; i < taken.size() && !_close_after_pass; ++i) {
-            const QString &path = taken.at(i);
-            const ExifRecord *found = metadata.find(path);
-            const ShellRecord *found_shell = shell.find(path);
-            const ShellRecord &shell_record = found_shell ? *found_shell : no_shell;
-            const ExifRecord record =
-                found ? ExifValues::decoded_record(ExifValues::without_extra_iptc(*found))
-                      : JsonValue::object();
-            ReadFacts facts;
-            facts.unread = !found;
-            facts.legacy_iptc = found && ExifValues::has_legacy_iptc(*found);
-            facts.title_tags = FieldExtraction::title_sources(record, shell_record);
-            facts.description_tags = FieldExtraction::description_sources(record, shell_record);
-            facts.title = FieldExtraction::pick_title(record, shell_record);
-            facts.description = FieldExtraction::pick_description(record, shell_record);
-            if (facts.unread)
-                unread << path;
-            _insert_row(path, facts.title, facts.description,
-                        FieldExtraction::pick_tags(record, shell_record), thumbnails.take(i),
-                        facts);
-            _update_loading(i + 1);
-            QCoreApplication::processEvents();
-        }
-        // When nothing at all was read the warning above has said so already.
-        if (!unread.isEmpty() && !nothing_read)
-            _report_unread_files(unread);
+        pass.read();
+        _intake_pass = nullptr;
     } catch (const PassFailure &failure) {
+        _intake_pass = nullptr;
         _stop_loading();
         _end_pass();
         QMessageBox::critical(this, QStringLiteral("Files not added"),
@@ -438,6 +390,28 @@ void TessarinWindow::add_files(const QStringList &paths)
                                   failure.reason());
         return;
     }
+    // An ExifTool that hangs would hang the debug log's runs too.
+    if (pass.nothing_read() && !pass.exiftool_hung() && !_close_after_pass) {
+        const QString log = _write_metadata_debug_log(taken);
+        QMessageBox::warning(this, QStringLiteral("Metadata not found"),
+                             QStringLiteral("Could not read metadata for selected files.\n"
+                                            "Check that ExifTool is available in the local tools "
+                                            "folder or file metadata format.\n\nDebug log: ") +
+                                 log);
+    }
+    QStringList unread;
+    for (int i = 0; i < taken.size() && !_close_after_pass; ++i) {
+        IntakeRow row = pass.take_row(i);
+        if (row.facts.unread)
+            unread << row.path;
+        _insert_row(row.path, row.facts.title, row.facts.description, row.tags,
+                    std::move(row.thumbnail), row.facts);
+        _update_loading(i + 1);
+        QCoreApplication::processEvents();
+    }
+    // When nothing at all was read the warning above has said so already.
+    if (!unread.isEmpty() && (!pass.nothing_read() || pass.exiftool_hung()))
+        _report_unread_files(unread, pass.exiftool_hung());
     _stop_loading();
     _end_pass();
 }
@@ -491,7 +465,7 @@ void TessarinWindow::_insert_row(const QString &path, const QString &title,
             edit->setReadOnly(true);
             edit->setPlaceholderText(QStringLiteral("Not read: left unchanged"));
         }
-        title_edit->setToolTip(path + QStringLiteral("\n") + UNREAD_REASON);
+        title_edit->setToolTip(path + QStringLiteral("\n") + SavePass::UNREAD_REASON);
     }
     table->setCellWidget(row, 2, title_edit);
     table->setCellWidget(row, 3, description_edit);
@@ -648,24 +622,6 @@ void TessarinWindow::_refresh_exiftool_status()
     }
 }
 
-MetadataMap TessarinWindow::read_metadata(const QStringList &paths)
-{
-    if (paths.isEmpty())
-        return {};
-    const std::optional<QString> exiftool = _find_exiftool();
-    if (!exiftool)
-        return {};
-    return ExifToolReader::read_batch(*exiftool, paths);
-}
-
-MetadataMap TessarinWindow::_retry_read_metadata_individually(const QStringList &paths)
-{
-    const std::optional<QString> exiftool = _find_exiftool();
-    if (!exiftool)
-        return {};
-    return ExifToolReader::retry_batch(*exiftool, paths);
-}
-
 QString TessarinWindow::_write_metadata_debug_log(const QStringList &paths)
 {
     return MetadataDebugLog::write(paths, _find_exiftool());
@@ -689,78 +645,30 @@ void TessarinWindow::save_all()
                                              "Place ExifTool in the local tools folder."));
         return;
     }
-    const QString working_directory = ExifToolLocator::working_directory(*exiftool);
-    const QStringList charset_args = ExifToolLocator::_filename_charset_args();
-    QStringList errors;
-    QStringList warnings;
-    int written = 0;
-    const auto entry = [&exiftool](const RowEditors &row, const QString &message) {
-        return row.path + QStringLiteral("\nExifTool: ") + *exiftool + QLatin1Char('\n') + message;
-    };
-
     _pass = Pass::Save;
     _start_loading(int(rows.size()));
-    try {
-        for (std::size_t i = 0; i < rows.size() && !_close_after_pass; ++i) {
-            const RowEditors &row = rows[i];
-            if (row.facts.unread) {
-                errors << entry(row, UNREAD_REASON);
-            } else if (!is_regular_file(row.path)) {
-                // ExifTool given a folder writes every image inside it.
-                errors << entry(row, QStringLiteral("It is no longer a file (it was moved, "
-                                                    "deleted or replaced), so nothing was "
-                                                    "written."));
-            } else {
-                const QString title =
-                    SaveArguments::written_value(row.title->text(), row.facts.title);
-                const QString description =
-                    SaveArguments::written_value(row.description->text(), row.facts.description);
-                const auto lines_for = [&](bool windows_fields) {
-                    return SaveArguments::argument_lines(title, description, row.tags->text(),
-                                                         row.path, row.facts, windows_fields);
-                };
-                WriteOutcome outcome = write_row(*exiftool, working_directory, charset_args,
-                                                 lines_for(true), row.path);
-                QString warning = outcome.message;
-                if (outcome.exif_too_large) {
-                    // The Windows fields would push the EXIF block past what one
-                    // JPEG segment holds; rather that than a file other programs
-                    // cannot read.
-                    outcome = write_row(*exiftool, working_directory, charset_args,
-                                        lines_for(false), row.path);
-                    warning = QStringLiteral(
-                        "Saved without the Windows title, subject and keywords fields, which "
-                        "were cleared: with them the EXIF block would have grown past 64 KB, "
-                        "which other programs cannot read.");
-                    if (!outcome.message.isEmpty())
-                        warning += QLatin1Char('\n') + outcome.message;
-                }
-                if (!outcome.written)
-                    errors << entry(row, outcome.message);
-                else if (!warning.isEmpty())
-                    warnings << entry(row, warning);
-                if (outcome.written)
-                    ++written;
-            }
-            _update_loading(int(i) + 1);
-            QCoreApplication::processEvents();
-        }
-    } catch (const PassFailure &failure) {
-        _stop_loading();
-        _end_pass();
-        QMessageBox::critical(
-            this, QStringLiteral("Save stopped"),
-            QStringLiteral("Saving stopped after %1 of %2 files were written.\n\n%3")
-                .arg(written)
-                .arg(rows.size())
-                .arg(failure.reason()));
-        return;
-    }
+    SavePass pass(*exiftool, rows);
+    connect(&pass, &SavePass::progress, this, [this](int done) {
+        _update_loading(done);
+        QCoreApplication::processEvents();
+    });
+    _save_pass = &pass;
+    const bool finished = pass.run();
+    _save_pass = nullptr;
     _stop_loading();
     const bool closing = _close_after_pass;
     _end_pass();
+    if (!finished) {
+        QMessageBox::critical(
+            this, QStringLiteral("Save stopped"),
+            QStringLiteral("Saving stopped after %1 of %2 files were written.\n\n%3")
+                .arg(pass.written())
+                .arg(rows.size())
+                .arg(pass.failure()));
+        return;
+    }
     if (!closing)
-        _show_save_report(errors, warnings);
+        _show_save_report(pass.errors(), pass.warnings());
 }
 
 void TessarinWindow::_show_save_report(const QStringList &errors, const QStringList &warnings)
@@ -775,11 +683,17 @@ void TessarinWindow::_show_save_report(const QStringList &errors, const QStringL
     box.exec();
 }
 
-void TessarinWindow::_report_unread_files(const QStringList &paths)
+void TessarinWindow::_report_unread_files(const QStringList &paths, bool exiftool_hung)
 {
-    QString text = QStringLiteral("The metadata of these files could not be read. Their rows are "
-                                  "marked \"Not read\" and Save leaves the files unchanged:\n\n") +
-                   paths.mid(0, SHOWN_UNREAD).join(QLatin1Char('\n'));
+    QString text;
+    if (exiftool_hung) {
+        text = QStringLiteral("ExifTool stopped answering: %1 reads ran past their time limit, so "
+                              "Tessarin stopped reading. ")
+                   .arg(ReadContext::MAX_TIMEOUTS);
+    }
+    text += QStringLiteral("The metadata of these files could not be read. Their rows are "
+                           "marked \"Not read\" and Save leaves the files unchanged:\n\n") +
+            paths.mid(0, SHOWN_UNREAD).join(QLatin1Char('\n'));
     const int more = int(paths.size()) - SHOWN_UNREAD;
     if (more == 1)
         text += QStringLiteral("\n\n1 more file was not read.");

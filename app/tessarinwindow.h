@@ -50,8 +50,6 @@ public:
 
     // Reading; each searches for ExifTool afresh.
     std::optional<QString> _find_exiftool();
-    MetadataMap read_metadata(const QStringList &paths);
-    MetadataMap _retry_read_metadata_individually(const QStringList &paths);
     QString _write_metadata_debug_log(const QStringList &paths);
 
     // Operations the controls, the passes and the tests drive directly.
@@ -113,7 +111,7 @@ private:
     bool _refuse_while_busy(const QString &title);
     void _end_pass();
     void _report_settings_write_failure(const QString &reason);
-    void _report_unread_files(const QStringList &paths);
+    void _report_unread_files(const QStringList &paths, bool exiftool_hung = false);
     void _show_save_report(const QStringList &errors, const QStringList &warnings);
 
     std::vector<RowEditors> rows;
@@ -131,6 +129,10 @@ private:
     int _spinner_angle = 0;
 
     Pass _pass = Pass::None;
+    /// The save pass while one runs, to be stopped when the window closes.
+    class SavePass *_save_pass = nullptr;
+    /// The same for an intake.
+    class IntakePass *_intake_pass = nullptr;
     bool _close_after_pass = false;
     bool _settings_failure_reported = false;
 };

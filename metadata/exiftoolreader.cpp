@@ -1,10 +1,12 @@
 #include "metadata/exiftoolreader.h"
 
 #include "metadata/exiftoollocator.h"
+#include "metadata/exiftoolsession.h"
 #include "metadata/exifvalues.h"
 #include "metadata/passfailure.h"
 #include "metadata/paths.h"
 #include "metadata/processlauncher.h"
+#include "metadata/saveargs.h"
 
 namespace {
 bool is_empty_record(const ExifRecord &record)
@@ -102,8 +104,10 @@ QStringList ExifToolReader::run_arguments(int run, const QStringList &charset_ar
     return args;
 }
 
-ExifRecord ExifToolReader::_read_single_metadata(const QString &exiftool, const QString &path)
+ExifRecord ExifToolReader::_read_single_metadata(const QString &exiftool, const QString &path,
+                                                 ReadContext *context)
 {
+    ExifToolSession *session = context ? context->session : nullptr;
     ProcessRequest request;
     request.program = exiftool;
     request.working_directory = ExifToolLocator::working_directory(exiftool);
@@ -113,14 +117,28 @@ ExifRecord ExifToolReader::_read_single_metadata(const QString &exiftool, const 
     request.timeout_ms = READ_TIMEOUT_MS;
     const QStringList charset_args = ExifToolLocator::_filename_charset_args();
     for (int run = 0; run < 3; ++run) {
-        request.arguments = run_arguments(run, charset_args, path);
-        const ProcessResult result = run_process(request);
+        if (context && context->ended())
+            break;
+        ProcessResult result;
+        if (session) {
+            // The session sets the file-name charset for every command.
+            QStringList lines;
+            for (const QString &argument : run_arguments(run, {}, path))
+                lines << SaveArguments::argument_line(argument);
+            result = session->execute(lines, context->timeout_ms);
+        } else {
+            request.arguments = run_arguments(run, charset_args, path);
+            result = run_process(request);
+        }
         if (!result.started) {
             throw PassFailure(QStringLiteral("ExifTool could not be started (%1): %2")
                                   .arg(exiftool, result.error_text));
         }
-        if (result.timed_out)
+        if (result.timed_out) {
+            if (context)
+                ++context->timeouts;
             continue;
+        }
         ExifRecord record = _parse_exiftool_json(result.standard_output);
         if (!is_empty_record(record))
             return record;
@@ -128,20 +146,27 @@ ExifRecord ExifToolReader::_read_single_metadata(const QString &exiftool, const 
     return JsonValue::object();
 }
 
-MetadataMap ExifToolReader::read_batch(const QString &exiftool, const QStringList &paths)
-{
-    MetadataMap map;
-    for (const QString &path : paths)
-        store(map, path, _read_single_metadata(exiftool, path));
-    return map;
-}
-
-MetadataMap ExifToolReader::retry_batch(const QString &exiftool, const QStringList &paths)
+MetadataMap ExifToolReader::read_batch(const QString &exiftool, const QStringList &paths,
+                                       ReadContext *context)
 {
     MetadataMap map;
     for (const QString &path : paths) {
+        if (context && context->ended())
+            break;
+        store(map, path, _read_single_metadata(exiftool, path, context));
+    }
+    return map;
+}
+
+MetadataMap ExifToolReader::retry_batch(const QString &exiftool, const QStringList &paths,
+                                        ReadContext *context)
+{
+    MetadataMap map;
+    for (const QString &path : paths) {
+        if (context && context->ended())
+            break;
         try {
-            store(map, path, _read_single_metadata(exiftool, path));
+            store(map, path, _read_single_metadata(exiftool, path, context));
         } catch (...) {
             // One file that cannot be read must not cost the others theirs.
         }

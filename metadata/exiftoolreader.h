@@ -5,6 +5,24 @@
 #include <QString>
 #include <QStringList>
 
+class ExifToolSession;
+
+/// What the reads of one pass share: the ExifTool session they go through
+/// (none: one process per run) and the time-outs met so far.
+struct ReadContext {
+    ExifToolSession *session = nullptr;
+    /// Time limit of one read in the session.
+    int timeout_ms = 20000;
+    int timeouts = 0;
+    /// Time-outs after which the pass reads no further file: an ExifTool that
+    /// hangs then costs the pass about a minute, not minutes per file.
+    static constexpr int MAX_TIMEOUTS = 3;
+    /// Set to end the reading before the next run (the window is closing).
+    bool stop = false;
+    bool gave_up() const { return timeouts >= MAX_TIMEOUTS; }
+    bool ended() const { return stop || gave_up(); }
+};
+
 /// Reads files through ExifTool, one file at a time, with up to three runs per
 /// file (grouped tag names, plain tag names, everything).
 class ExifToolReader final
@@ -23,11 +41,15 @@ public:
 
     /// The first non-empty record of up to three runs, or an empty object.
     /// Throws PassFailure when ExifTool cannot be started.
-    static ExifRecord _read_single_metadata(const QString &exiftool, const QString &path);
+    static ExifRecord _read_single_metadata(const QString &exiftool, const QString &path,
+                                            ReadContext *context = nullptr);
 
-    /// Reads every path; files without a record are left out. Lets PassFailure out.
-    static MetadataMap read_batch(const QString &exiftool, const QStringList &paths);
+    /// Reads every path; files without a record are left out, and so are the
+    /// files after the context gave up. Lets PassFailure out.
+    static MetadataMap read_batch(const QString &exiftool, const QStringList &paths,
+                                  ReadContext *context = nullptr);
 
     /// As read_batch, but any failure of one file only leaves that file out.
-    static MetadataMap retry_batch(const QString &exiftool, const QStringList &paths);
+    static MetadataMap retry_batch(const QString &exiftool, const QStringList &paths,
+                                   ReadContext *context = nullptr);
 };

@@ -92,3 +92,8 @@ void set_process_runner(ProcessRunner runner)
 {
     current_runner() = std::move(runner);
 }
+
+bool process_runner_replaced()
+{
+    return bool(current_runner());
+}

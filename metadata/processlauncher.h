@@ -46,6 +46,10 @@ ProcessResult run_qprocess(const ProcessRequest &request);
 /// an empty function restores the real one.
 void set_process_runner(ProcessRunner runner);
 
+/// True while a replacement runner is in force: every run is then meant to
+/// pass through it, so nothing may go around it through a session.
+bool process_runner_replaced();
+
 /// Decodes captured output as UTF-8 (invalid bytes become U+FFFD) and turns
 /// CR LF and lone CR into line feeds.
 QString decode_process_output(const QByteArray &bytes);

@@ -1,5 +1,6 @@
 #include "metadata/rowwriter.h"
 
+#include "metadata/exiftoolsession.h"
 #include "metadata/passfailure.h"
 #include "metadata/processlauncher.h"
 #include "metadata/saveargs.h"
@@ -41,31 +42,9 @@ QString crash_message(const ProcessResult &result, const QString &path)
     return message;
 }
 
-} // namespace
-
-WriteOutcome write_row(const QString &exiftool, const QString &working_directory,
-                       const QStringList &charset_args, const QStringList &argument_lines,
-                       const QString &path)
+// How a write ended, from what its run gave.
+WriteOutcome outcome_of(const ProcessResult &result, const QString &exiftool, const QString &path)
 {
-    QTemporaryFile file(QDir(QDir::tempPath()).filePath(QStringLiteral("tessarin-XXXXXX.args")));
-    const QByteArray content = SaveArguments::argument_file_bytes(argument_lines);
-    if (!file.open() || file.write(content) != content.size() || !file.flush()) {
-        throw PassFailure(QStringLiteral("An argument file could not be written in %1: %2")
-                              .arg(QDir::toNativeSeparators(QDir::tempPath()), file.errorString()));
-    }
-    // Close the handle so ExifTool can read the file on every system; the
-    // QTemporaryFile still removes it when it goes out of scope.
-    file.close();
-
-    ProcessRequest request;
-    request.program = exiftool;
-    request.arguments = charset_args;
-    request.arguments << QStringLiteral("-@") << QDir::toNativeSeparators(file.fileName());
-    request.working_directory = working_directory;
-    request.timeout_ms = WRITE_TIMEOUT_MS;
-    const ProcessResult result = run_process(request);
-    file.remove();
-
     if (!result.started) {
         throw PassFailure(QStringLiteral("ExifTool could not be started (%1): %2")
                               .arg(exiftool, result.error_text));
@@ -91,6 +70,40 @@ WriteOutcome write_row(const QString &exiftool, const QString &working_directory
     outcome.exif_too_large = said.contains(EXIF_TOO_LARGE);
     outcome.message = said.isEmpty() ? QStringLiteral("Unknown error") : bounded_excerpt(said);
     return outcome;
+}
+
+} // namespace
+
+WriteOutcome write_row(const QString &exiftool, const QString &working_directory,
+                       const QStringList &charset_args, const QStringList &argument_lines,
+                       const QString &path)
+{
+    QTemporaryFile file(QDir(QDir::tempPath()).filePath(QStringLiteral("tessarin-XXXXXX.args")));
+    const QByteArray content = SaveArguments::argument_file_bytes(argument_lines);
+    if (!file.open() || file.write(content) != content.size() || !file.flush()) {
+        throw PassFailure(QStringLiteral("An argument file could not be written in %1: %2")
+                              .arg(QDir::toNativeSeparators(QDir::tempPath()), file.errorString()));
+    }
+    // Close the handle so ExifTool can read the file on every system; the
+    // QTemporaryFile still removes it when it goes out of scope.
+    file.close();
+
+    ProcessRequest request;
+    request.program = exiftool;
+    request.arguments = charset_args;
+    request.arguments << QStringLiteral("-@") << QDir::toNativeSeparators(file.fileName());
+    request.working_directory = working_directory;
+    request.timeout_ms = WRITE_TIMEOUT_MS;
+    const ProcessResult result = run_process(request);
+    file.remove();
+
+    return outcome_of(result, exiftool, path);
+}
+
+WriteOutcome write_row(ExifToolSession &session, const QStringList &argument_lines,
+                       const QString &path)
+{
+    return outcome_of(session.execute(argument_lines, WRITE_TIMEOUT_MS), session.program(), path);
 }
 
 QString bounded_excerpt(const QString &text)

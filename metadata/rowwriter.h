@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class ExifToolSession;
+
 /// Save runs have no time limit of their own; a run that has not ended after
 /// this long (a hung ExifTool) is stopped so the program never freezes for good.
 /// Large TIFF files take seconds to rewrite, so the cut-off is generous.
@@ -26,6 +28,12 @@ struct WriteOutcome {
 /// be started at all.
 WriteOutcome write_row(const QString &exiftool, const QString &working_directory,
                        const QStringList &charset_args, const QStringList &argument_lines,
+                       const QString &path);
+
+/// The same write through the pass's ExifTool session, which takes the lines
+/// as they are; what it gives is judged as a run of its own would be. Throws
+/// PassFailure when the session cannot be started again after a fault.
+WriteOutcome write_row(ExifToolSession &session, const QStringList &argument_lines,
                        const QString &path);
 
 /// At most a few lines and characters of what ExifTool printed, so one run

@@ -278,6 +278,16 @@ QStringList SaveArguments::argument_lines(const QString &title_text,
     return lines;
 }
 
+bool SaveArguments::_is_source_tag(const QString &tag)
+{
+    return is_source_tag(tag);
+}
+
+QString SaveArguments::argument_line(const QString &argument)
+{
+    return written_line(argument);
+}
+
 QByteArray SaveArguments::argument_file_bytes(const QStringList &lines)
 {
 #ifdef Q_OS_WIN

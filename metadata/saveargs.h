@@ -38,6 +38,14 @@ public:
                                       const QString &tags_text, const QString &path,
                                       const ReadFacts &facts = {}, bool windows_fields = true);
 
+    /// Whether a field named as the source of a shown title or description is
+    /// one that saving writes as well.
+    static bool _is_source_tag(const QString &tag);
+
+    /// The line that ExifTool reads back as exactly this one argument: the
+    /// argument itself, or its C-string form when a plain line would not do.
+    static QString argument_line(const QString &argument);
+
     /// The file's content: each line ended by the platform's line ending, in
     /// UTF-8 without a byte-order mark; in the Windows field lines a character
     /// outside the Basic Multilingual Plane is written as its two UTF-16 halves.

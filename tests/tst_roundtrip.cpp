@@ -315,9 +315,11 @@ void TestRoundTrip::unreadFileIsLeftAlone()
     QVERIFY(write_test_image(bad));
     run_system_exiftool(
         {"-overwrite_original", "-XMP-dc:Title=Keep me", "-IPTC:Keywords=old", bad});
-    // The real ExifTool, except that every read of bad.jpg prints garbage and fails.
+    // The real ExifTool, except that every read of bad.jpg prints garbage and
+    // fails; it refuses to run as a session, so each read is a run of its own.
     app_dir.write_script(QStringLiteral("exiftool.exe"),
                          "#!/bin/sh\n"
+                         "[ \"$1\" = -stay_open ] && exit 1\n"
                          "for a in \"$@\"; do last=$a; done\n"
                          "case \"$last\" in */bad.jpg) echo 'garbage ['; exit 1;; esac\n"
                          "exec " +

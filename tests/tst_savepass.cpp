@@ -342,12 +342,14 @@ void TestSavePass::crashIsToldWithItsLeftover()
 {
     TempAppDir app_dir;
     // Passes both probes; on a write it leaves its temporary file beside the
-    // photo, as ExifTool does while writing, and is killed.
-    app_dir.write_script(QStringLiteral("exiftool.exe"),
-                         "#!/bin/sh\nprev=\nfor a in \"$@\"; do\n"
-                         "  if [ \"$prev\" = -@ ]; then p=$(tail -n 1 \"$a\"); "
-                         ": > \"${p}_exiftool_tmp\"; kill -9 $$; fi\n"
-                         "  prev=$a\ndone\necho 12.57\n");
+    // photo, as ExifTool does while writing, and is killed. It refuses to run
+    // as a session, so each write is a run of its own.
+    app_dir.write_script(
+        QStringLiteral("exiftool.exe"),
+        "#!/bin/sh\n[ \"$1\" = -stay_open ] && exit 1\nprev=\nfor a in \"$@\"; do\n"
+        "  if [ \"$prev\" = -@ ]; then p=$(tail -n 1 \"$a\"); "
+        ": > \"${p}_exiftool_tmp\"; kill -9 $$; fi\n"
+        "  prev=$a\ndone\necho 12.57\n");
     QTemporaryDir photos;
     const QString jpg = photos.filePath(QStringLiteral("a.jpg"));
     QVERIFY(write_test_image(jpg));

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "metadata/processlauncher.h"
+#include "metadata/processtree.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QEventLoop;
+class QProcess;
+
+/// One ExifTool kept running for a whole pass ("-stay_open True -@ -"), so a
+/// read or a write costs what ExifTool's own work costs rather than the start
+/// of a Perl program each time. Each command gets exactly the arguments a run
+/// of its own would get, as UTF-8 lines with the file-name charset set to
+/// UTF-8, and gives a ProcessResult as that run would. A command that runs
+/// past its time limit, a session that dies or that prints what it should not
+/// costs that command its output; the session is killed with every process
+/// it started and starts afresh for the next command.
+///
+/// While a command runs, the calling thread's events are processed, so a
+/// window driving a pass keeps painting and answering.
+class ExifToolSession final : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// Standard output a command may give at most; a read record is far
+    /// smaller, so more means ExifTool is not answering what was asked.
+    static constexpr qint64 DEFAULT_OUTPUT_LIMIT = qint64(64) << 20;
+    /// Standard error kept per command: the start of it, enough for a report.
+    static constexpr qint64 ERROR_KEPT = qint64(64) << 10;
+
+    explicit ExifToolSession(const QString &exiftool, QObject *parent = nullptr);
+    /// Ends the session (see end()).
+    ~ExifToolSession() override;
+
+    /// A started session for a pass, or none when no session can be started
+    /// (the pass then makes one process per run) or when a replacement
+    /// process runner must see every run.
+    static std::unique_ptr<ExifToolSession> open(const QString &exiftool);
+
+    /// The arguments the session is started with.
+    static QStringList launch_arguments();
+
+    /// Starts ExifTool and waits for its version, the sign that it reads
+    /// commands. False, with error_text() saying why, when it does not.
+    bool start();
+
+    /// Sends one command, given as argument-file lines (see
+    /// SaveArguments::argument_line), and waits for its end, restarting the session first
+    /// when an earlier command left it dead. `started` is false only when the
+    /// session could not be (re)started. `exit_code` is ExifTool's own status
+    /// for the command (0 for success, 1 for an error, 2 for a failed "-if").
+    ProcessResult execute(const QStringList &lines, int timeout_ms);
+
+    /// Asks ExifTool to stop and waits a moment for it; kills it when it does
+    /// not. Nothing of the session is left running afterwards.
+    void end();
+
+    bool running() const;
+    const QString &program() const { return m_program; }
+    const QString &error_text() const { return m_error; }
+    /// How many times ExifTool was started for this session.
+    int starts() const { return m_starts; }
+    void set_output_limit(qint64 bytes) { m_output_limit = bytes; }
+
+private:
+    struct Frame;
+
+    void take_output();
+    void take_error();
+    void kill();
+    bool command_done() const;
+
+    QString m_program;
+    QString m_error;
+    std::unique_ptr<QProcess> m_process;
+    ProcessTree m_tree;
+    std::unique_ptr<Frame> m_out;
+    std::unique_ptr<Frame> m_err;
+    QEventLoop *m_loop = nullptr;
+    bool m_unsolicited = false;
+    int m_command = 0;
+    int m_starts = 0;
+    qint64 m_output_limit = DEFAULT_OUTPUT_LIMIT;
+};

@@ -1,0 +1,393 @@
+// The intake and save passes through one ExifTool session: the same records
+// and byte-identical files as one process per run, awkward paths, and an
+// ExifTool that hangs.
+#include "app/roweditors.h"
+#include "app/tessarinwindow.h"
+#include "metadata/exiftoolreader.h"
+#include "metadata/exiftoolsession.h"
+#include "metadata/processlauncher.h"
+#include "metadata/saveargs.h"
+#include "support/fakesession.h"
+#include "support/testsupport.h"
+#include "widgets/counterplaintextedit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTest>
+
+#include <QTimer>
+
+#include <sys/stat.h>
+
+namespace {
+// Puts the real process runner back when a test that replaced it ends.
+struct RunnerRestorer {
+    ~RunnerRestorer() { set_process_runner({}); }
+};
+
+void collect_messages(QStringList &texts, QObject *context)
+{
+    when_modal(
+        [&texts, context](QWidget *widget) {
+            texts << widget->windowTitle() + QLatin1Char('|') +
+                         qobject_cast<QMessageBox *>(widget)->text();
+            qobject_cast<QDialog *>(widget)->accept();
+            collect_messages(texts, context);
+        },
+        context);
+}
+
+QByteArray bytes_of(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What shows that a file was written: ExifTool replaces it with a new file,
+// which has an inode of its own, and sets its modification time.
+struct FileState {
+    ino_t inode = 0;
+    timespec modified = {};
+    QByteArray bytes;
+    bool operator==(const FileState &other) const
+    {
+        return inode == other.inode && modified.tv_sec == other.modified.tv_sec &&
+               modified.tv_nsec == other.modified.tv_nsec && bytes == other.bytes;
+    }
+};
+
+FileState state_of(const QString &path)
+{
+    FileState state;
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0) {
+        state.inode = info.st_ino;
+        state.modified = info.st_mtim;
+    }
+    state.bytes = bytes_of(path);
+    return state;
+}
+
+// The system ExifTool behind a wrapper that notes each session it is started as.
+QString wrapped_exiftool(TempAppDir &app_dir)
+{
+    return app_dir.write_script(QStringLiteral("tools/exiftool/exiftool.exe"),
+                                "#!/bin/sh\n[ \"$1\" = -stay_open ] && echo session >> \"" +
+                                    app_dir.file(QStringLiteral("sessions.log")).toUtf8() +
+                                    "\"\nexec " + system_exiftool().toUtf8() + " \"$@\"\n");
+}
+
+int sessions_started(const TempAppDir &app_dir)
+{
+    return int(bytes_of(app_dir.file(QStringLiteral("sessions.log"))).count('\n'));
+}
+
+// What a pass showed of each row and what it learned for saving.
+QString row_text(const RowEditors &row)
+{
+    const ShownValues shown = shown_in(row);
+    return QStringList{shown.title,
+                       shown.description,
+                       shown.tags.join(QLatin1Char(',')),
+                       row.facts.unread ? "unread" : "read",
+                       row.facts.legacy_iptc ? "legacy" : "utf8",
+                       row.facts.title_tags.join(QLatin1Char(',')),
+                       row.facts.description_tags.join(QLatin1Char(','))}
+        .join(QLatin1Char('|'));
+}
+
+struct PassOutcome {
+    QStringList rows;
+    QStringList messages;
+};
+
+// Adds the files, edits every other row, saves, and gives what the window showed.
+PassOutcome add_edit_save(const QStringList &paths)
+{
+    PassOutcome outcome;
+    TessarinWindow window;
+    collect_messages(outcome.messages, &window);
+    window.add_files(paths);
+    for (const RowEditors &row : window.row_editors())
+        outcome.rows << row_text(row);
+    for (std::size_t i = 0; i < window.row_editors().size(); i += 2) {
+        const RowEditors &row = window.row_editors()[i];
+        row.title->setPlainText(QStringLiteral("Neu – 新しい 😀"));
+        row.tags->setPlainText(QStringLiteral("eins, zwei; drei"));
+    }
+    window.save_all();
+    return outcome;
+}
+
+// The fixture files: one of each format, holding text the program reads.
+QStringList write_fixtures(const QString &folder)
+{
+    QStringList paths;
+    for (const char *suffix : {"jpg", "png", "tif", "webp"}) {
+        const QString path = folder + QStringLiteral("/photo.") + QLatin1String(suffix);
+        if (!write_test_image(path))
+            return {};
+        run_system_exiftool({"-overwrite_original", "-XMP-dc:Title=Été à Zürich",
+                             "-XMP-dc:Description=Zwei\nZeilen", "-XMP-dc:Subject=alt",
+                             "-XMP-dc:Title-de=Sommer", "-XPTitle=Fenster", path});
+        paths << path;
+    }
+    // A JPEG whose IPTC is in a legacy code page, which saving converts.
+    const QString legacy = folder + QStringLiteral("/legacy.jpg");
+    if (!write_test_image(legacy))
+        return {};
+    run_system_exiftool({"-overwrite_original", "-charset", "iptc=Latin", "-IPTC:ObjectName=Café",
+                         "-IPTC:Keywords=Crème", legacy});
+    return paths << legacy;
+}
+} // namespace
+
+class TestSessionPass final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sameRecordsAndFilesAsSeparateRuns();
+    void awkwardPathsReadAndSave();
+    void hungExifToolEndsTheReadingEarly();
+    void secondSaveTouchesNoFile();
+    void windowKeepsTurningDuringSlowRead();
+    void closeRequestIsAnsweredDuringSlowRead();
+};
+
+void TestSessionPass::sameRecordsAndFilesAsSeparateRuns()
+{
+    TempAppDir app_dir;
+    const QString exiftool = wrapped_exiftool(app_dir);
+    QTemporaryDir photos;
+    QVERIFY(QDir(photos.path()).mkpath(QStringLiteral("session")));
+    QVERIFY(QDir(photos.path()).mkpath(QStringLiteral("runs")));
+    const QStringList in_session = write_fixtures(photos.filePath(QStringLiteral("session")));
+    const QStringList in_runs = write_fixtures(photos.filePath(QStringLiteral("runs")));
+    QCOMPARE(in_session.size(), 5);
+    QCOMPARE(in_runs.size(), 5);
+
+    // Every read run answers alike in both ways.
+    {
+        ExifToolSession session(exiftool);
+        QVERIFY(session.start());
+        for (const QString &path : in_session) {
+            for (int run = 0; run < 3; ++run) {
+                QStringList lines;
+                for (const QString &argument : ExifToolReader::run_arguments(run, {}, path))
+                    lines << SaveArguments::argument_line(argument);
+                ProcessRequest request;
+                request.program = exiftool;
+                request.arguments = ExifToolReader::run_arguments(
+                    run, {QStringLiteral("-charset"), QStringLiteral("filename=UTF8")}, path);
+                QCOMPARE(session.execute(lines, 600000).standard_output,
+                         run_qprocess(request).standard_output);
+            }
+        }
+    }
+
+    const int before = sessions_started(app_dir);
+    const PassOutcome through_session = add_edit_save(in_session);
+    QCOMPARE(sessions_started(app_dir), before + 2); // one for intake, one for save
+    PassOutcome through_runs;
+    {
+        // A runner of its own keeps every run a process of its own.
+        RunnerRestorer restorer;
+        set_process_runner(run_qprocess);
+        through_runs = add_edit_save(in_runs);
+    }
+    QCOMPARE(sessions_started(app_dir), before + 2);
+
+    QCOMPARE(through_session.rows, through_runs.rows);
+    QCOMPARE(through_session.messages, through_runs.messages);
+    QCOMPARE(through_session.messages.size(), 1);
+    QVERIFY2(through_session.messages[0].startsWith(QStringLiteral("Save|")),
+             qPrintable(through_session.messages[0]));
+    for (int i = 0; i < in_session.size(); ++i) {
+        const QByteArray written = bytes_of(in_session[i]);
+        QVERIFY(!written.isEmpty());
+        QVERIFY2(written == bytes_of(in_runs[i]), qPrintable(in_session[i]));
+    }
+}
+
+void TestSessionPass::awkwardPathsReadAndSave()
+{
+    TempAppDir app_dir;
+    wrapped_exiftool(app_dir);
+    QTemporaryDir photos;
+    QStringList paths;
+    for (const QString &name : {QStringLiteral("with space.jpg"), QStringLiteral("-dash.jpg"),
+                                QStringLiteral("Фото é.jpg"), QStringLiteral("line\nbreak.jpg"),
+                                QStringLiteral("cost$HOME.jpg"), QStringLiteral("at@home.jpg")}) {
+        paths << photos.filePath(name);
+        QVERIFY(write_test_image(paths.last()));
+        run_system_exiftool({"-overwrite_original", "-XMP-dc:Title=Before", paths.last()});
+    }
+    TessarinWindow window;
+    QStringList messages;
+    collect_messages(messages, &window);
+    window.add_files(paths);
+    QCOMPARE(window.row_editors().size(), std::size_t(paths.size()));
+    for (const RowEditors &row : window.row_editors()) {
+        QVERIFY2(!row.facts.unread, qPrintable(row.path));
+        QCOMPARE(row.title->toPlainText(), QStringLiteral("Before"));
+        row.title->setPlainText(QStringLiteral("After"));
+    }
+    window.save_all();
+    QCOMPARE(messages, QStringList{"Save|Metadata saved successfully."});
+    QCOMPARE(sessions_started(app_dir), 2);
+    for (const QString &path : paths)
+        QCOMPARE(run_system_exiftool({"-XMP-dc:Title", "-s3", path}), QStringLiteral("After\n"));
+}
+
+void TestSessionPass::hungExifToolEndsTheReadingEarly()
+{
+    // Answers its version, then never finishes a read.
+    TempAppDir app_dir;
+    const QString fake = app_dir.write_script(QStringLiteral("fake"), fake_session_script());
+    QTemporaryDir photos;
+    QStringList paths;
+    for (int i = 0; i < 20; ++i) {
+        paths << photos.filePath(QStringLiteral("f%1.jpg").arg(i));
+        QVERIFY(write_test_image(paths.last()));
+    }
+    ExifToolSession session(fake);
+    QVERIFY(session.start());
+    ReadContext reading;
+    reading.session = &session;
+    // It never answers, so any limit shows the same.
+    reading.timeout_ms = 200;
+    const MetadataMap read = ExifToolReader::read_batch(fake, paths, &reading);
+    QVERIFY(read.empty());
+    QVERIFY(reading.gave_up());
+    QCOMPARE(reading.timeouts, ReadContext::MAX_TIMEOUTS);
+    // The three runs of the first file, each in a session of its own; no
+    // other file was tried.
+    QCOMPARE(session.starts(), ReadContext::MAX_TIMEOUTS);
+}
+
+void TestSessionPass::secondSaveTouchesNoFile()
+{
+    TempAppDir app_dir;
+    app_dir.link_system_exiftool();
+    QTemporaryDir photos;
+    QStringList paths;
+    for (const char *suffix : {"jpg", "png", "tif", "webp"}) {
+        paths << photos.filePath(QStringLiteral("photo.") + QLatin1String(suffix));
+        QVERIFY(write_test_image(paths.last()));
+        run_system_exiftool({"-overwrite_original", "-XMP-dc:Title-de=Sommer",
+                             "-XMP-photoshop:Headline=Kopf", paths.last()});
+    }
+    TessarinWindow window;
+    QStringList messages;
+    collect_messages(messages, &window);
+    window.add_files(paths);
+    QCOMPARE(window.row_editors().size(), std::size_t(paths.size()));
+    for (const RowEditors &row : window.row_editors()) {
+        row.title->setPlainText(QStringLiteral("Été"));
+        row.description->setPlainText(QStringLiteral("Zwei\nZeilen"));
+        row.tags->setPlainText(QStringLiteral("eins, zwei"));
+    }
+    window.save_all();
+    QCOMPARE(messages, QStringList{"Save|Metadata saved successfully."});
+    std::vector<FileState> first;
+    for (const QString &path : paths)
+        first.push_back(state_of(path));
+
+    messages.clear();
+    window.save_all();
+    QCOMPARE(messages, QStringList{"Save|Metadata saved successfully."});
+    for (int i = 0; i < paths.size(); ++i)
+        QVERIFY2(state_of(paths[i]) == first[std::size_t(i)], qPrintable(paths[i]));
+
+    // One edit is written, and only to its own file.
+    window.row_editors()[1].tags->setPlainText(QStringLiteral("eins, drei"));
+    window.save_all();
+    for (int i = 0; i < paths.size(); ++i)
+        QCOMPARE(state_of(paths[i]) == first[std::size_t(i)], i != 1);
+}
+
+void TestSessionPass::windowKeepsTurningDuringSlowRead()
+{
+    TempAppDir app_dir;
+    app_dir.write_script(QStringLiteral("tools/exiftool/exiftool.exe"), fake_session_script());
+    const QString gate = app_dir.file(QStringLiteral("tools/exiftool/gate"));
+    const QString waiting = app_dir.file(QStringLiteral("tools/exiftool/waiting"));
+    QCOMPARE(::mkfifo(QFile::encodeName(gate).constData(), 0600), 0);
+    QTemporaryDir photos;
+    const QString jpg = photos.filePath(QStringLiteral("a.jpg"));
+    QVERIFY(write_test_image(jpg));
+
+    TessarinWindow window;
+    window.show();
+    QStringList messages;
+    collect_messages(messages, &window);
+    // The read waits until the spinner, turning on the window's own timer,
+    // finds it waiting and lets it go: without events during the read, the
+    // spinner would not turn and the read would not end.
+    int angle_when_opened = -1;
+    bool pass_when_opened = false;
+    connect(window.spinner_timer, &QTimer::timeout, &window, [&] {
+        if (angle_when_opened >= 0 || !QFile::exists(waiting))
+            return;
+        angle_when_opened = window.spinner_angle();
+        pass_when_opened = window.pass_running();
+        QFile pipe(gate);
+        QVERIFY(pipe.open(QIODevice::WriteOnly));
+        pipe.write("go\n");
+    });
+    window.add_files({jpg});
+    QVERIFY(pass_when_opened);
+    QVERIFY(angle_when_opened > 0);
+    QCOMPARE(window.row_editors().size(), std::size_t(1));
+    QVERIFY(!window.row_editors()[0].facts.unread);
+    QCOMPARE(window.row_editors()[0].title->toPlainText(), QStringLiteral("Gated"));
+    QVERIFY(messages.isEmpty());
+}
+
+void TestSessionPass::closeRequestIsAnsweredDuringSlowRead()
+{
+    TempAppDir app_dir;
+    app_dir.write_script(QStringLiteral("tools/exiftool/exiftool.exe"), fake_session_script());
+    const QString gate = app_dir.file(QStringLiteral("tools/exiftool/gate"));
+    const QString waiting = app_dir.file(QStringLiteral("tools/exiftool/waiting"));
+    QCOMPARE(::mkfifo(QFile::encodeName(gate).constData(), 0600), 0);
+    QTemporaryDir photos;
+    const QStringList paths{photos.filePath(QStringLiteral("a.jpg")),
+                            photos.filePath(QStringLiteral("b.jpg"))};
+    for (const QString &path : paths)
+        QVERIFY(write_test_image(path));
+
+    TessarinWindow window;
+    window.show();
+    QStringList messages;
+    // While the first read waits, the window is asked to close: it asks
+    // back at once, and the answer stops the pass once the read is let go.
+    bool asked = false;
+    connect(window.spinner_timer, &QTimer::timeout, &window, [&] {
+        if (asked || !QFile::exists(waiting))
+            return;
+        asked = true;
+        when_modal(
+            [&messages](QWidget *box) {
+                messages << box->windowTitle() + QLatin1Char('|') +
+                                qobject_cast<QMessageBox *>(box)->text();
+                qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click();
+            },
+            &window);
+        window.close();
+        QFile pipe(gate);
+        QVERIFY(pipe.open(QIODevice::WriteOnly));
+        pipe.write("go\n");
+    });
+    window.add_files(paths);
+    QVERIFY(asked);
+    QCOMPARE(messages, QStringList{"Confirm Exit|Files are being added. Stop and close the app?"});
+    QCOMPARE(window.row_editors().size(), std::size_t(0));
+    QTRY_VERIFY(!window.isVisible());
+}
+
+QTEST_MAIN(TestSessionPass)
+#include "tst_sessionpass.moc"
