@@ -178,19 +178,6 @@ QList<Fixture> fixtures(const QString &work)
     };
 }
 
-// Answers every message box until the context goes, keeping their texts.
-void collect_messages(QStringList &texts, QObject *context)
-{
-    when_modal(
-        *context,
-        [&texts](QWidget *widget) {
-            texts << widget->windowTitle() + QLatin1Char('|') +
-                         qobject_cast<QMessageBox *>(widget)->text();
-            qobject_cast<QDialog *>(widget)->accept();
-        },
-        ModalAnswers::Every);
-}
-
 QByteArray bytes_of(const QString &path)
 {
     QFile file(path);

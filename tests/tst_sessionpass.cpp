@@ -11,9 +11,9 @@
 #include "support/testsupport.h"
 #include "widgets/counterplaintextedit.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
-#include <QAbstractButton>
 #include <QMessageBox>
 #include <QTest>
 
@@ -26,18 +26,6 @@ namespace {
 struct RunnerRestorer {
     ~RunnerRestorer() { set_process_runner({}); }
 };
-
-void collect_messages(QStringList &texts, QObject *context)
-{
-    when_modal(
-        [&texts, context](QWidget *widget) {
-            texts << widget->windowTitle() + QLatin1Char('|') +
-                         qobject_cast<QMessageBox *>(widget)->text();
-            qobject_cast<QDialog *>(widget)->accept();
-            collect_messages(texts, context);
-        },
-        context);
-}
 
 QByteArray bytes_of(const QString &path)
 {
@@ -370,13 +358,11 @@ void TestSessionPass::closeRequestIsAnsweredDuringSlowRead()
         if (asked || !QFile::exists(waiting))
             return;
         asked = true;
-        when_modal(
-            [&messages](QWidget *box) {
-                messages << box->windowTitle() + QLatin1Char('|') +
-                                qobject_cast<QMessageBox *>(box)->text();
-                qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click();
-            },
-            &window);
+        when_modal(window, [&messages](QWidget *box) {
+            messages << box->windowTitle() + QLatin1Char('|') +
+                            qobject_cast<QMessageBox *>(box)->text();
+            qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click();
+        });
         window.close();
         QFile pipe(gate);
         QVERIFY(pipe.open(QIODevice::WriteOnly));

@@ -7,9 +7,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -87,4 +89,16 @@ ShownValues shown_in(const RowEditors &row)
 {
     return {row.title->text().trimmed(), row.description->text().trimmed(),
             SaveArguments::_parse_tags(row.tags->text())};
+}
+
+void collect_messages(QStringList &texts, QObject *context)
+{
+    when_modal(
+        *context,
+        [&texts](QWidget *widget) {
+            texts << widget->windowTitle() + QLatin1Char('|') +
+                         qobject_cast<QMessageBox *>(widget)->text();
+            qobject_cast<QDialog *>(widget)->accept();
+        },
+        ModalAnswers::Every);
 }

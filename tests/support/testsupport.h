@@ -51,5 +51,9 @@ struct ShownValues {
 };
 ShownValues shown_in(const RowEditors &row);
 
+/// Answers every message box that opens while the context lives, keeping
+/// "title|text" of each.
+void collect_messages(QStringList &texts, QObject *context);
+
 /// The button of a message box or dialog that shows this text, or null.
 class QAbstractButton *find_button(class QWidget *dialog, const QString &text);
