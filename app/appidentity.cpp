@@ -1,6 +1,6 @@
 #include "app/appidentity.h"
 
-#include "app/appdir.h"
+#include "metadata/appdir.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "app/settings.h"
 
-#include "app/appdir.h"
+#include "metadata/appdir.h"
 #include "metadata/jsonvalue.h"
 
 #include <QDir>

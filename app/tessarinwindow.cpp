@@ -1,12 +1,12 @@
 #include "app/tessarinwindow.h"
 
-#include "app/appdir.h"
 #include "app/appidentity.h"
 #include "app/folderwalk.h"
 #include "app/intakepass.h"
 #include "app/savepass.h"
 #include "app/savereport.h"
 #include "app/settings.h"
+#include "metadata/appdir.h"
 #include "metadata/debuglog.h"
 #include "metadata/exiftoollocator.h"
 #include "metadata/passfailure.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/limits.h"
 #include "app/roweditors.h"
 #include "metadata/exifrecord.h"
 #include "metadata/shellrecord.h"
+#include "widgets/limits.h"
 
 #include <QHash>
 #include <QImage>

@@ -12,9 +12,9 @@
 // The pass/plain pairs run twice, alternating, and are summed, so that a slow
 // moment of the machine weighs on both sides.
 // Usage: tessarin_bench [--files N] [--rows N]   (defaults 200 and 2000)
-#include "app/appdir.h"
 #include "app/appstyle.h"
 #include "app/tessarinwindow.h"
+#include "metadata/appdir.h"
 #include "metadata/exiftoollocator.h"
 #include "metadata/exiftoolreader.h"
 #include "metadata/saveargs.h"

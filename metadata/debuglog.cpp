@@ -1,6 +1,6 @@
 #include "metadata/debuglog.h"
 
-#include "app/appdir.h"
+#include "metadata/appdir.h"
 #include "metadata/exiftoollocator.h"
 #include "metadata/jsonvalue.h"
 #include "metadata/paths.h"

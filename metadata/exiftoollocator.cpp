@@ -1,6 +1,6 @@
 #include "metadata/exiftoollocator.h"
 
-#include "app/appdir.h"
+#include "metadata/appdir.h"
 #include "metadata/paths.h"
 #include "metadata/processlauncher.h"
 

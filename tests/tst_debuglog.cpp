@@ -1,4 +1,4 @@
-#include "app/appdir.h"
+#include "metadata/appdir.h"
 #include "metadata/debuglog.h"
 #include "metadata/passfailure.h"
 #include "metadata/paths.h"

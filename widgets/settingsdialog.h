@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/limits.h"
+#include "widgets/limits.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #include "testsupport.h"
 
-#include "app/appdir.h"
 #include "app/roweditors.h"
+#include "metadata/appdir.h"
 #include "metadata/saveargs.h"
 #include "widgets/counterplaintextedit.h"
 
