@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++
   qt6-base-dev qt6-image-formats-plugins libgl-dev
-  libimage-exiftool-perl
+  libimage-exiftool-perl libexif-dev
   fonts-dejavu-core
   # Emoji in titles and tags show as drawn glyphs, not empty boxes, so what
   # the counters count is what the user sees.

@@ -7,9 +7,15 @@
 /// The largest size an image may take in a row's thumbnail cell.
 inline constexpr QSize THUMBNAIL_BOX{84, 60};
 
-/// Decodes an image file straight at the size it is shown: fitted into the box
+/// Makes an image file's thumbnail at the size it is shown: fitted into the box
 /// with its aspect ratio kept (smaller images scaled up), turned as the file's
-/// orientation tag says. A null image when no reader can decode the file or
-/// the path names no regular file (nothing else is ever opened).
+/// orientation tag says. A JPEG's embedded thumbnail is used when it fits (see
+/// thumbnail_preview_fits); otherwise the file is decoded straight at that size. A null image when
+/// no reader can decode the file or the path names no regular file (nothing else is ever opened).
 /// Safe to call from any thread.
 QImage load_thumbnail(const QString &path, QSize box = THUMBNAIL_BOX);
+
+/// Whether an embedded preview of this size may stand for a photo stored at
+/// `stored`, shown at `shown` (both before the orientation turn): it has the
+/// photo's aspect ratio, to a pixel, and is at least as large as shown.
+bool thumbnail_preview_fits(QSize preview, QSize stored, QSize shown);
