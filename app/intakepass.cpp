@@ -24,6 +24,12 @@ void IntakePass::read()
     // take them in order.
     m_thumbnails = std::make_unique<ThumbnailBatch>(m_paths);
     QCoreApplication::processEvents();
+    m_reading.file_done = [this](int done) {
+        if (done <= m_files_read)
+            return;
+        m_files_read = done;
+        emit progress(done);
+    };
     std::unique_ptr<ExifToolSession> session;
     if (m_exiftool && !m_paths.isEmpty()) {
         // One ExifTool serves every read of the pass; without one, each read

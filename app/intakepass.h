@@ -42,6 +42,8 @@ public:
 
     /// Ends the reading before its next ExifTool run.
     void stop() { m_reading.stop = true; }
+    /// Time limit of one ExifTool read in the session.
+    void set_read_time_limit(int ms) { m_reading.timeout_ms = ms; }
 
     /// Neither ExifTool nor the shell gave anything for any file.
     bool nothing_read() const { return m_metadata.empty() && m_shell.empty(); }
@@ -52,6 +54,11 @@ public:
     /// handed over, so each row is taken once.
     IntakeRow take_row(int index);
 
+signals:
+    /// The number of files read so far. It never goes back, also when the
+    /// reading tries every file a second time.
+    void progress(int files_read);
+
 private:
     std::optional<QString> m_exiftool;
     QStringList m_paths;
@@ -59,4 +66,5 @@ private:
     ReadContext m_reading;
     MetadataMap m_metadata;
     ShellMap m_shell;
+    int m_files_read = 0;
 };

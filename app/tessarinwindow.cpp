@@ -374,8 +374,12 @@ void TessarinWindow::add_files(const QStringList &paths)
         return;
 
     _pass = Pass::Intake;
-    _start_loading(taken.size());
+    // The percentage covers the reading of the files, then the making of
+    // their rows, each counted as one step.
+    _start_loading(2 * int(taken.size()));
     IntakePass pass(_find_exiftool(), taken);
+    pass.set_read_time_limit(read_time_limit_ms);
+    connect(&pass, &IntakePass::progress, this, &TessarinWindow::_update_loading);
     _intake_pass = &pass;
     try {
         pass.read();
@@ -406,7 +410,7 @@ void TessarinWindow::add_files(const QStringList &paths)
             unread << row.path;
         _insert_row(row.path, row.facts.title, row.facts.description, row.tags,
                     std::move(row.thumbnail), row.facts);
-        _update_loading(i + 1);
+        _update_loading(int(taken.size()) + i + 1);
         QCoreApplication::processEvents();
     }
     // When nothing at all was read the warning above has said so already.

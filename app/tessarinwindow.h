@@ -2,6 +2,7 @@
 
 #include "app/roweditors.h"
 #include "metadata/exifrecord.h"
+#include "metadata/exiftoolreader.h"
 #include "metadata/shellrecord.h"
 #include "widgets/limits.h"
 
@@ -76,6 +77,9 @@ public:
     int loading_index() const { return _loading_index; }
     int spinner_angle() const { return _spinner_angle; }
     bool pass_running() const { return _pass != Pass::None; }
+
+    /// Time limit of one ExifTool read while adding files.
+    int read_time_limit_ms = ReadContext::DEFAULT_TIMEOUT_MS;
 
     // Widgets, reachable for tests and the benchmark.
     QPushButton *add_file_btn = nullptr;

@@ -150,10 +150,13 @@ MetadataMap ExifToolReader::read_batch(const QString &exiftool, const QStringLis
                                        ReadContext *context)
 {
     MetadataMap map;
+    int done = 0;
     for (const QString &path : paths) {
         if (context && context->ended())
             break;
         store(map, path, _read_single_metadata(exiftool, path, context));
+        if (context && context->file_done)
+            context->file_done(++done);
     }
     return map;
 }
@@ -162,6 +165,7 @@ MetadataMap ExifToolReader::retry_batch(const QString &exiftool, const QStringLi
                                         ReadContext *context)
 {
     MetadataMap map;
+    int done = 0;
     for (const QString &path : paths) {
         if (context && context->ended())
             break;
@@ -170,6 +174,8 @@ MetadataMap ExifToolReader::retry_batch(const QString &exiftool, const QStringLi
         } catch (...) {
             // One file that cannot be read must not cost the others theirs.
         }
+        if (context && context->file_done)
+            context->file_done(++done);
     }
     return map;
 }

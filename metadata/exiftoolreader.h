@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class ExifToolSession;
 
 /// What the reads of one pass share: the ExifTool session they go through
@@ -12,13 +14,16 @@ class ExifToolSession;
 struct ReadContext {
     ExifToolSession *session = nullptr;
     /// Time limit of one read in the session.
-    int timeout_ms = 20000;
+    static constexpr int DEFAULT_TIMEOUT_MS = 20000;
+    int timeout_ms = DEFAULT_TIMEOUT_MS;
     int timeouts = 0;
     /// Time-outs after which the pass reads no further file: an ExifTool that
     /// hangs then costs the pass about a minute, not minutes per file.
     static constexpr int MAX_TIMEOUTS = 3;
     /// Set to end the reading before the next run (the window is closing).
     bool stop = false;
+    /// Told after each file of a batch, with the number of files done so far.
+    std::function<void(int)> file_done;
     bool gave_up() const { return timeouts >= MAX_TIMEOUTS; }
     bool ended() const { return stop || gave_up(); }
 };

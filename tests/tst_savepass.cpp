@@ -216,7 +216,7 @@ void TestSavePass::cannotStartExifToolStopsAndSays()
     TempFolderScope temp;
     QTemporaryDir photos;
     TessarinWindow window;
-    for (const QString name : {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}) {
+    for (const QString &name : {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}) {
         QVERIFY(write_test_image(photos.filePath(name)));
         window._insert_row(photos.filePath(name), QString(), QString(), {});
     }

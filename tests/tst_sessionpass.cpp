@@ -1,6 +1,7 @@
 // The intake and save passes through one ExifTool session: the same records
 // and byte-identical files as one process per run, awkward paths, and an
 // ExifTool that hangs.
+#include "app/intakepass.h"
 #include "app/roweditors.h"
 #include "app/tessarinwindow.h"
 #include "metadata/exiftoolreader.h"
@@ -20,6 +21,8 @@
 #include <QTimer>
 
 #include <sys/stat.h>
+
+#include <algorithm>
 
 namespace {
 // Puts the real process runner back when a test that replaced it ends.
@@ -109,6 +112,27 @@ PassOutcome add_edit_save(const QStringList &paths)
     return outcome;
 }
 
+// Calls its function on every event of the application while it lives.
+class EventProbe final : public QObject
+{
+public:
+    explicit EventProbe(std::function<void()> look)
+        : m_look(std::move(look))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *) override
+    {
+        m_look();
+        return false;
+    }
+
+private:
+    std::function<void()> m_look;
+};
+
 // The fixture files: one of each format, holding text the program reads.
 QStringList write_fixtures(const QString &folder)
 {
@@ -140,6 +164,9 @@ private slots:
     void sameRecordsAndFilesAsSeparateRuns();
     void awkwardPathsReadAndSave();
     void hungExifToolEndsTheReadingEarly();
+    void hungExifToolDuringIntakeIsToldAndEndsThePass();
+    void readingProgressNeverGoesBack();
+    void percentageOnlyGoesForward();
     void secondSaveTouchesNoFile();
     void windowKeepsTurningDuringSlowRead();
     void closeRequestIsAnsweredDuringSlowRead();
@@ -254,6 +281,86 @@ void TestSessionPass::hungExifToolEndsTheReadingEarly()
     // The three runs of the first file, each in a session of its own; no
     // other file was tried.
     QCOMPARE(session.starts(), ReadContext::MAX_TIMEOUTS);
+}
+
+void TestSessionPass::hungExifToolDuringIntakeIsToldAndEndsThePass()
+{
+    TempAppDir app_dir;
+    app_dir.write_script(QStringLiteral("tools/exiftool/exiftool.exe"), fake_session_script());
+    QTemporaryDir photos;
+    QStringList paths;
+    for (int i = 0; i < 20; ++i) {
+        paths << photos.filePath(QStringLiteral("f%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+        QVERIFY(write_test_image(paths.last()));
+    }
+    TessarinWindow window;
+    QStringList messages;
+    collect_messages(messages, &window);
+    // The fake never answers a read, so the limit only sets how long the
+    // test takes; the pass ends after the same three time-outs at any limit.
+    window.read_time_limit_ms = 200;
+    window.add_files(paths);
+
+    QVERIFY(!window.pass_running());
+    QCOMPARE(window.row_editors().size(), std::size_t(20));
+    for (const RowEditors &row : window.row_editors())
+        QVERIFY(row.facts.unread);
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].startsWith(QStringLiteral(
+                 "Some files not read|ExifTool stopped answering: 3 reads ran past their time "
+                 "limit, so Tessarin stopped reading.")),
+             qPrintable(messages[0]));
+    QVERIFY(messages[0].contains(paths[0]));
+    QVERIFY(messages[0].contains(QStringLiteral("more files were not read.")));
+}
+
+void TestSessionPass::readingProgressNeverGoesBack()
+{
+    // No session starts and every run gives nothing, so the pass reads every
+    // file a second time.
+    TempAppDir app_dir;
+    const QString fake = app_dir.write_script(
+        QStringLiteral("fake"), "#!/bin/sh\n[ \"$1\" = -ver ] && echo 12.57\nexit 0\n");
+    QTemporaryDir photos;
+    QStringList paths;
+    for (const char *name : {"a.jpg", "b.jpg", "c.jpg"}) {
+        paths << photos.filePath(QLatin1String(name));
+        QVERIFY(write_test_image(paths.last()));
+    }
+    IntakePass pass(fake, paths);
+    QList<int> told;
+    connect(&pass, &IntakePass::progress, &pass, [&told](int done) { told << done; });
+    pass.read();
+    QVERIFY(pass.nothing_read());
+    QCOMPARE(told, QList<int>({1, 2, 3}));
+}
+
+void TestSessionPass::percentageOnlyGoesForward()
+{
+    TempAppDir app_dir;
+    app_dir.link_system_exiftool();
+    QTemporaryDir photos;
+    QStringList paths;
+    for (int i = 0; i < 4; ++i) {
+        paths << photos.filePath(QStringLiteral("p%1.jpg").arg(i));
+        QVERIFY(write_test_image(paths.last()));
+    }
+    TessarinWindow window;
+    window.show();
+    // The window's progress as every event the pass lets through finds it.
+    QList<int> seen;
+    EventProbe probe([&] {
+        if (window.pass_running() && (seen.isEmpty() || seen.last() != window.loading_index()))
+            seen << window.loading_index();
+    });
+    window.add_files(paths);
+    QVERIFY(!seen.isEmpty());
+    QVERIFY(std::is_sorted(seen.begin(), seen.end()));
+    // Steps of the reading showed before the rows were made, and the end
+    // was the whole.
+    QVERIFY2(std::any_of(seen.begin(), seen.end(), [](int step) { return step > 0 && step <= 4; }),
+             qPrintable(QString::number(seen.size())));
+    QCOMPARE(seen.last(), 8);
 }
 
 void TestSessionPass::secondSaveTouchesNoFile()
