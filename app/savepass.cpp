@@ -9,33 +9,60 @@
 #include "metadata/unchangedcheck.h"
 #include "widgets/counterplaintextedit.h"
 
+#include <algorithm>
 #include <memory>
 
 const QString SavePass::UNREAD_REASON =
     QStringLiteral("Its metadata could not be read when it was added, so Tessarin does not "
                    "write to it. Clear the list and add it again to retry.");
 
-SavePass::SavePass(const QString &exiftool, std::vector<RowEditors> rows, QObject *parent)
+SavePass::SavePass(std::vector<RowEditors> rows, SavedFiles *saved, QObject *parent)
     : QObject(parent)
-    , m_exiftool(exiftool)
     , m_rows(std::move(rows))
+    , m_saved(saved)
 {}
+
+SavePass::~SavePass() = default;
+
+SavePass::Values SavePass::values_of(const RowEditors &row)
+{
+    return {SaveArguments::written_value(row.title->text(), row.facts.title),
+            SaveArguments::written_value(row.description->text(), row.facts.description),
+            row.tags->text()};
+}
+
+QStringList SavePass::lines_of(const RowEditors &row, bool windows_fields)
+{
+    const Values values = values_of(row);
+    return SaveArguments::argument_lines(values.title, values.description, values.tags, row.path,
+                                         row.facts, windows_fields);
+}
+
+bool SavePass::may_write(const RowEditors &row)
+{
+    return !row.facts.unread && is_regular_file(row.path);
+}
+
+bool SavePass::needs_exiftool() const
+{
+    return std::any_of(m_rows.begin(), m_rows.end(), [this](const RowEditors &row) {
+        return may_write(row) && !(m_saved && m_saved->holds(row.path, lines_of(row)));
+    });
+}
 
 bool SavePass::run()
 {
-    // One ExifTool writes every row of the pass and ends with it; without
-    // one, each write runs a process of its own. Its start lets events in,
-    // so the window marks the pass as running before it starts the pass.
-    const std::unique_ptr<ExifToolSession> session = ExifToolSession::open(m_exiftool);
     try {
         for (std::size_t i = 0; i < m_rows.size() && !m_stop; ++i) {
-            save_row(m_rows[i], session.get());
+            save_row(m_rows[i]);
             emit progress(int(i) + 1);
         }
     } catch (const PassFailure &failure) {
         m_failure = failure.reason();
+        m_session.reset();
         return false;
     }
+    m_session.reset();
     return true;
 }
 
@@ -44,7 +71,7 @@ QString SavePass::entry(const RowEditors &row, const QString &message) const
     return row.path + QStringLiteral("\nExifTool: ") + m_exiftool + QLatin1Char('\n') + message;
 }
 
-void SavePass::save_row(const RowEditors &row, ExifToolSession *session)
+void SavePass::save_row(const RowEditors &row)
 {
     if (row.facts.unread) {
         m_errors << entry(row, UNREAD_REASON);
@@ -56,26 +83,41 @@ void SavePass::save_row(const RowEditors &row, ExifToolSession *session)
                                               "replaced), so nothing was written."));
         return;
     }
-    const QString title = SaveArguments::written_value(row.title->text(), row.facts.title);
-    const QString description =
-        SaveArguments::written_value(row.description->text(), row.facts.description);
-    const QString tags = row.tags->text();
-    if (session &&
-        UnchangedCheck::file_holds(*session, title, description, tags, row.facts, row.path)) {
-        // The file holds all of it already: it counts as saved and is left
-        // as it is, bytes, modification time and all.
+    const QStringList lines = lines_of(row);
+    if (m_saved && m_saved->holds(row.path, lines)) {
         ++m_written;
         return;
     }
+    if (m_exiftool.isEmpty()) {
+        m_errors << entry(row, QStringLiteral("ExifTool is required for saving metadata."));
+        return;
+    }
+    if (!m_session_tried) {
+        // One ExifTool writes every row of the pass and ends with it; without
+        // one, each write runs a process of its own. Its start lets events
+        // in, so the window marks the pass as running before it starts it.
+        m_session_tried = true;
+        m_session = ExifToolSession::open(m_exiftool);
+    }
+    const Values values = values_of(row);
+    if (m_session && UnchangedCheck::file_holds(*m_session, values.title, values.description,
+                                                values.tags, row.facts, row.path)) {
+        // The file holds all of it already: it counts as saved and is left
+        // as it is, bytes, modification time and all.
+        ++m_written;
+        if (m_saved)
+            m_saved->remember(row.path, lines);
+        return;
+    }
     const auto write = [&](bool windows_fields) {
-        const QStringList lines = SaveArguments::argument_lines(title, description, tags, row.path,
-                                                                row.facts, windows_fields);
-        if (session)
-            return write_row(*session, lines, row.path);
+        const QStringList written = windows_fields ? lines : lines_of(row, false);
+        if (m_session)
+            return write_row(*m_session, written, row.path);
         return write_row(m_exiftool, ExifToolLocator::working_directory(m_exiftool),
-                         ExifToolLocator::_filename_charset_args(), lines, row.path);
+                         ExifToolLocator::_filename_charset_args(), written, row.path);
     };
     WriteOutcome outcome = write(true);
+    const bool full_lines = !outcome.exif_too_large;
     QString warning = outcome.message;
     if (outcome.exif_too_large) {
         // The Windows fields would push the EXIF block past what one JPEG
@@ -94,4 +136,8 @@ void SavePass::save_row(const RowEditors &row, ExifToolSession *session)
         m_warnings << entry(row, warning);
     if (outcome.written)
         ++m_written;
+    // Only what the full lines wrote may be taken as held: after a write
+    // without the Windows fields, the next Save tries them again.
+    if (outcome.written && full_lines && m_saved)
+        m_saved->remember(row.path, lines);
 }

@@ -1,17 +1,21 @@
 #pragma once
 
 #include "app/roweditors.h"
+#include "metadata/savedfiles.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 /// One Save over the list: writes every row that may be written, through one
 /// ExifTool session when one starts (one process per write otherwise), and
-/// leaves alone the files that already hold what would be written. The
-/// window starts it, follows its progress and reports its end.
+/// leaves alone the files that already hold what would be written. Files
+/// this program wrote before and that have not changed since need no
+/// ExifTool at all. The window starts it, follows its progress and reports
+/// its end.
 class SavePass final : public QObject
 {
     Q_OBJECT
@@ -20,12 +24,22 @@ public:
     /// Why a row that was never read is not written; its editors say it too.
     static const QString UNREAD_REASON;
 
-    SavePass(const QString &exiftool, std::vector<RowEditors> rows, QObject *parent = nullptr);
+    /// `saved` (when given) tells which files hold what they would be given,
+    /// and learns what this pass writes.
+    SavePass(std::vector<RowEditors> rows, SavedFiles *saved = nullptr, QObject *parent = nullptr);
+
+    /// Whether any row needs ExifTool: one that may be written and whose file
+    /// may not hold what it would be given.
+    bool needs_exiftool() const;
+    /// The ExifTool that writes; a row that needs it while none is given is
+    /// reported as not saved.
+    void use_exiftool(const QString &exiftool) { m_exiftool = exiftool; }
 
     /// Saves row after row, processing events after each, until the end or
     /// until stop() was called. False when the pass failed as a whole
     /// (failure() says why): ExifTool could not be started at all.
     bool run();
+    ~SavePass() override;
     /// Ends the pass after the row being saved.
     void stop() { m_stop = true; }
 
@@ -41,11 +55,25 @@ signals:
     void progress(int done);
 
 private:
-    void save_row(const RowEditors &row, class ExifToolSession *session);
+    /// The texts Save writes for the row.
+    struct Values {
+        QString title;
+        QString description;
+        QString tags;
+    };
+    static Values values_of(const RowEditors &row);
+    /// The lines that write the row's values, with or without the Windows fields.
+    static QStringList lines_of(const RowEditors &row, bool windows_fields = true);
+    static bool may_write(const RowEditors &row);
+    void save_row(const RowEditors &row);
     QString entry(const RowEditors &row, const QString &message) const;
 
     QString m_exiftool;
     std::vector<RowEditors> m_rows;
+    SavedFiles *m_saved = nullptr;
+    /// Opened for the first row that needs ExifTool.
+    std::unique_ptr<class ExifToolSession> m_session;
+    bool m_session_tried = false;
     QStringList m_errors;
     QStringList m_warnings;
     QString m_failure;

@@ -486,6 +486,7 @@ void TessarinWindow::clear_list()
     table->setRowCount(0);
     rows.clear();
     path_to_row_index.clear();
+    _saved_files.clear();
     _select_all_header->set_checked(false);
 }
 
@@ -642,16 +643,21 @@ void TessarinWindow::save_all()
         QMessageBox::information(this, QStringLiteral("Save"), QStringLiteral("No files loaded."));
         return;
     }
-    const std::optional<QString> exiftool = _find_exiftool();
-    if (!exiftool) {
-        QMessageBox::critical(this, QStringLiteral("ExifTool not found"),
-                              QStringLiteral("ExifTool is required for saving metadata.\n"
-                                             "Place ExifTool in the local tools folder."));
-        return;
+    SavePass pass(rows, &_saved_files);
+    // When every file holds what it would be given, as after a Save with no
+    // edits since, nothing runs ExifTool, so it is not looked for either.
+    if (pass.needs_exiftool()) {
+        const std::optional<QString> exiftool = _find_exiftool();
+        if (!exiftool) {
+            QMessageBox::critical(this, QStringLiteral("ExifTool not found"),
+                                  QStringLiteral("ExifTool is required for saving metadata.\n"
+                                                 "Place ExifTool in the local tools folder."));
+            return;
+        }
+        pass.use_exiftool(*exiftool);
     }
     _pass = Pass::Save;
     _start_loading(int(rows.size()));
-    SavePass pass(*exiftool, rows);
     connect(&pass, &SavePass::progress, this, [this](int done) {
         _update_loading(done);
         QCoreApplication::processEvents();

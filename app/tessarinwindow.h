@@ -3,6 +3,7 @@
 #include "app/roweditors.h"
 #include "metadata/exifrecord.h"
 #include "metadata/exiftoolreader.h"
+#include "metadata/savedfiles.h"
 #include "metadata/shellrecord.h"
 #include "widgets/limits.h"
 
@@ -123,6 +124,8 @@ private:
     QButtonGroup *_row_check_boxes = nullptr;
     QHash<QString, int> path_to_row_index;
     std::optional<QString> _cached_exiftool_cmd;
+    /// What the saves so far left in each file.
+    SavedFiles _saved_files;
     QString _config_path;
     QString _last_open_dir;
     Limits _limits = DEFAULT_LIMITS;

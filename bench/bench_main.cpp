@@ -1,10 +1,12 @@
 // Measures the performance targets of the program, side by side in one run:
-//   1. intake of N photos: the real pass against the same ExifTool reads in a
-//      plain loop (at most 1.10 times), with one thumbnail decode for scale;
-//   2. saving N rows: the real pass against the same ExifTool writes in a plain
-//      loop (at most 1.05 times);
-//   3. one 12-megapixel thumbnail read scaled against a full-size QPixmap load
-//      (at least 5 times faster);
+//   1. intake of N camera-like photos: the real pass against the same reads
+//      through one plain "-stay_open" ExifTool (at most 1.2 times) and against
+//      one process per read (at least 10 times faster);
+//   2. saving N rows: the real pass against the same writes through one plain
+//      "-stay_open" ExifTool (at most 1.1 times), and a second Save with no
+//      edits (at least 20 times faster than the first);
+//   3. one 12-megapixel thumbnail from the photo's embedded thumbnail against
+//      a full-size QPixmap load (at least 20 times faster);
 //   4. inserting 2,000 rows: time per row over the first and the last 200 (at
 //      most 3 ms, the last at most 1.3 times the first);
 //      and resident memory per row, thumbnail included (at most 150 KB);
@@ -12,106 +14,31 @@
 // The pass/plain pairs run twice, alternating, and are summed, so that a slow
 // moment of the machine weighs on both sides.
 // Usage: tessarin_bench [--files N] [--rows N]   (defaults 200 and 2000)
+#include "benchreport.h"
+#include "passbench.h"
+
 #include "app/appstyle.h"
 #include "app/tessarinwindow.h"
 #include "metadata/appdir.h"
-#include "metadata/exiftoollocator.h"
-#include "metadata/exiftoolreader.h"
-#include "metadata/saveargs.h"
 #include "widgets/checkboxheader.h"
 #include "widgets/counterplaintextedit.h"
 #include "widgets/settingsdialog.h"
-#include "widgets/thumbnail.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
-#include <QPainter>
-#include <QPixmap>
-#include <QProcess>
-#include <QRandomGenerator>
 #include <QSpinBox>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <memory>
 #include <vector>
 
 namespace {
-
-double seconds(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e9;
-}
-
-void print(const char *label, double value, const char *unit)
-{
-    std::printf("  %-46s %10.3f %s\n", label, value, unit);
-    std::fflush(stdout);
-}
-
-// A figure with its target, and whether the target is met.
-void print_against(const char *label, double value, const char *unit, const char *relation,
-                   double target)
-{
-    bool met = value < target;
-    if (std::strcmp(relation, "<=") == 0)
-        met = value <= target;
-    else if (std::strcmp(relation, ">=") == 0)
-        met = value >= target;
-    std::printf("  %-46s %10.3f %-2s  target %s %g: %s\n", label, value, unit, relation, target,
-                met ? "met" : "MISSED");
-    std::fflush(stdout);
-}
-
-long resident_kb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return 0;
-}
-
-// A photo-like 4000 x 3000 JPEG: smooth colour fields with fine noise, so its
-// size and decoding cost are close to a camera's.
-QByteArray make_photo()
-{
-    QImage image(4000, 3000, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient sky(0, 0, 0, 3000);
-    sky.setColorAt(0, QColor(40, 90, 170));
-    sky.setColorAt(0.6, QColor(230, 170, 120));
-    sky.setColorAt(1, QColor(40, 60, 30));
-    painter.fillRect(image.rect(), sky);
-    painter.end();
-    QRandomGenerator random(7);
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const int n = int(random.bounded(24)) - 12;
-            const QRgb p = line[x];
-            line[x] = qRgb(qBound(0, qRed(p) + n, 255), qBound(0, qGreen(p) + n, 255),
-                           qBound(0, qBlue(p) + n, 255));
-        }
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 90);
-    return bytes;
-}
 
 // Answers every message box the passes show, so the benchmark runs unattended.
 void answer_message_boxes(QObject *owner)
@@ -123,131 +50,6 @@ void answer_message_boxes(QObject *owner)
             dialog->accept();
     });
     timer->start();
-}
-
-int run_exiftool(const QString &exiftool, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(exiftool, arguments);
-    process.waitForFinished(-1);
-    process.readAllStandardOutput();
-    return process.exitCode();
-}
-
-} // namespace
-
-namespace {
-
-struct Setup {
-    QTemporaryDir work;
-    QString exiftool;
-    QStringList photos;
-    QStringList row_images;
-};
-
-double plain_read_loop(const Setup &setup, const QStringList &charset)
-{
-    QElapsedTimer timer;
-    timer.start();
-    for (const QString &path : setup.photos)
-        run_exiftool(setup.exiftool, ExifToolReader::run_arguments(0, charset, path));
-    return seconds(timer);
-}
-
-double plain_write_loop(const Setup &setup, const QStringList &charset,
-                        const std::vector<RowEditors> &rows)
-{
-    QElapsedTimer timer;
-    timer.start();
-    for (const RowEditors &row : rows) {
-        QTemporaryFile args(QDir(QDir::tempPath()).filePath(QStringLiteral("bench-XXXXXX.args")));
-        args.open();
-        args.write(SaveArguments::argument_file_bytes(
-            SaveArguments::argument_lines(row.title->toPlainText(), row.description->toPlainText(),
-                                          row.tags->toPlainText(), row.path)));
-        args.close();
-        run_exiftool(setup.exiftool, charset + QStringList{QStringLiteral("-@"), args.fileName()});
-    }
-    return seconds(timer);
-}
-
-double thumbnail_decode(const QString &photo)
-{
-    double best = 1e9;
-    for (int round = 0; round < 5; ++round) {
-        QElapsedTimer timer;
-        timer.start();
-        if (load_thumbnail(photo).isNull())
-            std::printf("  (decoding failed)\n");
-        best = std::min(best, seconds(timer));
-    }
-    return best;
-}
-
-void phase_thumbnail(const QString &photo)
-{
-    std::printf("\n3. One thumbnail of a 12 MP JPEG (best of 5)\n");
-    const double scaled = thumbnail_decode(photo);
-    double full = 1e9;
-    for (int round = 0; round < 5; ++round) {
-        QElapsedTimer timer;
-        timer.start();
-        const QPixmap big =
-            QPixmap(photo).scaled(THUMBNAIL_BOX, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        full = std::min(full, seconds(timer));
-        if (big.isNull())
-            std::printf("  (decoding failed)\n");
-    }
-    print("scaled read, as the program does", scaled * 1000, "ms");
-    print("full-size QPixmap load and scale", full * 1000, "ms");
-    print_against("ratio full / scaled", full / scaled, "x", ">=", 5);
-}
-
-void phase_intake_and_save(const Setup &setup)
-{
-    const QStringList charset = ExifToolLocator::_filename_charset_args();
-    const qlonglong files = setup.photos.size();
-    std::printf("\n1. Intake of %lld photos of 12 MP (two rounds each)\n", files);
-    double plain_read = 0;
-    double program_read = 0;
-    std::unique_ptr<TessarinWindow> window;
-    for (int round = 0; round < 2; ++round) {
-        plain_read += plain_read_loop(setup, charset);
-        window = std::make_unique<TessarinWindow>();
-        window->show();
-        QCoreApplication::processEvents();
-        QElapsedTimer timer;
-        timer.start();
-        window->add_files(setup.photos);
-        program_read += seconds(timer);
-    }
-    const double per_read = plain_read / double(2 * files);
-    const double thumbnail = thumbnail_decode(setup.photos.first());
-    print("one ExifTool read run", per_read * 1000, "ms");
-    print("one thumbnail decode (scaled read, best of 5)", thumbnail * 1000, "ms");
-    print("plain ExifTool read loop", plain_read, "s");
-    print("program intake pass", program_read, "s");
-    print_against("ratio program / plain", program_read / plain_read, "x", "<=", 1.10);
-
-    std::printf("\n2. Saving %lld rows (two rounds each)\n", files);
-    const std::vector<RowEditors> &rows = window->row_editors();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        rows[i].title->setPlainText(QStringLiteral("Benchmark title %1").arg(i));
-        rows[i].description->setPlainText(QStringLiteral("A description for row %1").arg(i));
-        rows[i].tags->setPlainText(QStringLiteral("bench, photo, row %1").arg(i));
-    }
-    double plain_write = 0;
-    double program_write = 0;
-    for (int round = 0; round < 2; ++round) {
-        plain_write += plain_write_loop(setup, charset, rows);
-        QElapsedTimer timer;
-        timer.start();
-        window->save_all();
-        program_write += seconds(timer);
-    }
-    print("plain ExifTool write loop", plain_write, "s");
-    print("program save pass", program_write, "s");
-    print_against("ratio program / plain", program_write / plain_write, "x", "<=", 1.05);
 }
 
 void phase_many_rows(const QStringList &images, int count)
@@ -328,13 +130,13 @@ int main(int argc, char *argv[])
             rows = args.at(i + 1).toInt();
     }
 
-    Setup setup;
-    QDir work(setup.work.path());
+    QTemporaryDir work_dir;
+    QDir work(work_dir.path());
     work.mkpath(QStringLiteral("app/tools/exiftool"));
     work.mkpath(QStringLiteral("photos"));
     work.mkpath(QStringLiteral("small"));
-    setup.exiftool = work.filePath(QStringLiteral("app/tools/exiftool/exiftool.exe"));
-    QFile::link(QStringLiteral("/usr/bin/exiftool"), setup.exiftool);
+    const QString exiftool = work.filePath(QStringLiteral("app/tools/exiftool/exiftool.exe"));
+    QFile::link(QStringLiteral("/usr/bin/exiftool"), exiftool);
     set_app_dir_override(work.filePath(QStringLiteral("app")));
     // The settings file is never written in the benchmark's folder.
     answer_message_boxes(&app);
@@ -342,17 +144,12 @@ int main(int argc, char *argv[])
     std::printf("Preparing %d photos of 4000 x 3000 and %d small images...\n", files,
                 std::min(rows, 200));
     std::fflush(stdout);
-    const QByteArray photo = make_photo();
-    for (int i = 0; i < files; ++i) {
-        const QString path =
-            work.filePath(QStringLiteral("photos/photo_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(photo);
-        setup.photos << path;
-    }
+    const QStringList photos =
+        files > 0 ? make_camera_photos(work.filePath(QStringLiteral("photos")), exiftool, files)
+                  : QStringList();
     // Row images are read as the program reads any file, and give thumbnails
     // of 80 x 60 like a photo's.
+    QStringList row_images;
     QImage tiny(64, 48, QImage::Format_RGB32);
     tiny.fill(QColor(0x86, 0x27, 0xff));
     for (int i = 0; i < std::min(rows, 200); ++i) {
@@ -360,15 +157,11 @@ int main(int argc, char *argv[])
         const QString path = work.filePath(
             QStringLiteral("small/row_%1.%2").arg(i).arg(QLatin1String(formats[i % 3])));
         tiny.save(path);
-        setup.row_images << path;
+        row_images << path;
     }
-    std::printf("Photo file size: %.1f MB\n", photo.size() / 1e6);
-
-    if (files > 0) {
-        phase_intake_and_save(setup);
-        phase_thumbnail(setup.photos.first());
-    }
+    if (files > 0)
+        bench_passes(exiftool, photos);
     if (rows > 0)
-        phase_many_rows(setup.row_images, rows);
+        phase_many_rows(row_images, rows);
     return 0;
 }

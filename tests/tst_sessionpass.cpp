@@ -168,6 +168,7 @@ private slots:
     void readingProgressNeverGoesBack();
     void percentageOnlyGoesForward();
     void secondSaveTouchesNoFile();
+    void savedFilesNeedNoExifToolUntilChanged();
     void windowKeepsTurningDuringSlowRead();
     void closeRequestIsAnsweredDuringSlowRead();
 };
@@ -402,6 +403,56 @@ void TestSessionPass::secondSaveTouchesNoFile()
     window.save_all();
     for (int i = 0; i < paths.size(); ++i)
         QCOMPARE(state_of(paths[i]) == first[std::size_t(i)], i != 1);
+}
+
+void TestSessionPass::savedFilesNeedNoExifToolUntilChanged()
+{
+    // The system ExifTool behind a wrapper that notes every start.
+    TempAppDir app_dir;
+    const QString calls = app_dir.file(QStringLiteral("calls.log"));
+    app_dir.write_script(QStringLiteral("tools/exiftool/exiftool.exe"),
+                         "#!/bin/sh\necho \"$1\" >> \"" + calls.toUtf8() + "\"\nexec " +
+                             system_exiftool().toUtf8() + " \"$@\"\n");
+    const auto starts = [&calls] { return bytes_of(calls).count('\n'); };
+    QTemporaryDir photos;
+    const QStringList paths{photos.filePath(QStringLiteral("a.jpg")),
+                            photos.filePath(QStringLiteral("b.jpg"))};
+    for (const QString &path : paths)
+        QVERIFY(write_test_image(path));
+
+    TessarinWindow window;
+    QStringList messages;
+    collect_messages(messages, &window);
+    window.add_files(paths);
+    for (const RowEditors &row : window.row_editors())
+        row.title->setPlainText(QStringLiteral("Gesehen"));
+    window.save_all();
+    const FileState saved_b = state_of(paths[1]);
+
+    // Nothing changed: no file is touched and ExifTool is not even looked for.
+    const qsizetype after_first = starts();
+    window.save_all();
+    QCOMPARE(starts(), after_first);
+
+    // Another program changes one file: the next Save puts the row's value
+    // back into it, and still leaves the other one alone.
+    run_system_exiftool({"-overwrite_original", "-XMP-dc:Title=Anders", paths[0]});
+    window.save_all();
+    QVERIFY(starts() > after_first);
+    QCOMPARE(run_system_exiftool({"-s3", "-XMP-dc:Title", paths[0]}).trimmed(),
+             QStringLiteral("Gesehen"));
+    QVERIFY(state_of(paths[1]) == saved_b);
+    QCOMPARE(messages, QStringList(3, QStringLiteral("Save|Metadata saved successfully.")));
+
+    // A window that never saved these files asks ExifTool what they hold,
+    // and finds they need no write.
+    TessarinWindow fresh;
+    collect_messages(messages, &fresh);
+    fresh.add_files(paths);
+    const FileState before_a = state_of(paths[0]);
+    fresh.save_all();
+    QVERIFY(state_of(paths[0]) == before_a);
+    QVERIFY(state_of(paths[1]) == saved_b);
 }
 
 void TestSessionPass::windowKeepsTurningDuringSlowRead()

@@ -1,0 +1,267 @@
+#include "passbench.h"
+
+#include "benchreport.h"
+
+#include "app/tessarinwindow.h"
+#include "metadata/exiftoollocator.h"
+#include "metadata/exiftoolreader.h"
+#include "metadata/saveargs.h"
+#include "widgets/counterplaintextedit.h"
+#include "widgets/thumbnail.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QProcess>
+#include <QRandomGenerator>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// A photo-like 4000 x 3000 JPEG: smooth colour fields with fine noise, so its
+// size and decoding cost are close to a camera's.
+QImage make_picture()
+{
+    QImage image(4000, 3000, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 0, 3000);
+    sky.setColorAt(0, QColor(40, 90, 170));
+    sky.setColorAt(0.6, QColor(230, 170, 120));
+    sky.setColorAt(1, QColor(40, 60, 30));
+    painter.fillRect(image.rect(), sky);
+    painter.end();
+    QRandomGenerator random(7);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int n = int(random.bounded(24)) - 12;
+            const QRgb p = line[x];
+            line[x] = qRgb(qBound(0, qRed(p) + n, 255), qBound(0, qGreen(p) + n, 255),
+                           qBound(0, qBlue(p) + n, 255));
+        }
+    }
+    return image;
+}
+
+int run_exiftool(const QString &exiftool, const QStringList &arguments)
+{
+    QProcess process;
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(exiftool, arguments);
+    process.waitForFinished(-1);
+    process.readAllStandardOutput();
+    return process.exitCode();
+}
+
+// The plain way to drive one ExifTool for many commands, with nothing of the
+// program's framing, limits or checks.
+class PlainSession
+{
+public:
+    explicit PlainSession(const QString &exiftool)
+    {
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.start(exiftool, {"-stay_open", "True", "-@", "-"});
+        m_process.waitForStarted(-1);
+    }
+    ~PlainSession()
+    {
+        m_process.write("-stay_open\nFalse\n");
+        m_process.closeWriteChannel();
+        m_process.waitForFinished(-1);
+    }
+    void run(const QByteArray &argument_lines)
+    {
+        m_process.write(argument_lines);
+        m_process.write("-execute\n");
+        QByteArray out;
+        while (!out.endsWith("{ready}\n") && m_process.waitForReadyRead(-1))
+            out += m_process.readAllStandardOutput();
+    }
+
+private:
+    QProcess m_process;
+};
+
+QByteArray lines_of(const QStringList &arguments)
+{
+    return SaveArguments::argument_file_bytes(arguments);
+}
+
+const QStringList UTF8_NAMES{QStringLiteral("-charset"), QStringLiteral("filename=UTF8")};
+
+double session_read_loop(const QString &exiftool, const QStringList &photos)
+{
+    PlainSession session(exiftool);
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString &path : photos)
+        session.run(lines_of(ExifToolReader::run_arguments(0, UTF8_NAMES, path)));
+    return seconds(timer);
+}
+
+double process_read_loop(const QString &exiftool, const QStringList &photos)
+{
+    const QStringList charset = ExifToolLocator::_filename_charset_args();
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString &path : photos)
+        run_exiftool(exiftool, ExifToolReader::run_arguments(0, charset, path));
+    return seconds(timer);
+}
+
+QString title_of(const char *who, int row, int round)
+{
+    return QStringLiteral("%1 title %2, round %3").arg(QLatin1String(who)).arg(row).arg(round);
+}
+
+double session_write_loop(const QString &exiftool, const QStringList &photos, int round)
+{
+    PlainSession session(exiftool);
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < photos.size(); ++i) {
+        session.run(lines_of(SaveArguments::argument_lines(
+            title_of("Plain", i, round), QStringLiteral("A description for row %1").arg(i),
+            QStringLiteral("bench, photo, row %1").arg(i), photos.at(i))));
+    }
+    return seconds(timer);
+}
+
+void edit_rows(TessarinWindow &window, int round)
+{
+    const std::vector<RowEditors> &rows = window.row_editors();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rows[i].title->setPlainText(title_of("Program", int(i), round));
+        rows[i].description->setPlainText(QStringLiteral("A description for row %1").arg(i));
+        rows[i].tags->setPlainText(QStringLiteral("bench, photo, row %1").arg(i));
+    }
+    QCoreApplication::processEvents();
+}
+
+double timed_save(TessarinWindow &window)
+{
+    QElapsedTimer timer;
+    timer.start();
+    window.save_all();
+    return seconds(timer);
+}
+
+// The program's intake pass, the same reads through one plain session, and
+// the same reads each in a process of its own; the rounds alternate so that a
+// slow moment of the machine weighs on each side. Leaves the last window.
+std::unique_ptr<TessarinWindow> bench_intake(const QString &exiftool, const QStringList &photos)
+{
+    const qlonglong files = photos.size();
+    std::printf("\n1. Intake of %lld photos of 12 MP (two rounds each)\n", files);
+    double plain = 0;
+    double program = 0;
+    std::unique_ptr<TessarinWindow> window;
+    for (int round = 0; round < 2; ++round) {
+        plain += session_read_loop(exiftool, photos);
+        window = std::make_unique<TessarinWindow>();
+        window->show();
+        QCoreApplication::processEvents();
+        QElapsedTimer timer;
+        timer.start();
+        window->add_files(photos);
+        program += seconds(timer);
+    }
+    // One round only: it is the slow side by far.
+    const double per_process = 2 * process_read_loop(exiftool, photos);
+    print("one read in a plain session", plain / double(2 * files) * 1000, "ms");
+    print("one read in a process of its own", per_process / double(2 * files) * 1000, "ms");
+    print("plain session read loop", plain, "s");
+    print("one process per read loop (one round, doubled)", per_process, "s");
+    print("program intake pass", program, "s");
+    print_against("ratio program / plain session", program / plain, "x", "<=", 1.2);
+    print_against("ratio process per read / program", per_process / program, "x", ">=", 10);
+    return window;
+}
+
+void bench_save(const QString &exiftool, const QStringList &photos, TessarinWindow &window)
+{
+    std::printf("\n2. Saving %lld rows (two rounds each)\n", qlonglong(photos.size()));
+    double plain = 0;
+    double first = 0;
+    double second = 0;
+    for (int round = 0; round < 2; ++round) {
+        // Each side writes values the files do not hold yet.
+        edit_rows(window, round);
+        first += timed_save(window);
+        second += timed_save(window);
+        plain += session_write_loop(exiftool, photos, round);
+    }
+    print("plain session write loop", plain, "s");
+    print("program save pass", first, "s");
+    print("program save pass again, no edits", second, "s");
+    print_against("ratio program / plain session", first / plain, "x", "<=", 1.1);
+    print_against("ratio first save / second save", first / second, "x", ">=", 20);
+}
+
+void bench_thumbnail(const QString &camera_photo, const QString &plain_photo)
+{
+    std::printf("\n3. One thumbnail of a 12 MP JPEG (best of 5)\n");
+    double embedded = 1e9;
+    double decoded = 1e9;
+    double full = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        const bool embedded_ok = !load_thumbnail(camera_photo).isNull();
+        embedded = std::min(embedded, seconds(timer));
+        timer.restart();
+        const bool decoded_ok = !load_thumbnail(plain_photo).isNull();
+        decoded = std::min(decoded, seconds(timer));
+        timer.restart();
+        const QPixmap big =
+            QPixmap(camera_photo)
+                .scaled(THUMBNAIL_BOX, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        full = std::min(full, seconds(timer));
+        if (!embedded_ok || !decoded_ok || big.isNull())
+            std::printf("  (decoding failed)\n");
+    }
+    print("from the embedded thumbnail", embedded * 1000, "ms");
+    print("scaled decode, photo without one", decoded * 1000, "ms");
+    print("full-size QPixmap load and scale", full * 1000, "ms");
+    print_against("ratio full / embedded", full / embedded, "x", ">=", 20);
+}
+
+} // namespace
+
+QStringList make_camera_photos(const QString &folder, const QString &exiftool, int count)
+{
+    const QImage picture = make_picture();
+    const QString plain = QDir(folder).filePath(QStringLiteral("plain.jpg"));
+    const QString thumbnail = QDir(folder).filePath(QStringLiteral("thumbnail.jpg"));
+    const QString camera = QDir(folder).filePath(QStringLiteral("camera.jpg"));
+    picture.save(plain, "JPG", 90);
+    picture.scaled(160, 120, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .save(thumbnail, "JPG", 90);
+    QFile::copy(plain, camera);
+    run_exiftool(exiftool, {"-overwrite_original", "-Make=Bench", "-Model=Camera 12",
+                            "-ThumbnailImage<=" + thumbnail, camera});
+    QStringList photos;
+    for (int i = 0; i < count; ++i) {
+        photos << QDir(folder).filePath(
+            QStringLiteral("photo_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+        QFile::copy(camera, photos.last());
+    }
+    std::printf("Photo file size: %.1f MB\n", QFileInfo(camera).size() / 1e6);
+    return photos;
+}
+
+void bench_passes(const QString &exiftool, const QStringList &photos)
+{
+    const std::unique_ptr<TessarinWindow> window = bench_intake(exiftool, photos);
+    bench_save(exiftool, photos, *window);
+    const QString folder = QFileInfo(photos.first()).absolutePath();
+    bench_thumbnail(QDir(folder).filePath(QStringLiteral("camera.jpg")),
+                    QDir(folder).filePath(QStringLiteral("plain.jpg")));
+}
