@@ -379,7 +379,10 @@ void TessarinWindow::add_files(const QStringList &paths)
     _start_loading(2 * int(taken.size()));
     IntakePass pass(_find_exiftool(), taken);
     pass.set_read_time_limit(read_time_limit_ms);
-    connect(&pass, &IntakePass::progress, this, &TessarinWindow::_update_loading);
+    // Repainting the percentage costs about as much as reading a file, so
+    // the reading's progress shows with the spinner's turns, not per file.
+    _files_read = 0;
+    connect(&pass, &IntakePass::progress, this, [this](int read) { _files_read = read; });
     _intake_pass = &pass;
     try {
         pass.read();
@@ -603,6 +606,8 @@ void TessarinWindow::_advance_spinner()
 {
     _spinner_angle = (_spinner_angle + 24) % 360;
     loading_spinner->set_angle(_spinner_angle);
+    if (_pass == Pass::Intake && _files_read > _loading_index)
+        _update_loading(_files_read);
 }
 
 // ---------------------------------------------------------------------------

@@ -96,13 +96,16 @@ QByteArray lines_of(const QStringList &arguments)
 
 const QStringList UTF8_NAMES{QStringLiteral("-charset"), QStringLiteral("filename=UTF8")};
 
+// Like a shell loop piped into one ExifTool, each includes ExifTool's start and end.
 double session_read_loop(const QString &exiftool, const QStringList &photos)
 {
-    PlainSession session(exiftool);
     QElapsedTimer timer;
     timer.start();
-    for (const QString &path : photos)
-        session.run(lines_of(ExifToolReader::run_arguments(0, UTF8_NAMES, path)));
+    {
+        PlainSession session(exiftool);
+        for (const QString &path : photos)
+            session.run(lines_of(ExifToolReader::run_arguments(0, UTF8_NAMES, path)));
+    }
     return seconds(timer);
 }
 
@@ -123,13 +126,15 @@ QString title_of(const char *who, int row, int round)
 
 double session_write_loop(const QString &exiftool, const QStringList &photos, int round)
 {
-    PlainSession session(exiftool);
     QElapsedTimer timer;
     timer.start();
-    for (int i = 0; i < photos.size(); ++i) {
-        session.run(lines_of(SaveArguments::argument_lines(
-            title_of("Plain", i, round), QStringLiteral("A description for row %1").arg(i),
-            QStringLiteral("bench, photo, row %1").arg(i), photos.at(i))));
+    {
+        PlainSession session(exiftool);
+        for (int i = 0; i < photos.size(); ++i) {
+            session.run(lines_of(SaveArguments::argument_lines(
+                title_of("Plain", i, round), QStringLiteral("A description for row %1").arg(i),
+                QStringLiteral("bench, photo, row %1").arg(i), photos.at(i))));
+        }
     }
     return seconds(timer);
 }

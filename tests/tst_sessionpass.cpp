@@ -338,30 +338,45 @@ void TestSessionPass::readingProgressNeverGoesBack()
 
 void TestSessionPass::percentageOnlyGoesForward()
 {
+    // Each read waits until the test lets it go, on a turn of the spinner.
     TempAppDir app_dir;
-    app_dir.link_system_exiftool();
+    app_dir.write_script(QStringLiteral("tools/exiftool/exiftool.exe"), fake_session_script());
+    const QString gate = app_dir.file(QStringLiteral("tools/exiftool/gate"));
+    const QString waiting = app_dir.file(QStringLiteral("tools/exiftool/waiting"));
+    QCOMPARE(::mkfifo(QFile::encodeName(gate).constData(), 0600), 0);
     QTemporaryDir photos;
     QStringList paths;
-    for (int i = 0; i < 4; ++i) {
-        paths << photos.filePath(QStringLiteral("p%1.jpg").arg(i));
+    for (const char *name : {"a.jpg", "b.jpg", "c.jpg"}) {
+        paths << photos.filePath(QLatin1String(name));
         QVERIFY(write_test_image(paths.last()));
     }
     TessarinWindow window;
     window.show();
-    // The window's progress as every event the pass lets through finds it.
+    // The step shown each time a read waits, and on every event of the pass.
+    QList<int> at_reads;
+    connect(window.spinner_timer, &QTimer::timeout, &window, [&] {
+        // A read let go may not have ended yet: the next one waits when the
+        // step has moved on.
+        if (!QFile::exists(waiting) ||
+            (!at_reads.isEmpty() && window.loading_index() <= at_reads.last()))
+            return;
+        at_reads << window.loading_index();
+        QFile pipe(gate);
+        QVERIFY(pipe.open(QIODevice::WriteOnly));
+        pipe.write("go\n");
+    });
     QList<int> seen;
     EventProbe probe([&] {
         if (window.pass_running() && (seen.isEmpty() || seen.last() != window.loading_index()))
             seen << window.loading_index();
     });
     window.add_files(paths);
-    QVERIFY(!seen.isEmpty());
+
+    // Three files: three steps of reading, then three of making rows.
+    QCOMPARE(at_reads, QList<int>({0, 1, 2}));
     QVERIFY(std::is_sorted(seen.begin(), seen.end()));
-    // Steps of the reading showed before the rows were made, and the end
-    // was the whole.
-    QVERIFY2(std::any_of(seen.begin(), seen.end(), [](int step) { return step > 0 && step <= 4; }),
-             qPrintable(QString::number(seen.size())));
-    QCOMPARE(seen.last(), 8);
+    QCOMPARE(seen.last(), 6);
+    QCOMPARE(window.row_editors().size(), std::size_t(3));
 }
 
 void TestSessionPass::secondSaveTouchesNoFile()
