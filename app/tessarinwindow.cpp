@@ -381,8 +381,8 @@ void TessarinWindow::add_files(const QStringList &paths)
     pass.set_read_time_limit(read_time_limit_ms);
     // Repainting the percentage costs about as much as reading a file, so
     // the reading's progress shows with the spinner's turns, not per file.
-    _files_read = 0;
-    connect(&pass, &IntakePass::progress, this, [this](int read) { _files_read = read; });
+    _pass_progress = 0;
+    connect(&pass, &IntakePass::progress, this, [this](int read) { _pass_progress = read; });
     _intake_pass = &pass;
     try {
         pass.read();
@@ -606,8 +606,8 @@ void TessarinWindow::_advance_spinner()
 {
     _spinner_angle = (_spinner_angle + 24) % 360;
     loading_spinner->set_angle(_spinner_angle);
-    if (_pass == Pass::Intake && _files_read > _loading_index)
-        _update_loading(_files_read);
+    if (_pass != Pass::None && _pass_progress > _loading_index)
+        _update_loading(_pass_progress);
 }
 
 // ---------------------------------------------------------------------------
@@ -663,8 +663,10 @@ void TessarinWindow::save_all()
     }
     _pass = Pass::Save;
     _start_loading(int(rows.size()));
+    // As with reading, the percentage moves with the spinner's turns.
+    _pass_progress = 0;
     connect(&pass, &SavePass::progress, this, [this](int done) {
-        _update_loading(done);
+        _pass_progress = done;
         QCoreApplication::processEvents();
     });
     _save_pass = &pass;

@@ -68,7 +68,7 @@ public:
     void _start_loading(int total);
     void _update_loading(int done);
     void _stop_loading();
-    /// Turns the spinner, and shows how far the reading of an intake got.
+    /// Turns the spinner, and shows how far the running pass got.
     void _advance_spinner();
 
     const std::vector<RowEditors> &row_editors() const { return rows; }
@@ -135,8 +135,9 @@ private:
     int _loading_total = 0;
     int _loading_index = 0;
     int _spinner_angle = 0;
-    /// Files the running intake has read, shown at the spinner's next turn.
-    int _files_read = 0;
+    /// Steps the running pass has done (files read, rows saved), shown at
+    /// the spinner's next turn.
+    int _pass_progress = 0;
 
     Pass _pass = Pass::None;
     /// The save pass while one runs, to be stopped when the window closes.
