@@ -17,6 +17,12 @@ IntakePass::IntakePass(const std::optional<QString> &exiftool, const QStringList
 
 IntakePass::~IntakePass() = default;
 
+void IntakePass::use_session(std::unique_ptr<ExifToolSession> session)
+{
+    m_session = std::move(session);
+    m_session_given = true;
+}
+
 void IntakePass::read()
 {
     // Decoding a photo's thumbnail costs a good part of an ExifTool run, so
@@ -30,11 +36,12 @@ void IntakePass::read()
         m_files_read = done;
         emit progress(done);
     };
-    std::unique_ptr<ExifToolSession> session;
+    std::unique_ptr<ExifToolSession> session = std::move(m_session);
     if (m_exiftool && !m_paths.isEmpty()) {
         // One ExifTool serves every read of the pass; without one, each read
         // runs a process of its own.
-        session = ExifToolSession::open(*m_exiftool);
+        if (!session && !m_session_given)
+            session = ExifToolSession::open(*m_exiftool);
         m_reading.session = session.get();
         m_metadata = ExifToolReader::read_batch(*m_exiftool, m_paths, &m_reading);
     }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class ExifToolSession;
 class ThumbnailBatch;
 
 /// What one file's row shows and what reading it learned.
@@ -42,6 +43,9 @@ public:
 
     /// Ends the reading before its next ExifTool run.
     void stop() { m_reading.stop = true; }
+    /// The session that proved ExifTool works, to serve the reading; without
+    /// one (none could start) each read runs a process of its own.
+    void use_session(std::unique_ptr<ExifToolSession> session);
     /// Time limit of one ExifTool read in the session.
     void set_read_time_limit(int ms) { m_reading.timeout_ms = ms; }
 
@@ -67,4 +71,6 @@ private:
     MetadataMap m_metadata;
     ShellMap m_shell;
     int m_files_read = 0;
+    std::unique_ptr<ExifToolSession> m_session;
+    bool m_session_given = false;
 };

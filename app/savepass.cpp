@@ -24,6 +24,12 @@ SavePass::SavePass(std::vector<RowEditors> rows, SavedFiles *saved, QObject *par
 
 SavePass::~SavePass() = default;
 
+void SavePass::use_exiftool(const QString &exiftool, std::unique_ptr<ExifToolSession> session)
+{
+    m_exiftool = exiftool;
+    m_session = std::move(session);
+}
+
 SavePass::Values SavePass::values_of(const RowEditors &row)
 {
     return {SaveArguments::written_value(row.title->text(), row.facts.title),
@@ -91,13 +97,6 @@ void SavePass::save_row(const RowEditors &row)
     if (m_exiftool.isEmpty()) {
         m_errors << entry(row, QStringLiteral("ExifTool is required for saving metadata."));
         return;
-    }
-    if (!m_session_tried) {
-        // One ExifTool writes every row of the pass and ends with it; without
-        // one, each write runs a process of its own. Its start lets events
-        // in, so the window marks the pass as running before it starts it.
-        m_session_tried = true;
-        m_session = ExifToolSession::open(m_exiftool);
     }
     const Values values = values_of(row);
     if (m_session && UnchangedCheck::file_holds(*m_session, values.title, values.description,

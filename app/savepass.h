@@ -31,9 +31,10 @@ public:
     /// Whether any row needs ExifTool: one that may be written and whose file
     /// may not hold what it would be given.
     bool needs_exiftool() const;
-    /// The ExifTool that writes; a row that needs it while none is given is
-    /// reported as not saved.
-    void use_exiftool(const QString &exiftool) { m_exiftool = exiftool; }
+    /// The ExifTool that writes, and the session that proved it works (none:
+    /// each write runs a process of its own). A row that needs ExifTool
+    /// while none is given is reported as not saved.
+    void use_exiftool(const QString &exiftool, std::unique_ptr<class ExifToolSession> session);
 
     /// Saves row after row, processing events after each, until the end or
     /// until stop() was called. False when the pass failed as a whole
@@ -71,9 +72,7 @@ private:
     QString m_exiftool;
     std::vector<RowEditors> m_rows;
     SavedFiles *m_saved = nullptr;
-    /// Opened for the first row that needs ExifTool.
     std::unique_ptr<class ExifToolSession> m_session;
-    bool m_session_tried = false;
     QStringList m_errors;
     QStringList m_warnings;
     QString m_failure;

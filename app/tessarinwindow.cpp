@@ -9,6 +9,7 @@
 #include "metadata/appdir.h"
 #include "metadata/debuglog.h"
 #include "metadata/exiftoollocator.h"
+#include "metadata/exiftoolsession.h"
 #include "metadata/passfailure.h"
 #include "metadata/paths.h"
 #include "widgets/checkboxheader.h"
@@ -377,7 +378,13 @@ void TessarinWindow::add_files(const QStringList &paths)
     // The percentage covers the reading of the files, then the making of
     // their rows, each counted as one step.
     _start_loading(2 * int(taken.size()));
-    IntakePass pass(_find_exiftool(), taken);
+    // The probes ask the ExifTool session that then reads the files, and
+    // let events in: a close request meanwhile stops the pass before it reads.
+    std::unique_ptr<ExifToolSession> session;
+    IntakePass pass(_find_exiftool(&session), taken);
+    pass.use_session(std::move(session));
+    if (_close_after_pass)
+        pass.stop();
     pass.set_read_time_limit(read_time_limit_ms);
     // Repainting the percentage costs about as much as reading a file, so
     // the reading's progress shows with the spinner's turns, not per file.
@@ -613,9 +620,11 @@ void TessarinWindow::_advance_spinner()
 // ---------------------------------------------------------------------------
 // ExifTool
 
-std::optional<QString> TessarinWindow::_find_exiftool()
+std::optional<QString> TessarinWindow::_find_exiftool(std::unique_ptr<ExifToolSession> *session)
 {
-    _cached_exiftool_cmd = ExifToolLocator::find(_cached_exiftool_cmd);
+    _cached_exiftool_cmd = session
+                               ? ExifToolLocator::find_with_session(_cached_exiftool_cmd, *session)
+                               : ExifToolLocator::find(_cached_exiftool_cmd);
     return _cached_exiftool_cmd;
 }
 
@@ -649,19 +658,25 @@ void TessarinWindow::save_all()
         return;
     }
     SavePass pass(rows, &_saved_files);
+    // The probes ask the session that then writes, and let events in, so the
+    // pass counts as running from here.
+    _pass = Pass::Save;
+    _save_pass = &pass;
     // When every file holds what it would be given, as after a Save with no
     // edits since, nothing runs ExifTool, so it is not looked for either.
     if (pass.needs_exiftool()) {
-        const std::optional<QString> exiftool = _find_exiftool();
+        std::unique_ptr<ExifToolSession> session;
+        const std::optional<QString> exiftool = _find_exiftool(&session);
         if (!exiftool) {
+            _save_pass = nullptr;
+            _end_pass();
             QMessageBox::critical(this, QStringLiteral("ExifTool not found"),
                                   QStringLiteral("ExifTool is required for saving metadata.\n"
                                                  "Place ExifTool in the local tools folder."));
             return;
         }
-        pass.use_exiftool(*exiftool);
+        pass.use_exiftool(*exiftool, std::move(session));
     }
-    _pass = Pass::Save;
     _start_loading(int(rows.size()));
     // As with reading, the percentage moves with the spinner's turns.
     _pass_progress = 0;
@@ -669,7 +684,6 @@ void TessarinWindow::save_all()
         _pass_progress = done;
         QCoreApplication::processEvents();
     });
-    _save_pass = &pass;
     const bool finished = pass.run();
     _save_pass = nullptr;
     _stop_loading();

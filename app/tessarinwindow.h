@@ -51,7 +51,9 @@ public:
     void save_all();
 
     // Reading; each searches for ExifTool afresh.
-    std::optional<QString> _find_exiftool();
+    /// With `session`, the probes ask an ExifTool session, handed over there.
+    std::optional<QString>
+    _find_exiftool(std::unique_ptr<class ExifToolSession> *session = nullptr);
     QString _write_metadata_debug_log(const QStringList &paths);
 
     // Operations the controls, the passes and the tests drive directly.

@@ -1,12 +1,15 @@
 #include "metadata/exiftoollocator.h"
 
 #include "metadata/appdir.h"
+#include "metadata/exiftoolsession.h"
 #include "metadata/paths.h"
 #include "metadata/processlauncher.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <functional>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -27,6 +30,44 @@ bool probe_passes(const QString &path, const QStringList &arguments, bool need_v
     if (!result.finished() || !result.decoded || result.exit_code != 0)
         return false;
     return !need_version || ExifToolLocator::is_version_text(result.standard_output.trimmed());
+}
+
+// The probes asked of a session, whose start asks the first one: true when
+// both pass, and the session is then handed over. Nothing when no session
+// starts, so runs of their own must decide.
+std::optional<bool> probed_in_session(const QString &path,
+                                      std::unique_ptr<ExifToolSession> &session)
+{
+    std::unique_ptr<ExifToolSession> started = ExifToolSession::open(path);
+    if (!started)
+        return std::nullopt;
+    const ProcessResult write_probe =
+        started->execute({QStringLiteral("-overwrite_original"), QStringLiteral("-ver")},
+                         ExifToolLocator::PROBE_TIMEOUT_MS);
+    if (!write_probe.finished() || write_probe.exit_code != 0)
+        return false;
+    session = std::move(started);
+    return true;
+}
+
+bool works(const QString &path, std::unique_ptr<ExifToolSession> &session)
+{
+    if (const std::optional<bool> in_session = probed_in_session(path, session))
+        return *in_session;
+    return ExifToolLocator::_is_working_exiftool(path);
+}
+
+// The cached path when it still works, else the first candidate that does.
+std::optional<QString> first_working(const std::optional<QString> &cached,
+                                     const std::function<bool(const QString &)> &works)
+{
+    if (cached && works(*cached))
+        return cached;
+    for (const QString &candidate : ExifToolLocator::candidate_paths()) {
+        if (QFileInfo::exists(candidate) && works(candidate))
+            return candidate;
+    }
+    return std::nullopt;
 }
 
 #ifdef Q_OS_WIN
@@ -87,13 +128,14 @@ QString ExifToolLocator::working_directory(const QString &exiftool_path)
 
 std::optional<QString> ExifToolLocator::find(const std::optional<QString> &cached)
 {
-    if (cached && _is_working_exiftool(*cached))
-        return cached;
-    for (const QString &candidate : candidate_paths()) {
-        if (QFileInfo::exists(candidate) && _is_working_exiftool(candidate))
-            return candidate;
-    }
-    return std::nullopt;
+    return first_working(cached, &_is_working_exiftool);
+}
+
+std::optional<QString> ExifToolLocator::find_with_session(const std::optional<QString> &cached,
+                                                          std::unique_ptr<ExifToolSession> &session)
+{
+    session.reset();
+    return first_working(cached, [&session](const QString &path) { return works(path, session); });
 }
 
 QStringList ExifToolLocator::_filename_charset_args()

@@ -3,7 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
+
+class ExifToolSession;
 
 /// Finds a working ExifTool in the fixed places under the application folder
 /// (never on the search path) and gives the launch details every ExifTool run
@@ -27,6 +30,14 @@ public:
     /// Checks the cached path again, then searches the candidates. Gives the new
     /// cache value: the path found, or nothing.
     static std::optional<QString> find(const std::optional<QString> &cached);
+
+    /// As find(), but each candidate is asked the two probes through an
+    /// ExifTool session, which is handed over in `session` to serve the pass:
+    /// a pass then starts ExifTool once instead of three times. A candidate
+    /// that cannot run as a session is probed by runs of its own, as find()
+    /// does, and leaves `session` empty.
+    static std::optional<QString> find_with_session(const std::optional<QString> &cached,
+                                                    std::unique_ptr<ExifToolSession> &session);
 
     /// The arguments telling ExifTool how file names are encoded.
     static QStringList _filename_charset_args();

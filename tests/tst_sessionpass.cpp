@@ -4,6 +4,7 @@
 #include "app/intakepass.h"
 #include "app/roweditors.h"
 #include "app/tessarinwindow.h"
+#include "metadata/exiftoollocator.h"
 #include "metadata/exiftoolreader.h"
 #include "metadata/exiftoolsession.h"
 #include "metadata/processlauncher.h"
@@ -169,6 +170,7 @@ private slots:
     void percentageOnlyGoesForward();
     void secondSaveTouchesNoFile();
     void savedFilesNeedNoExifToolUntilChanged();
+    void probesAskThePassSession();
     void windowKeepsTurningDuringSlowRead();
     void closeRequestIsAnsweredDuringSlowRead();
 };
@@ -468,6 +470,43 @@ void TestSessionPass::savedFilesNeedNoExifToolUntilChanged()
     fresh.save_all();
     QVERIFY(state_of(paths[0]) == before_a);
     QVERIFY(state_of(paths[1]) == saved_b);
+}
+
+void TestSessionPass::probesAskThePassSession()
+{
+    // Each pass starts the system ExifTool once: the probes go to the
+    // session that then reads or writes.
+    TempAppDir app_dir;
+    const QString calls = app_dir.file(QStringLiteral("calls.log"));
+    app_dir.write_script(QStringLiteral("tools/exiftool/exiftool.exe"),
+                         "#!/bin/sh\necho \"$1\" >> \"" + calls.toUtf8() + "\"\nexec " +
+                             system_exiftool().toUtf8() + " \"$@\"\n");
+    QTemporaryDir photos;
+    const QString path = photos.filePath(QStringLiteral("a.jpg"));
+    QVERIFY(write_test_image(path));
+    TessarinWindow window;
+    QStringList messages;
+    collect_messages(messages, &window);
+    // The window's status label was probed on its own when it opened.
+    const qsizetype at_start = bytes_of(calls).size();
+    window.add_files({path});
+    window.row_editors()[0].title->setPlainText(QStringLiteral("Eins"));
+    window.save_all();
+    QCOMPARE(messages, QStringList{"Save|Metadata saved successfully."});
+    QCOMPARE(QString::fromUtf8(bytes_of(calls).mid(at_start)),
+             QStringLiteral("-stay_open\n-stay_open\n"));
+
+    // A session that refuses the write probe is no working ExifTool.
+    TempAppDir refusing;
+    refusing.write_script(QStringLiteral("tools/exiftool/exiftool.exe"), fake_session_script());
+    QFile refuse(refusing.file(QStringLiteral("tools/exiftool/refuse_writes")));
+    QVERIFY(refuse.open(QIODevice::WriteOnly));
+    std::unique_ptr<ExifToolSession> session;
+    QCOMPARE(ExifToolLocator::find_with_session(std::nullopt, session), std::nullopt);
+    QVERIFY(!session);
+    refuse.remove();
+    QVERIFY(ExifToolLocator::find_with_session(std::nullopt, session).has_value());
+    QVERIFY(session);
 }
 
 void TestSessionPass::windowKeepsTurningDuringSlowRead()

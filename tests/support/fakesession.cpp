@@ -26,6 +26,7 @@ while IFS= read -r line; do
       num=${line#-execute}; status=0
       case "$first" in
         -ver) echo 12.57 ;;
+        -overwrite_original) echo 12.57; [ -e "$here/refuse_writes" ] && status=1 ;;
         say) echo "$second" ;;
         fail) echo "    1 files weren't updated due to errors"
               echo "Error: cannot write" >&2; status=1 ;;
