@@ -7,15 +7,10 @@
 #include "metadata/rowwriter.h"
 #include "metadata/saveargs.h"
 #include "metadata/unchangedcheck.h"
-#include "widgets/counterplaintextedit.h"
 
 #include <memory>
 
-const QString SavePass::UNREAD_REASON =
-    QStringLiteral("Its metadata could not be read when it was added, so Tessarin does not "
-                   "write to it. Clear the list and add it again to retry.");
-
-SavePass::SavePass(const QString &exiftool, std::vector<RowEditors> rows, QObject *parent)
+SavePass::SavePass(const QString &exiftool, std::vector<RowData> rows, QObject *parent)
     : QObject(parent)
     , m_exiftool(exiftool)
     , m_rows(std::move(rows))
@@ -39,12 +34,12 @@ bool SavePass::run()
     return true;
 }
 
-QString SavePass::entry(const RowEditors &row, const QString &message) const
+QString SavePass::entry(const RowData &row, const QString &message) const
 {
     return row.path + QStringLiteral("\nExifTool: ") + m_exiftool + QLatin1Char('\n') + message;
 }
 
-void SavePass::save_row(const RowEditors &row, ExifToolSession *session)
+void SavePass::save_row(const RowData &row, ExifToolSession *session)
 {
     if (row.facts.unread) {
         m_errors << entry(row, UNREAD_REASON);
@@ -56,10 +51,10 @@ void SavePass::save_row(const RowEditors &row, ExifToolSession *session)
                                               "replaced), so nothing was written."));
         return;
     }
-    const QString title = SaveArguments::written_value(row.title->text(), row.facts.title);
+    const QString title = SaveArguments::written_value(row.title, row.facts.title);
     const QString description =
-        SaveArguments::written_value(row.description->text(), row.facts.description);
-    const QString tags = row.tags->text();
+        SaveArguments::written_value(row.description, row.facts.description);
+    const QString tags = row.tags;
     if (session &&
         UnchangedCheck::file_holds(*session, title, description, tags, row.facts, row.path)) {
         // The file holds all of it already: it counts as saved and is left

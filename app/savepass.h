@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/roweditors.h"
+#include "widgets/rowdata.h"
 
 #include <QObject>
 #include <QString>
@@ -17,10 +17,7 @@ class SavePass final : public QObject
     Q_OBJECT
 
 public:
-    /// Why a row that was never read is not written; its editors say it too.
-    static const QString UNREAD_REASON;
-
-    SavePass(const QString &exiftool, std::vector<RowEditors> rows, QObject *parent = nullptr);
+    SavePass(const QString &exiftool, std::vector<RowData> rows, QObject *parent = nullptr);
 
     /// Saves row after row, processing events after each, until the end or
     /// until stop() was called. False when the pass failed as a whole
@@ -41,11 +38,11 @@ signals:
     void progress(int done);
 
 private:
-    void save_row(const RowEditors &row, class ExifToolSession *session);
-    QString entry(const RowEditors &row, const QString &message) const;
+    void save_row(const RowData &row, class ExifToolSession *session);
+    QString entry(const RowData &row, const QString &message) const;
 
     QString m_exiftool;
-    std::vector<RowEditors> m_rows;
+    std::vector<RowData> m_rows;
     QStringList m_errors;
     QStringList m_warnings;
     QString m_failure;

@@ -1,7 +1,6 @@
 // The intake and save passes through one ExifTool session: the same records
 // and byte-identical files as one process per run, awkward paths, and an
 // ExifTool that hangs.
-#include "app/roweditors.h"
 #include "app/tessarinwindow.h"
 #include "metadata/exiftoolreader.h"
 #include "metadata/exiftoolsession.h"
@@ -10,6 +9,8 @@
 #include "support/fakesession.h"
 #include "support/testsupport.h"
 #include "widgets/counterplaintextedit.h"
+#include "widgets/rowtable.h"
+#include "widgets/rowwidgets.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -73,7 +74,7 @@ int sessions_started(const TempAppDir &app_dir)
 }
 
 // What a pass showed of each row and what it learned for saving.
-QString row_text(const RowEditors &row)
+QString row_text(const RowData &row)
 {
     const ShownValues shown = shown_in(row);
     return QStringList{shown.title,
@@ -98,10 +99,10 @@ PassOutcome add_edit_save(const QStringList &paths)
     TessarinWindow window;
     collect_messages(outcome.messages, &window);
     window.add_files(paths);
-    for (const RowEditors &row : window.row_editors())
+    for (const RowData &row : window.rows())
         outcome.rows << row_text(row);
-    for (std::size_t i = 0; i < window.row_editors().size(); i += 2) {
-        const RowEditors &row = window.row_editors()[i];
+    for (int i = 0; i < int(window.rows().size()); i += 2) {
+        const RowWidgets &row = window.table->show_row(i);
         row.title->setPlainText(QStringLiteral("Neu – 新しい 😀"));
         row.tags->setPlainText(QStringLiteral("eins, zwei; drei"));
     }
@@ -217,9 +218,11 @@ void TestSessionPass::awkwardPathsReadAndSave()
     QStringList messages;
     collect_messages(messages, &window);
     window.add_files(paths);
-    QCOMPARE(window.row_editors().size(), std::size_t(paths.size()));
-    for (const RowEditors &row : window.row_editors()) {
-        QVERIFY2(!row.facts.unread, qPrintable(row.path));
+    QCOMPARE(window.rows().size(), std::size_t(paths.size()));
+    for (int i = 0; i < int(window.rows().size()); ++i) {
+        const RowData &data = window.rows()[std::size_t(i)];
+        QVERIFY2(!data.facts.unread, qPrintable(data.path));
+        const RowWidgets &row = window.table->show_row(i);
         QCOMPARE(row.title->toPlainText(), QStringLiteral("Before"));
         row.title->setPlainText(QStringLiteral("After"));
     }
@@ -272,8 +275,9 @@ void TestSessionPass::secondSaveTouchesNoFile()
     QStringList messages;
     collect_messages(messages, &window);
     window.add_files(paths);
-    QCOMPARE(window.row_editors().size(), std::size_t(paths.size()));
-    for (const RowEditors &row : window.row_editors()) {
+    QCOMPARE(window.rows().size(), std::size_t(paths.size()));
+    for (int i = 0; i < int(window.rows().size()); ++i) {
+        const RowWidgets &row = window.table->show_row(i);
         row.title->setPlainText(QStringLiteral("Été"));
         row.description->setPlainText(QStringLiteral("Zwei\nZeilen"));
         row.tags->setPlainText(QStringLiteral("eins, zwei"));
@@ -291,7 +295,7 @@ void TestSessionPass::secondSaveTouchesNoFile()
         QVERIFY2(state_of(paths[i]) == first[std::size_t(i)], qPrintable(paths[i]));
 
     // One edit is written, and only to its own file.
-    window.row_editors()[1].tags->setPlainText(QStringLiteral("eins, drei"));
+    window.table->show_row(1).tags->setPlainText(QStringLiteral("eins, drei"));
     window.save_all();
     for (int i = 0; i < paths.size(); ++i)
         QCOMPARE(state_of(paths[i]) == first[std::size_t(i)], i != 1);
@@ -329,9 +333,9 @@ void TestSessionPass::windowKeepsTurningDuringSlowRead()
     window.add_files({jpg});
     QVERIFY(pass_when_opened);
     QVERIFY(angle_when_opened > 0);
-    QCOMPARE(window.row_editors().size(), std::size_t(1));
-    QVERIFY(!window.row_editors()[0].facts.unread);
-    QCOMPARE(window.row_editors()[0].title->toPlainText(), QStringLiteral("Gated"));
+    QCOMPARE(window.rows().size(), std::size_t(1));
+    QVERIFY(!window.rows()[0].facts.unread);
+    QCOMPARE(window.table->show_row(0).title->toPlainText(), QStringLiteral("Gated"));
     QVERIFY(messages.isEmpty());
 }
 
@@ -371,7 +375,7 @@ void TestSessionPass::closeRequestIsAnsweredDuringSlowRead()
     window.add_files(paths);
     QVERIFY(asked);
     QCOMPARE(messages, QStringList{"Confirm Exit|Files are being added. Stop and close the app?"});
-    QCOMPARE(window.row_editors().size(), std::size_t(0));
+    QCOMPARE(window.rows().size(), std::size_t(0));
     QTRY_VERIFY(!window.isVisible());
 }
 

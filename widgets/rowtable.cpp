@@ -1,0 +1,199 @@
+#include "widgets/rowtable.h"
+
+#include "widgets/counterplaintextedit.h"
+#include "widgets/rowlist.h"
+#include "widgets/rowwidgets.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+
+#include <algorithm>
+
+RowTable::RowTable(RowList &rows, QWidget *parent)
+    : RoundedTableWidget(0, COLUMNS, parent)
+    , m_rows(rows)
+{}
+
+// The sets' widgets belong to the viewport, which Qt deletes after this.
+RowTable::~RowTable() = default;
+
+void RowTable::follow_row_count()
+{
+    if (m_rows.empty()) {
+        // Every set goes free, also one holding the focus: its row is gone.
+        for (const std::unique_ptr<RowWidgets> &set : m_sets)
+            set->release();
+    }
+    setRowCount(m_rows.size());
+}
+
+void RowTable::set_limits(const Limits &limits)
+{
+    m_limits = limits;
+    refresh_shown_rows();
+}
+
+void RowTable::refresh_shown_rows()
+{
+    m_binding = true;
+    for (const std::unique_ptr<RowWidgets> &set : m_sets) {
+        if (set->row() >= 0)
+            set->refresh(m_rows.at(set->row()), m_limits);
+    }
+    m_binding = false;
+}
+
+const RowWidgets *RowTable::widgets_of(int row) const
+{
+    return _set_of(row);
+}
+
+const RowWidgets &RowTable::show_row(int row)
+{
+    scrollTo(model()->index(row, 0));
+    // Placed now, whether or not a layout is pending or the table is shown.
+    _bind_shown_rows();
+    if (const RowWidgets *set = _set_of(row))
+        return *set;
+    // A table too small to show a row at all still shows the one asked for.
+    RowWidgets *set = _free_set();
+    m_binding = true;
+    set->bind(row, m_rows.at(row), m_limits);
+    m_binding = false;
+    return *set;
+}
+
+void RowTable::scrollContentsBy(int dx, int dy)
+{
+    // The viewport moves every widget along; rows that come into view still
+    // need theirs.
+    RoundedTableWidget::scrollContentsBy(dx, dy);
+    if (dy != 0)
+        updateEditorGeometries();
+}
+
+void RowTable::updateEditorGeometries()
+{
+    // As in Qt's own placement, a pending layout goes first; it comes back
+    // here to place the widgets.
+    const unsigned placements = m_placements;
+    executeDelayedItemsLayout();
+    if (m_placements != placements)
+        return;
+    ++m_placements;
+    _bind_shown_rows();
+}
+
+bool RowTable::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    // What Qt does for a cell that holds a widget: the widget takes the focus.
+    // Moving the current cell (Tab, the arrow keys) scrolls it into view
+    // first, so its row has its widgets by now.
+    if (const RowWidgets *set = index.isValid() ? _set_of(index.row()) : nullptr) {
+        QWidget *widget = set->cell(index.column());
+        if (widget->focusPolicy() == Qt::NoFocus)
+            return false;
+        widget->setFocus();
+        return true;
+    }
+    return RoundedTableWidget::edit(index, trigger, event);
+}
+
+std::pair<int, int> RowTable::_shown_range() const
+{
+    const int count = rowCount();
+    if (count == 0)
+        return {0, -1};
+    // Rows never move, so visual and logical row numbers are the same.
+    const QHeaderView *row_header = verticalHeader();
+    const int first = std::max(0, row_header->visualIndexAt(0));
+    int last = row_header->visualIndexAt(viewport()->height() - 1);
+    if (last < 0)
+        last = count - 1;
+    return {std::max(0, first - NEARBY_ROWS), std::min(count - 1, last + NEARBY_ROWS)};
+}
+
+void RowTable::_bind_shown_rows()
+{
+    const int count = std::min(rowCount(), m_rows.size());
+    const auto [first, last] = _shown_range();
+    for (const std::unique_ptr<RowWidgets> &set : m_sets) {
+        const int row = set->row();
+        if (row < 0 || (row >= first && row <= last && row < count))
+            continue;
+        // A widget that holds the focus stays with its row, shown out of
+        // sight: hiding it would hand the focus on to another one.
+        if (row >= count || !set->holds_focus())
+            set->release();
+    }
+    m_binding = true;
+    for (int row = first; row <= last && row < count; ++row) {
+        if (!_set_of(row))
+            _free_set()->bind(row, m_rows.at(row), m_limits);
+    }
+    m_binding = false;
+
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    for (const std::unique_ptr<RowWidgets> &set : m_sets) {
+        if (set->row() >= 0)
+            _place(*set, option);
+    }
+}
+
+RowWidgets *RowTable::_set_of(int row) const
+{
+    for (const std::unique_ptr<RowWidgets> &set : m_sets) {
+        if (set->row() == row)
+            return set.get();
+    }
+    return nullptr;
+}
+
+RowWidgets *RowTable::_free_set()
+{
+    for (const std::unique_ptr<RowWidgets> &set : m_sets) {
+        if (set->row() < 0)
+            return set.get();
+    }
+    m_sets.push_back(std::make_unique<RowWidgets>(viewport()));
+    RowWidgets *set = m_sets.back().get();
+    // Every edit goes to the row the set shows at the time.
+    connect(set->selected, &QCheckBox::toggled, this, [this, set](bool checked) {
+        if (m_binding || set->row() < 0)
+            return;
+        m_rows.edit(set->row()).checked = checked;
+        emit row_checked(set->row(), checked);
+    });
+    const std::pair<CounterPlainTextEdit *, QString RowData::*> fields[] = {
+        {set->title, &RowData::title},
+        {set->description, &RowData::description},
+        {set->tags, &RowData::tags},
+    };
+    for (const auto &[edit, field] : fields) {
+        connect(edit, &QPlainTextEdit::textChanged, this, [this, set, edit = edit, field = field] {
+            if (!m_binding && set->row() >= 0)
+                m_rows.edit(set->row()).*field = edit->text();
+        });
+    }
+    return set;
+}
+
+void RowTable::_place(RowWidgets &set, QStyleOptionViewItem &option)
+{
+    // As Qt places a cell's widget: the cell's rectangle, fitted by the item
+    // delegate.
+    for (int column = 0; column < COLUMNS; ++column) {
+        const QModelIndex index = model()->index(set.row(), column, rootIndex());
+        QWidget *widget = set.cell(column);
+        option.rect = visualRect(index);
+        if (!option.rect.isValid()) {
+            widget->hide();
+            continue;
+        }
+        if (QAbstractItemDelegate *delegate = itemDelegateForIndex(index))
+            delegate->updateEditorGeometry(widget, option, index);
+        if (widget->isHidden())
+            widget->show();
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "widgets/limits.h"
+
+class CounterPlainTextEdit;
+class QCheckBox;
+class QLabel;
+class QWidget;
+struct RowData;
+
+/// The five widgets that show one row of the list: check box, thumbnail and
+/// the three editors. A set is made once and handed from row to row as the
+/// view scrolls; the viewport it is made in owns its widgets.
+class RowWidgets final
+{
+public:
+    explicit RowWidgets(QWidget *viewport);
+
+    RowWidgets(const RowWidgets &) = delete;
+    RowWidgets &operator=(const RowWidgets &) = delete;
+
+    static constexpr int COLUMNS = 5;
+    /// The widget of the column, 0 to COLUMNS - 1.
+    QWidget *cell(int column) const;
+
+    /// Shows the row as a set made for it would: every setting, text, counter
+    /// and check state comes from the data, nothing from the row shown before.
+    void bind(int row, const RowData &data, const Limits &limits);
+    /// Brings the widgets of the row shown up to its data after the data
+    /// changed under them; an editor whose text is unchanged keeps its cursor.
+    void refresh(const RowData &data, const Limits &limits);
+    /// Hides the widgets and leaves the set free for another row.
+    void release();
+
+    /// The row shown; -1 while the set is free.
+    int row() const { return m_row; }
+    /// One of the widgets holds the keyboard focus.
+    bool holds_focus() const;
+
+    QCheckBox *const selected;
+    QLabel *const thumbnail;
+    CounterPlainTextEdit *const title;
+    CounterPlainTextEdit *const description;
+    CounterPlainTextEdit *const tags;
+
+private:
+    int m_row = -1;
+};
