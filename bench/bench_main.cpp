@@ -288,8 +288,10 @@ void phase_many_rows(const QStringList &images, int count)
     QElapsedTimer timer;
     for (int i = 0; i < count; ++i) {
         const std::size_t image = std::size_t(i) % thumbnails.size();
+        // A thumbnail of its own, as each file has.
+        QImage thumbnail = thumbnails[image].copy();
         timer.restart();
-        window._insert_row(images.at(int(image)), QString(), QString(), {}, thumbnails[image]);
+        window._insert_row(images.at(int(image)), QString(), QString(), {}, std::move(thumbnail));
         QCoreApplication::processEvents();
         per_row.push_back(seconds(timer));
     }

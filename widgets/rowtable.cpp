@@ -3,6 +3,7 @@
 #include "widgets/counterplaintextedit.h"
 #include "widgets/rowlist.h"
 #include "widgets/rowwidgets.h"
+#include "widgets/steadyscrollbar.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -12,7 +13,9 @@
 RowTable::RowTable(RowList &rows, QWidget *parent)
     : RoundedTableWidget(0, COLUMNS, parent)
     , m_rows(rows)
-{}
+{
+    setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical));
+}
 
 // The sets' widgets belong to the viewport, which Qt deletes after this.
 RowTable::~RowTable() = default;
@@ -68,6 +71,10 @@ void RowTable::scrollContentsBy(int dx, int dy)
     // The viewport moves every widget along; rows that come into view still
     // need theirs.
     RoundedTableWidget::scrollContentsBy(dx, dy);
+    for (const std::unique_ptr<RowWidgets> &set : m_sets) {
+        if (set->row() >= 0)
+            set->moved_by(dx, dy);
+    }
     if (dy != 0)
         updateEditorGeometries();
 }
@@ -183,16 +190,22 @@ void RowTable::_place(RowWidgets &set, QStyleOptionViewItem &option)
 {
     // As Qt places a cell's widget: the cell's rectangle, fitted by the item
     // delegate.
+    // The fitting asks the style sheet, which costs more than anything
+    // else here, so a cell that has not moved since is left where it is.
     for (int column = 0; column < COLUMNS; ++column) {
         const QModelIndex index = model()->index(set.row(), column, rootIndex());
         QWidget *widget = set.cell(column);
         option.rect = visualRect(index);
         if (!option.rect.isValid()) {
             widget->hide();
+            set.set_placed_in(column, QRect());
             continue;
         }
-        if (QAbstractItemDelegate *delegate = itemDelegateForIndex(index))
-            delegate->updateEditorGeometry(widget, option, index);
+        if (set.placed_in(column) != option.rect) {
+            if (QAbstractItemDelegate *delegate = itemDelegateForIndex(index))
+                delegate->updateEditorGeometry(widget, option, index);
+            set.set_placed_in(column, option.rect);
+        }
         if (widget->isHidden())
             widget->show();
     }

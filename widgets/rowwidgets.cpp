@@ -93,6 +93,7 @@ void RowWidgets::refresh(const RowData &data, const Limits &limits)
 void RowWidgets::release()
 {
     m_row = -1;
+    m_placed.fill(QRect());
     for (int column = 0; column < COLUMNS; ++column)
         cell(column)->hide();
 }
@@ -108,4 +109,12 @@ bool RowWidgets::holds_focus() const
             return true;
     }
     return false;
+}
+
+void RowWidgets::moved_by(int dx, int dy)
+{
+    for (QRect &cell : m_placed) {
+        if (!cell.isNull())
+            cell.translate(dx, dy);
+    }
 }

@@ -2,6 +2,10 @@
 
 #include "widgets/limits.h"
 
+#include <QRect>
+
+#include <array>
+
 class CounterPlainTextEdit;
 class QCheckBox;
 class QLabel;
@@ -37,6 +41,13 @@ public:
     /// One of the widgets holds the keyboard focus.
     bool holds_focus() const;
 
+    /// The cell rectangle the column's widget was last fitted to; null
+    /// while the set is free.
+    QRect placed_in(int column) const { return m_placed[std::size_t(column)]; }
+    void set_placed_in(int column, const QRect &cell) { m_placed[std::size_t(column)] = cell; }
+    /// The viewport scrolled, moving the widgets along with their cells.
+    void moved_by(int dx, int dy);
+
     QCheckBox *const selected;
     QLabel *const thumbnail;
     CounterPlainTextEdit *const title;
@@ -45,4 +56,5 @@ public:
 
 private:
     int m_row = -1;
+    std::array<QRect, COLUMNS> m_placed;
 };
