@@ -45,6 +45,8 @@ signals:
     void row_checked(int row, bool checked);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void updateEditorGeometries() override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;

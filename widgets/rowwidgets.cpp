@@ -11,12 +11,14 @@ namespace {
 const QString NOT_READ = QStringLiteral("Not read: left unchanged");
 const QString TAGS_PLACEHOLDER = QStringLiteral("tag1, tag2, tag3");
 
-void set_limit(CounterPlainTextEdit *edit, const QString &text, int limit)
+void bring_up_to_date(CounterPlainTextEdit *edit, const QString &text, int limit)
 {
+    // A new limit cuts as it would in any editor, keeping the cursor where it
+    // can; the data was cut by the same rule, so only other changes are left.
+    if (edit->limit() != limit)
+        edit->set_max_value(limit);
     if (edit->text() != text)
         edit->show_text(text, limit);
-    else if (edit->limit() != limit)
-        edit->set_max_value(limit);
 }
 
 } // namespace
@@ -85,9 +87,9 @@ void RowWidgets::bind(int row, const RowData &data, const Limits &limits)
 void RowWidgets::refresh(const RowData &data, const Limits &limits)
 {
     selected->setChecked(data.checked);
-    set_limit(title, data.title, limits.title);
-    set_limit(description, data.description, limits.description);
-    set_limit(tags, data.tags, limits.tags);
+    bring_up_to_date(title, data.title, limits.title);
+    bring_up_to_date(description, data.description, limits.description);
+    bring_up_to_date(tags, data.tags, limits.tags);
 }
 
 void RowWidgets::release()
