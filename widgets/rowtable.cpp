@@ -54,48 +54,15 @@ const RowWidgets *RowTable::widgets_of(int row) const
 
 const RowWidgets &RowTable::show_row(int row)
 {
+    // Rows appended since the last layout first get their room to scroll to.
+    executeDelayedItemsLayout();
     scrollTo(model()->index(row, 0));
-    // Placed now, whether or not a layout is pending or the table is shown.
+    // Bound now, whether or not the table is shown. Scrolled to, the row is
+    // in view, so it has its widgets.
     _bind_shown_rows();
-    if (const RowWidgets *set = _set_of(row))
-        return *set;
-    // A table too small to show a row at all still shows the one asked for.
-    RowWidgets *set = _free_set();
-    m_binding = true;
-    set->bind(row, m_rows.at(row), m_limits);
-    m_binding = false;
+    const RowWidgets *set = _set_of(row);
+    Q_ASSERT(set);
     return *set;
-}
-
-// Qt keeps the current cell with a cell widget that takes the focus, and
-// moves the focus from cell widget to cell widget as the keyboard moves the
-// current cell (Tab included); the recycled widgets do as cell widgets do.
-
-bool RowTable::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::FocusIn) {
-        for (const std::unique_ptr<RowWidgets> &set : m_sets) {
-            for (int column = 0; column < COLUMNS && set->row() >= 0; ++column) {
-                if (set->cell(column) == watched)
-                    setCurrentIndex(model()->index(set->row(), column));
-            }
-        }
-    }
-    return RoundedTableWidget::eventFilter(watched, event);
-}
-
-void RowTable::keyPressEvent(QKeyEvent *event)
-{
-    // A key that moves the current cell away from a widget holding the focus
-    // hands the focus to the table first; a widget in the new cell takes it
-    // on, and without one (the thumbnail) the table keeps it.
-    const QModelIndex before = currentIndex();
-    const RowWidgets *set = before.isValid() ? _set_of(before.row()) : nullptr;
-    QWidget *held = set ? set->cell(before.column()) : nullptr;
-    const bool held_focus = !hasFocus() && held && QApplication::focusWidget() == held;
-    RoundedTableWidget::keyPressEvent(event);
-    if (held_focus && currentIndex() != before && QApplication::focusWidget() == held)
-        setFocus();
 }
 
 void RowTable::scrollContentsBy(int dx, int dy)
@@ -146,7 +113,8 @@ std::pair<int, int> RowTable::_shown_range() const
     // Rows never move, so visual and logical row numbers are the same.
     const QHeaderView *row_header = verticalHeader();
     const int first = std::max(0, row_header->visualIndexAt(0));
-    int last = row_header->visualIndexAt(viewport()->height() - 1);
+    // No row at the bottom edge: the rows end above it.
+    int last = row_header->visualIndexAt(std::max(0, viewport()->height() - 1));
     if (last < 0)
         last = count - 1;
     return {std::max(0, first - NEARBY_ROWS), std::min(count - 1, last + NEARBY_ROWS)};

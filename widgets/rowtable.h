@@ -2,13 +2,13 @@
 
 #include "widgets/limits.h"
 #include "widgets/roundedtablewidget.h"
+#include "widgets/rowwidgets.h"
 
 #include <memory>
 #include <utility>
 #include <vector>
 
 class RowList;
-class RowWidgets;
 
 /// The image list on screen: one table row per row of the list, with widgets
 /// only for the rows in view and a few around them. The sets of widgets are
@@ -19,7 +19,7 @@ class RowTable final : public RoundedTableWidget
     Q_OBJECT
 
 public:
-    static constexpr int COLUMNS = 5;
+    static constexpr int COLUMNS = RowWidgets::COLUMNS;
     /// Rows shown beyond each edge of the viewport, so that a short scroll
     /// finds its rows ready.
     static constexpr int NEARBY_ROWS = 2;
