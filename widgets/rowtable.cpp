@@ -65,6 +65,37 @@ const RowWidgets &RowTable::show_row(int row)
     return *set;
 }
 
+// Qt keeps the current cell with a cell widget that takes the focus, and
+// moves the focus from cell widget to cell widget as the keyboard moves the
+// current cell (Tab included); the recycled widgets do as cell widgets do.
+
+bool RowTable::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        for (const std::unique_ptr<RowWidgets> &set : m_sets) {
+            for (int column = 0; column < COLUMNS && set->row() >= 0; ++column) {
+                if (set->cell(column) == watched)
+                    setCurrentIndex(model()->index(set->row(), column));
+            }
+        }
+    }
+    return RoundedTableWidget::eventFilter(watched, event);
+}
+
+void RowTable::keyPressEvent(QKeyEvent *event)
+{
+    // A key that moves the current cell away from a widget holding the focus
+    // hands the focus to the table first; a widget in the new cell takes it
+    // on, and without one (the thumbnail) the table keeps it.
+    const QModelIndex before = currentIndex();
+    const RowWidgets *set = before.isValid() ? _set_of(before.row()) : nullptr;
+    QWidget *held = set ? set->cell(before.column()) : nullptr;
+    const bool held_focus = !hasFocus() && held && QApplication::focusWidget() == held;
+    RoundedTableWidget::keyPressEvent(event);
+    if (held_focus && currentIndex() != before && QApplication::focusWidget() == held)
+        setFocus();
+}
+
 void RowTable::scrollContentsBy(int dx, int dy)
 {
     // The viewport moves every widget along; rows that come into view still
