@@ -222,9 +222,8 @@ RowWidgets *RowTable::_free_set()
 void RowTable::_place(RowWidgets &set, QStyleOptionViewItem &option)
 {
     // As Qt places a cell's widget: the cell's rectangle, fitted by the item
-    // delegate.
-    // The fitting asks the style sheet, which costs more than anything
-    // else here, so a cell that has not moved since is left where it is.
+    // delegate. The fitting asks the style sheet, which costs more than
+    // anything else here, so a widget whose cell has not moved stays put.
     for (int column = 0; column < COLUMNS; ++column) {
         const QModelIndex index = model()->index(set.row(), column, rootIndex());
         QWidget *widget = set.cell(column);
