@@ -3,6 +3,7 @@
 // widgets in a plain QTableWidget do: the same geometry for every row in view,
 // each row showing its own data, edits kept through scrolling, the focus
 // never taken from a widget, and Tab walking from cell to cell down the list.
+#include "support/eventcounter.h"
 #include "support/eventwait.h"
 #include "widgets/counterplaintextedit.h"
 #include "widgets/rowlist.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -142,6 +144,19 @@ QString held(const RowData &row)
         .join(QLatin1Char('|'));
 }
 
+/// The window as it stands on the screen, against the window drawn afresh.
+bool screen_matches_fresh_render(QWidget &window)
+{
+    // A layout posts the repaint it asks for, so the event loop takes more
+    // than one turn to bring the screen up to date.
+    for (int turn = 0; turn < 3; ++turn)
+        QApplication::processEvents();
+    const QImage on_screen = window.screen()->grabWindow(window.winId()).toImage();
+    const QImage fresh = window.grab().toImage();
+    return on_screen.convertToFormat(QImage::Format_RGB32) ==
+           fresh.convertToFormat(QImage::Format_RGB32);
+}
+
 } // namespace
 
 class TestRowTable final : public QObject
@@ -154,6 +169,8 @@ private slots:
     void editSurvivesScrolling_data();
     void editSurvivesScrolling();
     void tabWalksRowsOutOfView();
+    void screenFollowsAGrowingList();
+    void rowsAppendedFarBelowRepaintNothing();
 };
 
 void TestRowTable::widgetsStandWhereQtPutsThem_data()
@@ -310,6 +327,39 @@ void TestRowTable::tabWalksRowsOutOfView()
     for (int i = 0; i < 3; ++i)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     QCOMPARE(QApplication::focusWidget(), list.table->widgets_of(rows - 1)->description);
+}
+
+void TestRowTable::screenFollowsAGrowingList()
+{
+    // From rows that fit to a scroll bar whose handle shrinks with each row.
+    ListWindow list(3);
+    for (int i = 0; i < 40; ++i) {
+        list.append(1);
+        QVERIFY2(screen_matches_fresh_render(list.window), qPrintable(QString::number(i)));
+    }
+    scroll_to(list.table, 1.0);
+    for (int i = 0; i < 5; ++i) {
+        list.append(1);
+        QVERIFY2(screen_matches_fresh_render(list.window), qPrintable(QString::number(i)));
+    }
+}
+
+void TestRowTable::rowsAppendedFarBelowRepaintNothing()
+{
+    // Once the scroll bar's handle is at its smallest, a row appended below
+    // the view changes nothing on screen and costs no repaint.
+    ListWindow list(3000);
+    QApplication::processEvents();
+    EventCounter paints(QEvent::Paint);
+    list.table->verticalScrollBar()->installEventFilter(&paints);
+    list.table->viewport()->installEventFilter(&paints);
+    list.window.installEventFilter(&paints);
+    for (int i = 0; i < 5; ++i) {
+        list.append(1);
+        QApplication::processEvents();
+    }
+    QCOMPARE(paints.count, 0);
+    QVERIFY(screen_matches_fresh_render(list.window));
 }
 
 QTEST_MAIN(TestRowTable)
