@@ -12,7 +12,6 @@
 #include "metadata/passfailure.h"
 #include "metadata/paths.h"
 #include "widgets/checkboxheader.h"
-#include "widgets/counterplaintextedit.h"
 #include "widgets/disclaimerdialog.h"
 #include "widgets/loadingspinner.h"
 #include "widgets/multieditdialog.h"
