@@ -322,8 +322,9 @@ void phase_many_rows(const QStringList &images, int count)
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         timer.restart();
         QApplication::sendEvent(viewport, &wheel);
-        // The repaint of what scrolled into view is part of the step.
-        viewport->repaint();
+        // The repaints it asks for (the rows that come into view, the scroll
+        // bar) are part of the step.
+        QCoreApplication::processEvents();
         steps.push_back(seconds(timer));
     }
     std::sort(steps.begin(), steps.end());
