@@ -7,16 +7,11 @@
 #include "metadata/rowwriter.h"
 #include "metadata/saveargs.h"
 #include "metadata/unchangedcheck.h"
-#include "widgets/counterplaintextedit.h"
 
 #include <algorithm>
 #include <memory>
 
-const QString SavePass::UNREAD_REASON =
-    QStringLiteral("Its metadata could not be read when it was added, so Tessarin does not "
-                   "write to it. Clear the list and add it again to retry.");
-
-SavePass::SavePass(std::vector<RowEditors> rows, SavedFiles *saved, QObject *parent)
+SavePass::SavePass(std::vector<RowData> rows, SavedFiles *saved, QObject *parent)
     : QObject(parent)
     , m_rows(std::move(rows))
     , m_saved(saved)
@@ -30,28 +25,27 @@ void SavePass::use_exiftool(const QString &exiftool, std::unique_ptr<ExifToolSes
     m_session = std::move(session);
 }
 
-SavePass::Values SavePass::values_of(const RowEditors &row)
+SavePass::Values SavePass::values_of(const RowData &row)
 {
-    return {SaveArguments::written_value(row.title->text(), row.facts.title),
-            SaveArguments::written_value(row.description->text(), row.facts.description),
-            row.tags->text()};
+    return {SaveArguments::written_value(row.title, row.facts.title),
+            SaveArguments::written_value(row.description, row.facts.description), row.tags};
 }
 
-QStringList SavePass::lines_of(const RowEditors &row, bool windows_fields)
+QStringList SavePass::lines_of(const RowData &row, bool windows_fields)
 {
     const Values values = values_of(row);
     return SaveArguments::argument_lines(values.title, values.description, values.tags, row.path,
                                          row.facts, windows_fields);
 }
 
-bool SavePass::may_write(const RowEditors &row)
+bool SavePass::may_write(const RowData &row)
 {
     return !row.facts.unread && is_regular_file(row.path);
 }
 
 bool SavePass::needs_exiftool() const
 {
-    return std::any_of(m_rows.begin(), m_rows.end(), [this](const RowEditors &row) {
+    return std::any_of(m_rows.begin(), m_rows.end(), [this](const RowData &row) {
         return may_write(row) && !(m_saved && m_saved->holds(row.path, lines_of(row)));
     });
 }
@@ -72,12 +66,12 @@ bool SavePass::run()
     return true;
 }
 
-QString SavePass::entry(const RowEditors &row, const QString &message) const
+QString SavePass::entry(const RowData &row, const QString &message) const
 {
     return row.path + QStringLiteral("\nExifTool: ") + m_exiftool + QLatin1Char('\n') + message;
 }
 
-void SavePass::save_row(const RowEditors &row)
+void SavePass::save_row(const RowData &row)
 {
     if (row.facts.unread) {
         m_errors << entry(row, UNREAD_REASON);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/roweditors.h"
 #include "metadata/savedfiles.h"
+#include "widgets/rowdata.h"
 
 #include <QObject>
 #include <QString>
@@ -21,12 +21,9 @@ class SavePass final : public QObject
     Q_OBJECT
 
 public:
-    /// Why a row that was never read is not written; its editors say it too.
-    static const QString UNREAD_REASON;
-
     /// `saved` (when given) tells which files hold what they would be given,
     /// and learns what this pass writes.
-    SavePass(std::vector<RowEditors> rows, SavedFiles *saved = nullptr, QObject *parent = nullptr);
+    SavePass(std::vector<RowData> rows, SavedFiles *saved = nullptr, QObject *parent = nullptr);
 
     /// Whether any row needs ExifTool: one that may be written and whose file
     /// may not hold what it would be given.
@@ -62,15 +59,15 @@ private:
         QString description;
         QString tags;
     };
-    static Values values_of(const RowEditors &row);
+    static Values values_of(const RowData &row);
     /// The lines that write the row's values, with or without the Windows fields.
-    static QStringList lines_of(const RowEditors &row, bool windows_fields = true);
-    static bool may_write(const RowEditors &row);
-    void save_row(const RowEditors &row);
-    QString entry(const RowEditors &row, const QString &message) const;
+    static QStringList lines_of(const RowData &row, bool windows_fields = true);
+    static bool may_write(const RowData &row);
+    void save_row(const RowData &row);
+    QString entry(const RowData &row, const QString &message) const;
 
     QString m_exiftool;
-    std::vector<RowEditors> m_rows;
+    std::vector<RowData> m_rows;
     SavedFiles *m_saved = nullptr;
     std::unique_ptr<class ExifToolSession> m_session;
     QStringList m_errors;

@@ -13,16 +13,13 @@
 #include "metadata/passfailure.h"
 #include "metadata/paths.h"
 #include "widgets/checkboxheader.h"
-#include "widgets/counterplaintextedit.h"
 #include "widgets/disclaimerdialog.h"
 #include "widgets/loadingspinner.h"
 #include "widgets/multieditdialog.h"
-#include "widgets/roundedtablewidget.h"
+#include "widgets/rowtable.h"
 #include "widgets/settingsdialog.h"
 #include "widgets/thumbnail.h"
 
-#include <QButtonGroup>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -45,8 +42,7 @@ constexpr int SHOWN_UNREAD = 10;
 
 // The row check boxes and thumbnails are picked out by name in one sheet on the
 // table rather than given sheets of their own: a widget with a sheet of its own
-// gets a style object of its own and is polished once more when it is handed
-// to its cell, which made up much of the cost of a new row.
+// gets a style object of its own, which costs time and memory for each.
 const char ROW_WIDGETS_STYLE[] =
     "QCheckBox#rowCheckBox { background: transparent; margin-left: 10px; margin-right: 10px; }\n"
     "QLabel#rowThumbnail { background: transparent; }";
@@ -109,7 +105,8 @@ void TessarinWindow::_build_controls_row(QVBoxLayout *root)
 
 void TessarinWindow::_build_table(QVBoxLayout *root)
 {
-    table = new RoundedTableWidget(0, 5);
+    table = new RowTable(_rows);
+    table->set_limits(_limits);
     _select_all_header = new CheckBoxHeader(Qt::Horizontal, table);
     table->setHorizontalHeader(_select_all_header);
     table->setHorizontalHeaderLabels({QString(), QStringLiteral("Thumbnail"),
@@ -133,12 +130,6 @@ void TessarinWindow::_build_table(QVBoxLayout *root)
     table->setColumnWidth(0, 36);
     table->setColumnWidth(1, 120);
     root->addWidget(table, 1);
-
-    // A check box that is unchecked looks for the other buttons it might be
-    // exclusive with: without a group, among all the children of its parent,
-    // which is the table's viewport with every widget of every row.
-    _row_check_boxes = new QButtonGroup(this);
-    _row_check_boxes->setExclusive(false);
 }
 
 void TessarinWindow::_build_footer(QVBoxLayout *root)
@@ -174,6 +165,7 @@ void TessarinWindow::_wire_controls()
     connect(save_btn, &QPushButton::clicked, this, [this] { save_all(); });
     connect(_select_all_header, &CheckBoxHeader::select_all_changed, this,
             &TessarinWindow::_set_all_rows_selected);
+    connect(table, &RowTable::row_checked, this, &TessarinWindow::_sync_select_all_header);
 }
 
 // ---------------------------------------------------------------------------
@@ -254,7 +246,7 @@ void TessarinWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (rows.empty()) {
+    if (_rows.empty()) {
         event->accept();
         return;
     }
@@ -440,61 +432,27 @@ void TessarinWindow::_insert_row(const QString &path, const QString &title,
                                  const QString &description, const QStringList &tags,
                                  QImage thumbnail, const ReadFacts &facts)
 {
-    const int row = table->rowCount();
-    table->insertRow(row);
-    table->setRowHeight(row, ROW_HEIGHT);
-
-    // The widgets are made inside the viewport that their cells put them in:
-    // a widget moved there from outside is polished for its new style once
-    // more, itself and the parts it polished already while being built.
-    QWidget *cells = table->viewport();
-    auto *selected = new QCheckBox(cells);
-    selected->setChecked(_select_all_header->is_checked());
-    selected->setObjectName(QStringLiteral("rowCheckBox"));
-    connect(selected, &QCheckBox::toggled, this, &TessarinWindow::_sync_select_all_header);
-    _row_check_boxes->addButton(selected, row);
-    table->setCellWidget(row, 0, selected);
-
-    auto *thumbnail_label = new QLabel(cells);
-    thumbnail_label->setAlignment(Qt::AlignCenter);
-    thumbnail_label->setObjectName(QStringLiteral("rowThumbnail"));
-    if (thumbnail.isNull())
-        thumbnail_label->setText(QStringLiteral("No preview"));
-    else
-        thumbnail_label->setPixmap(QPixmap::fromImage(std::move(thumbnail)));
-    table->setCellWidget(row, 1, thumbnail_label);
-
-    auto *title_edit =
-        new CounterPlainTextEdit(QStringLiteral("chars"), _limits.title, title, cells);
-    title_edit->setToolTip(path);
-    auto *description_edit =
-        new CounterPlainTextEdit(QStringLiteral("chars"), _limits.description, description, cells);
-    auto *tags_edit = new CounterPlainTextEdit(QStringLiteral("tags"), _limits.tags,
-                                               tags.join(QStringLiteral(", ")), cells);
-    tags_edit->setPlaceholderText(QStringLiteral("tag1, tag2, tag3"));
-    if (facts.unread) {
-        // Saving never writes a file whose metadata it has not seen, so the
-        // row takes no edits and says why.
-        for (CounterPlainTextEdit *edit : {title_edit, description_edit, tags_edit}) {
-            edit->setReadOnly(true);
-            edit->setPlaceholderText(QStringLiteral("Not read: left unchanged"));
-        }
-        title_edit->setToolTip(path + QStringLiteral("\n") + SavePass::UNREAD_REASON);
-    }
-    table->setCellWidget(row, 2, title_edit);
-    table->setCellWidget(row, 3, description_edit);
-    table->setCellWidget(row, 4, tags_edit);
-
-    path_to_row_index.insert(_path_key(path), row);
-    rows.push_back(RowEditors{path, selected, title_edit, description_edit, tags_edit, facts});
+    RowData row;
+    row.path = path;
+    // While the header is checked new rows come in checked.
+    row.checked = _select_all_header->is_checked();
+    row.title = title;
+    row.description = description;
+    row.tags = tags.join(QStringLiteral(", "));
+    if (!thumbnail.isNull())
+        row.thumbnail = QPixmap::fromImage(std::move(thumbnail));
+    row.facts = facts;
+    path_to_row_index.insert(_path_key(path), _rows.size());
+    _rows.append(std::move(row), _limits);
+    table->follow_row_count();
 }
 
 void TessarinWindow::clear_list()
 {
     if (_refuse_while_busy(QStringLiteral("Clear List")))
         return;
-    table->setRowCount(0);
-    rows.clear();
+    _rows.clear();
+    table->follow_row_count();
     path_to_row_index.clear();
     _saved_files.clear();
     _select_all_header->set_checked(false);
@@ -505,24 +463,13 @@ void TessarinWindow::clear_list()
 
 void TessarinWindow::_set_all_rows_selected(bool checked)
 {
-    _syncing_selection = true;
-    for (const RowEditors &row : rows)
-        row.selected->setChecked(checked);
-    _syncing_selection = false;
+    _rows.set_all_checked(checked);
+    table->refresh_shown_rows();
 }
 
 void TessarinWindow::_sync_select_all_header(bool)
 {
-    if (_syncing_selection)
-        return;
-    bool all = !rows.empty();
-    for (const RowEditors &row : rows) {
-        if (!row.selected->isChecked()) {
-            all = false;
-            break;
-        }
-    }
-    _select_all_header->set_checked(all);
+    _select_all_header->set_checked(_rows.all_checked());
 }
 
 // ---------------------------------------------------------------------------
@@ -532,12 +479,7 @@ void TessarinWindow::open_multi_edit()
 {
     if (_refuse_while_busy(QStringLiteral("Multi Edit")))
         return;
-    std::vector<RowEditors> checked;
-    for (const RowEditors &row : rows) {
-        if (row.selected->isChecked())
-            checked.push_back(row);
-    }
-    if (checked.empty()) {
+    if (!_rows.any_checked()) {
         QMessageBox::information(
             this, QStringLiteral("Multi Edit"),
             QStringLiteral("Select at least one file with the checkbox on the left."));
@@ -547,13 +489,8 @@ void TessarinWindow::open_multi_edit()
     if (dialog.exec() != QDialog::Accepted)
         return;
     const MultiEditDialog::Values values = dialog.values();
-    for (const RowEditors &row : checked) {
-        if (row.facts.unread)
-            continue;
-        row.title->setPlainText(values.title);
-        row.description->setPlainText(values.description);
-        row.tags->setPlainText(values.tags);
-    }
+    _rows.set_on_checked(values.title, values.description, values.tags, _limits);
+    table->refresh_shown_rows();
 }
 
 void TessarinWindow::open_settings()
@@ -570,11 +507,8 @@ void TessarinWindow::open_settings()
 
 void TessarinWindow::_apply_limits_to_open_rows()
 {
-    for (const RowEditors &row : rows) {
-        row.title->set_max_value(_limits.title);
-        row.description->set_max_value(_limits.description);
-        row.tags->set_max_value(_limits.tags);
-    }
+    _rows.apply_limits(_limits);
+    table->set_limits(_limits);
 }
 
 // ---------------------------------------------------------------------------
@@ -653,11 +587,11 @@ void TessarinWindow::save_all()
 {
     if (_refuse_while_busy(QStringLiteral("Save")))
         return;
-    if (rows.empty()) {
+    if (_rows.empty()) {
         QMessageBox::information(this, QStringLiteral("Save"), QStringLiteral("No files loaded."));
         return;
     }
-    SavePass pass(rows, &_saved_files);
+    SavePass pass(_rows.rows(), &_saved_files);
     // The probes ask the session that then writes, and let events in, so the
     // pass counts as running from here.
     _pass = Pass::Save;
@@ -677,7 +611,7 @@ void TessarinWindow::save_all()
         }
         pass.use_exiftool(*exiftool, std::move(session));
     }
-    _start_loading(int(rows.size()));
+    _start_loading(_rows.size());
     // As with reading, the percentage moves with the spinner's turns.
     _pass_progress = 0;
     connect(&pass, &SavePass::progress, this, [this](int done) {
@@ -694,7 +628,7 @@ void TessarinWindow::save_all()
             this, QStringLiteral("Save stopped"),
             QStringLiteral("Saving stopped after %1 of %2 files were written.\n\n%3")
                 .arg(pass.written())
-                .arg(rows.size())
+                .arg(_rows.size())
                 .arg(pass.failure()));
         return;
     }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/roweditors.h"
 #include "metadata/exifrecord.h"
 #include "metadata/exiftoolreader.h"
 #include "metadata/savedfiles.h"
 #include "metadata/shellrecord.h"
 #include "widgets/limits.h"
+#include "widgets/rowlist.h"
 
 #include <QHash>
 #include <QImage>
@@ -16,12 +16,11 @@
 
 class CheckBoxHeader;
 class LoadingSpinner;
-class QButtonGroup;
 class QLabel;
 class QPushButton;
 class QShortcut;
 class QTimer;
-class RoundedTableWidget;
+class RowTable;
 
 /// The one main window and controller: the image list, the limits, the last
 /// folder, the cached ExifTool path and the loading indicator.
@@ -59,8 +58,8 @@ public:
     // Operations the controls, the passes and the tests drive directly.
     void _set_all_rows_selected(bool checked);
     void _sync_select_all_header(bool checked);
-    /// Makes the row; the first form decodes the file's thumbnail itself, the
-    /// second takes one decoded already (a null image: "No preview").
+    /// Appends the row; the first form decodes the file's thumbnail itself,
+    /// the second takes one decoded already (a null image: "No preview").
     void _insert_row(const QString &path, const QString &title, const QString &description,
                      const QStringList &tags);
     void _insert_row(const QString &path, const QString &title, const QString &description,
@@ -73,7 +72,8 @@ public:
     /// Turns the spinner, and shows how far the running pass got.
     void _advance_spinner();
 
-    const std::vector<RowEditors> &row_editors() const { return rows; }
+    /// The rows of the list; RowTable::show_row reaches the widgets of one.
+    const std::vector<RowData> &rows() const { return _rows.rows(); }
     const Limits &current_limits() const { return _limits; }
     const QString &last_open_dir() const { return _last_open_dir; }
     bool disclaimer_accepted() const { return _disclaimer_accepted; }
@@ -93,7 +93,7 @@ public:
     QPushButton *settings_btn = nullptr;
     QPushButton *save_btn = nullptr;
     QLabel *exiftool_status = nullptr;
-    RoundedTableWidget *table = nullptr;
+    RowTable *table = nullptr;
     CheckBoxHeader *_select_all_header = nullptr;
     QLabel *brand_link = nullptr;
     LoadingSpinner *loading_spinner = nullptr;
@@ -122,9 +122,7 @@ private:
     void _report_unread_files(const QStringList &paths, bool exiftool_hung = false);
     void _show_save_report(const QStringList &errors, const QStringList &warnings);
 
-    std::vector<RowEditors> rows;
-    /// Every row's check box, in a group that ties none of them to another.
-    QButtonGroup *_row_check_boxes = nullptr;
+    RowList _rows;
     QHash<QString, int> path_to_row_index;
     std::optional<QString> _cached_exiftool_cmd;
     /// What the saves so far left in each file.
@@ -133,7 +131,6 @@ private:
     QString _last_open_dir;
     Limits _limits = DEFAULT_LIMITS;
     bool _disclaimer_accepted = false;
-    bool _syncing_selection = false;
     int _loading_total = 0;
     int _loading_index = 0;
     int _spinner_angle = 0;

@@ -7,13 +7,15 @@
 //      edits (at least 20 times faster than the first);
 //   3. one 12-megapixel thumbnail from the photo's embedded thumbnail against
 //      a full-size QPixmap load (at least 20 times faster);
-//   4. inserting 2,000 rows: time per row over the first and the last 200 (at
-//      most 3 ms, the last at most 1.3 times the first);
-//      and resident memory per row, thumbnail included (at most 150 KB);
-//   5. select-all, unselect-all and new limits on 2,000 rows (under 0.5 s each).
+//   4. inserting 10,000 rows: time per row over the first and the last 1,000
+//      (at most 0.3 ms, the last at most 1.3 times the first), resident
+//      memory per row, thumbnail included (at most 50 KB), and one wheel step
+//      of scrolling through them (at most 5 ms, repaint included);
+//   5. select-all, unselect-all, new limits and a multi edit of every row on
+//      10,000 rows (at most 0.5 s each).
 // The pass/plain pairs run twice, alternating, and are summed, so that a slow
 // moment of the machine weighs on both sides.
-// Usage: tessarin_bench [--files N] [--rows N]   (defaults 200 and 2000)
+// Usage: tessarin_bench [--files N] [--rows N]   (defaults 200 and 10000)
 #include "benchreport.h"
 #include "passbench.h"
 
@@ -22,7 +24,11 @@
 #include "metadata/appdir.h"
 #include "widgets/checkboxheader.h"
 #include "widgets/counterplaintextedit.h"
+#include "widgets/multieditdialog.h"
+#include "widgets/rowtable.h"
+#include "widgets/rowwidgets.h"
 #include "widgets/settingsdialog.h"
+#include "widgets/thumbnail.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -33,9 +39,11 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -52,9 +60,28 @@ void answer_message_boxes(QObject *owner)
     timer->start();
 }
 
+// Runs the modal dialog the call opens, answered by `answer` as soon as it shows.
+template <typename Dialog, typename Answer>
+double answered(const std::function<void()> &open, Answer answer)
+{
+    QTimer::singleShot(0, [answer] {
+        if (auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget()))
+            answer(dialog);
+    });
+    QElapsedTimer timer;
+    timer.start();
+    open();
+    QCoreApplication::processEvents();
+    return seconds(timer);
+}
+
 void phase_many_rows(const QStringList &images, int count)
 {
     std::printf("\n4. Inserting %d rows (no ExifTool, empty records, 80 x 60 thumbnails)\n", count);
+    // Decoded beforehand, as the intake's workers do while ExifTool reads.
+    std::vector<QImage> thumbnails;
+    for (const QString &path : images)
+        thumbnails.push_back(load_thumbnail(path));
     TessarinWindow window;
     window.show();
     QCoreApplication::processEvents();
@@ -63,53 +90,81 @@ void phase_many_rows(const QStringList &images, int count)
     per_row.reserve(std::size_t(count));
     QElapsedTimer timer;
     for (int i = 0; i < count; ++i) {
+        const std::size_t image = std::size_t(i) % thumbnails.size();
+        // A thumbnail of its own, as each file has.
+        QImage thumbnail = thumbnails[image].copy();
         timer.restart();
-        window._insert_row(images.at(i % images.size()), QString(), QString(), {});
+        window._insert_row(images.at(int(image)), QString(), QString(), {}, std::move(thumbnail));
         QCoreApplication::processEvents();
         per_row.push_back(seconds(timer));
     }
     const long after_kb = resident_kb();
-    const int window_rows = std::min(200, count);
+    const int window_rows = std::min(1000, count);
     double first = 0;
     double last = 0;
     for (int i = 0; i < window_rows; ++i) {
         first += per_row[std::size_t(i)];
         last += per_row[std::size_t(count - 1 - i)];
     }
-    print_against("time per row, first 200", first / window_rows * 1000, "ms", "<=", 3);
-    print_against("time per row, last 200", last / window_rows * 1000, "ms", "<=", 3);
+    print_against("time per row, first 1,000", first / window_rows * 1000, "ms", "<=", 0.3);
+    print_against("time per row, last 1,000", last / window_rows * 1000, "ms", "<=", 0.3);
     print_against("ratio last / first", last / first, "x", "<=", 1.3);
 
     std::printf("   Memory of %d rows\n", count);
-    print_against("resident memory per row", double(after_kb - before_kb) / count, "KB", "<=", 150);
+    print_against("resident memory per row", double(after_kb - before_kb) / count, "KB", "<=", 50);
+
+    std::printf("   Scrolling through %d rows (the middle of the list, 100 wheel steps)\n", count);
+    QWidget *viewport = window.table->viewport();
+    window.table->scrollTo(window.table->model()->index(count / 2, 0));
+    QCoreApplication::processEvents();
+    std::vector<double> steps;
+    for (int step = 0; step < 100; ++step) {
+        const int delta = step < 50 ? -120 : 120;
+        const QPoint inside = viewport->rect().center();
+        QWheelEvent wheel(inside, viewport->mapToGlobal(inside), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        timer.restart();
+        QApplication::sendEvent(viewport, &wheel);
+        // The repaints it asks for (the rows that come into view, the scroll
+        // bar) are part of the step.
+        QCoreApplication::processEvents();
+        steps.push_back(seconds(timer));
+    }
+    std::sort(steps.begin(), steps.end());
+    double total = 0;
+    for (const double step : steps)
+        total += step;
+    print_against("one wheel step, mean", total / double(steps.size()) * 1000, "ms", "<=", 5);
+    print("one wheel step, slowest", steps.back() * 1000, "ms");
 
     std::printf("\n5. Whole-list operations on %d rows\n", count);
     timer.restart();
     window._select_all_header->set_checked(true, true);
     QCoreApplication::processEvents();
-    print_against("select all through the header", seconds(timer), "s", "<", 0.5);
+    print_against("select all through the header", seconds(timer), "s", "<=", 0.5);
     timer.restart();
     window._select_all_header->set_checked(false, true);
     QCoreApplication::processEvents();
-    print_against("unselect all through the header", seconds(timer), "s", "<", 0.5);
+    print_against("unselect all through the header", seconds(timer), "s", "<=", 0.5);
 
-    for (const RowEditors &row : window.row_editors())
-        row.title->setPlainText(QStringLiteral("A title long enough to be cut by lower limits"));
-    QCoreApplication::processEvents();
-    auto *answer = new QTimer(&window);
-    answer->setInterval(5);
-    QObject::connect(answer, &QTimer::timeout, [] {
-        if (auto *dialog = qobject_cast<SettingsDialog *>(QApplication::activeModalWidget())) {
-            dialog->title_limit->setValue(20);
+    window._select_all_header->set_checked(true, true);
+    const double multi_edit = answered<MultiEditDialog>(
+        [&] { window.open_multi_edit(); },
+        [](MultiEditDialog *dialog) {
+            dialog->title_edit->setPlainText(QStringLiteral("A title long enough to be cut"));
+            dialog->description_edit->setPlainText(QStringLiteral("One description for all"));
+            dialog->tags_edit->setPlainText(QStringLiteral("bench, photo, many"));
             dialog->accept();
-        }
-    });
-    answer->start();
-    timer.restart();
-    window.open_settings();
-    QCoreApplication::processEvents();
-    answer->stop();
-    print_against("new limits through the limits dialog", seconds(timer), "s", "<", 0.5);
+        });
+    print_against("multi edit of every row", multi_edit, "s", "<=", 0.5);
+
+    const double limits = answered<SettingsDialog>([&] { window.open_settings(); },
+                                                   [](SettingsDialog *dialog) {
+                                                       dialog->title_limit->setValue(20);
+                                                       dialog->tags_limit->setValue(2);
+                                                       dialog->accept();
+                                                   });
+    print_against("new limits through the limits dialog", limits, "s", "<=", 0.5);
 }
 
 } // namespace
@@ -121,7 +176,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     app.setStyleSheet(QString::fromUtf8(APP_STYLE));
     int files = 200;
-    int rows = 2000;
+    int rows = 10000;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--files"))

@@ -7,6 +7,8 @@
 #include "metadata/exiftoolreader.h"
 #include "metadata/saveargs.h"
 #include "widgets/counterplaintextedit.h"
+#include "widgets/rowtable.h"
+#include "widgets/rowwidgets.h"
 #include "widgets/thumbnail.h"
 
 #include <QBuffer>
@@ -139,13 +141,14 @@ double session_write_loop(const QString &exiftool, const QStringList &photos, in
     return seconds(timer);
 }
 
+// Types into each row as a user would, which scrolls the row into view.
 void edit_rows(TessarinWindow &window, int round)
 {
-    const std::vector<RowEditors> &rows = window.row_editors();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        rows[i].title->setPlainText(title_of("Program", int(i), round));
-        rows[i].description->setPlainText(QStringLiteral("A description for row %1").arg(i));
-        rows[i].tags->setPlainText(QStringLiteral("bench, photo, row %1").arg(i));
+    for (int i = 0; i < int(window.rows().size()); ++i) {
+        const RowWidgets &row = window.table->show_row(i);
+        row.title->setPlainText(title_of("Program", i, round));
+        row.description->setPlainText(QStringLiteral("A description for row %1").arg(i));
+        row.tags->setPlainText(QStringLiteral("bench, photo, row %1").arg(i));
     }
     QCoreApplication::processEvents();
 }

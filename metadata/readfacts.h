@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
 /// What reading a file learned that saving it must respect.
@@ -23,3 +24,8 @@ struct ReadFacts {
     QString title;
     QString description;
 };
+
+/// Why a file that was never read is not written; its row says it too.
+inline const QString UNREAD_REASON =
+    QStringLiteral("Its metadata could not be read when it was added, so Tessarin does not "
+                   "write to it. Clear the list and add it again to retry.");

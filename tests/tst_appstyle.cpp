@@ -3,7 +3,8 @@
 #include "support/eventwait.h"
 #include "support/testsupport.h"
 #include "widgets/checkboxheader.h"
-#include "widgets/roundedtablewidget.h"
+#include "widgets/rowtable.h"
+#include "widgets/rowwidgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -257,7 +258,7 @@ void TestAppStyle::checkBoxesShowTheirState()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     if (selected)
         window.table->selectRow(row);
-    QCheckBox *box = window.row_editors()[std::size_t(row)].selected;
+    QCheckBox *box = window.table->show_row(row).selected;
     const QRect indicator = row_indicator(box, window.table);
     const QRect in_header = header_indicator(window._select_all_header, window.table);
     QCOMPARE(in_header.size(), indicator.size());

@@ -8,6 +8,8 @@
 #include "support/testsupport.h"
 #include "widgets/counterplaintextedit.h"
 #include "widgets/multieditdialog.h"
+#include "widgets/rowtable.h"
+#include "widgets/rowwidgets.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -87,7 +89,7 @@ void TestEndToEnd::addEditMultiEditSaveReadBack()
 
     TessarinWindow window;
     window.add_files(collect_supported_files(photos.path()));
-    const auto &rows = window.row_editors();
+    const auto &rows = window.rows();
     QCOMPARE(rows.size(), std::size_t(4));
     QStringList top_level;
     for (int i = 0; i < 2; ++i)
@@ -97,28 +99,34 @@ void TestEndToEnd::addEditMultiEditSaveReadBack()
     QStringList in_sub({rows[2].path, rows[3].path});
     in_sub.sort();
     QCOMPARE(in_sub, QStringList({resolved_absolute_path(tif), resolved_absolute_path(webp)}));
-    const auto row_of = [&](const QString &path) -> const RowEditors & {
-        for (const RowEditors &row : rows) {
-            if (row.path == resolved_absolute_path(path))
-                return row;
+    const auto index_of = [&](const QString &path) {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].path == resolved_absolute_path(path))
+                return int(i);
         }
-        return rows.front();
+        return 0;
     };
-    QCOMPARE(row_of(jpg).title->toPlainText(), QStringLiteral("Old title"));
-    QCOMPARE(row_of(jpg).tags->toPlainText(), QStringLiteral("old"));
+    const auto row_of = [&](const QString &path) -> const RowData & {
+        return rows[std::size_t(index_of(path))];
+    };
+    const auto shown = [&](const QString &path) -> const RowWidgets & {
+        return window.table->show_row(index_of(path));
+    };
+    QCOMPARE(shown(jpg).title->toPlainText(), QStringLiteral("Old title"));
+    QCOMPARE(shown(jpg).tags->toPlainText(), QStringLiteral("old"));
 
     // One by one.
-    const RowEditors &photo = row_of(jpg);
-    photo.title->setPlainText(QStringLiteral("  Горы\nи море  "));
-    photo.description->setPlainText(QStringLiteral("Crème brûlée, naïve café"));
-    photo.tags->setPlainText(QStringLiteral("горы; море, sea 🌊\nsunset"));
-    const RowEditors &scan = row_of(tif);
-    scan.title->setPlainText(QStringLiteral("Scan"));
-    scan.tags->setPlainText(QString());
+    const RowData &photo = row_of(jpg);
+    shown(jpg).title->setPlainText(QStringLiteral("  Горы\nи море  "));
+    shown(jpg).description->setPlainText(QStringLiteral("Crème brûlée, naïve café"));
+    shown(jpg).tags->setPlainText(QStringLiteral("горы; море, sea 🌊\nsunset"));
+    const RowData &scan = row_of(tif);
+    shown(tif).title->setPlainText(QStringLiteral("Scan"));
+    shown(tif).tags->setPlainText(QString());
 
     // Multi edit on two checked rows; the third row keeps its own values.
-    row_of(png).selected->setChecked(true);
-    row_of(webp).selected->setChecked(true);
+    shown(png).selected->setChecked(true);
+    shown(webp).selected->setChecked(true);
     when_modal(window, [](QWidget *widget) {
         auto *dialog = qobject_cast<MultiEditDialog *>(widget);
         dialog->title_edit->setPlainText(QStringLiteral("Shared title"));
@@ -128,9 +136,9 @@ void TestEndToEnd::addEditMultiEditSaveReadBack()
         find_button(dialog, QStringLiteral("Apply"))->click();
     });
     window.open_multi_edit();
-    QCOMPARE(row_of(png).title->toPlainText(), QStringLiteral("Shared title"));
-    QCOMPARE(row_of(webp).tags->toPlainText(), QStringLiteral("one; two, три"));
-    QCOMPARE(photo.description->toPlainText(), QStringLiteral("Crème brûlée, naïve café"));
+    QCOMPARE(shown(png).title->toPlainText(), QStringLiteral("Shared title"));
+    QCOMPARE(shown(webp).tags->toPlainText(), QStringLiteral("one; two, три"));
+    QCOMPARE(shown(jpg).description->toPlainText(), QStringLiteral("Crème brûlée, naïve café"));
 
     QString report;
     when_modal(window, [&](QWidget *widget) {
@@ -140,7 +148,7 @@ void TestEndToEnd::addEditMultiEditSaveReadBack()
     window.save_all();
     QCOMPARE(report, QStringLiteral("Metadata saved successfully."));
 
-    for (const RowEditors &row : rows) {
+    for (const RowData &row : rows) {
         const ShownValues shown = shown_in(row);
         const QJsonObject fields = read_back(row.path);
         const bool webp_file = row.path.endsWith(QLatin1String(".webp"));
@@ -169,11 +177,11 @@ void TestEndToEnd::addEditMultiEditSaveReadBack()
     // A second window reading the same files shows the same values.
     TessarinWindow second;
     second.add_files(collect_supported_files(photos.path()));
-    QCOMPARE(second.row_editors().size(), rows.size());
+    QCOMPARE(second.rows().size(), rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ShownValues before = shown_in(rows[i]);
-        const ShownValues after = shown_in(second.row_editors()[i]);
-        QCOMPARE(second.row_editors()[i].path, rows[i].path);
+        const ShownValues after = shown_in(second.rows()[i]);
+        QCOMPARE(second.rows()[i].path, rows[i].path);
         QCOMPARE(after.title, before.title);
         QCOMPARE(after.description, before.description);
         QCOMPARE(after.tags, before.tags);
@@ -207,7 +215,7 @@ void TestEndToEnd::optionInTitleIsOnlyATitle()
 
     TessarinWindow window;
     window.add_files({jpg});
-    window.row_editors()[0].title->setPlainText(title);
+    window.table->show_row(0).title->setPlainText(title);
     QString report;
     when_modal(window, [&](QWidget *widget) {
         report = qobject_cast<QMessageBox *>(widget)->text();

@@ -9,7 +9,8 @@
 #include "widgets/checkboxheader.h"
 #include "widgets/counterplaintextedit.h"
 #include "widgets/loadingspinner.h"
-#include "widgets/roundedtablewidget.h"
+#include "widgets/rowtable.h"
+#include "widgets/rowwidgets.h"
 #include "widgets/settingsdialog.h"
 #include "widgets/thumbnail.h"
 
@@ -24,14 +25,14 @@
 #include <QTimer>
 
 namespace {
-QString row_title(const RowEditors &row)
+QString row_title(const RowData &row)
 {
-    return row.title->toPlainText();
+    return row.title;
 }
 
 QLabel *thumbnail_of(TessarinWindow &window, int row)
 {
-    return qobject_cast<QLabel *>(window.table->cellWidget(row, 1));
+    return window.table->show_row(row).thumbnail;
 }
 
 bool make_file(const QString &path, const QByteArray &bytes)
@@ -167,7 +168,7 @@ void TestIntake::addDirectoryDialogRemembersFolder()
     window._remember_last_open_dir(photos.path());
     window.add_files(collect_supported_files(photos.path()));
     QCOMPARE(window.last_open_dir(), resolved_absolute_path(photos.path()));
-    QCOMPARE(window.row_editors().size(), std::size_t(0));
+    QCOMPARE(window.rows().size(), std::size_t(0));
     QFile config(app_dir.file(QStringLiteral("tessarin_config.json")));
     QVERIFY(config.open(QIODevice::ReadOnly));
     QVERIFY(config.readAll().contains(resolved_absolute_path(photos.path()).toUtf8()));
@@ -198,17 +199,17 @@ void TestIntake::readsValuesIntoRows()
 
     TessarinWindow window;
     window.add_files({png, jpg});
-    const auto &rows = window.row_editors();
+    const auto &rows = window.rows();
     QCOMPARE(rows.size(), std::size_t(2));
     QCOMPARE(rows[0].path, resolved_absolute_path(png));
     QCOMPARE(row_title(rows[0]), QStringLiteral("Windows title"));
-    QCOMPARE(rows[0].tags->toPlainText(), QStringLiteral("a, b"));
+    QCOMPARE(window.table->show_row(0).tags->toPlainText(), QStringLiteral("a, b"));
     QCOMPARE(row_title(rows[1]), QStringLiteral("Закат над морем"));
-    QCOMPARE(rows[1].description->toPlainText(), QStringLiteral("Café au lait"));
-    QCOMPARE(rows[1].tags->toPlainText(), QStringLiteral("море, 2024"));
-    QCOMPARE(rows[1].title->toolTip(), resolved_absolute_path(jpg));
-    QVERIFY(rows[1].description->toolTip().isEmpty());
-    QCOMPARE(rows[1].tags->placeholderText(), QStringLiteral("tag1, tag2, tag3"));
+    QCOMPARE(window.table->show_row(1).description->toPlainText(), QStringLiteral("Café au lait"));
+    QCOMPARE(window.table->show_row(1).tags->toPlainText(), QStringLiteral("море, 2024"));
+    QCOMPARE(window.table->show_row(1).title->toolTip(), resolved_absolute_path(jpg));
+    QVERIFY(window.table->show_row(1).description->toolTip().isEmpty());
+    QCOMPARE(window.table->show_row(1).tags->placeholderText(), QStringLiteral("tag1, tag2, tag3"));
     QVERIFY(!window.pass_running());
     QVERIFY(!window.loading_spinner->isVisible());
 }
@@ -225,7 +226,7 @@ void TestIntake::alreadyListedAddsNothing()
 
     TessarinWindow window;
     window.add_files({jpg, link, jpg}); // one batch naming one file three times
-    QCOMPARE(window.row_editors().size(), std::size_t(1));
+    QCOMPARE(window.rows().size(), std::size_t(1));
 
     EventCounter counter(QEvent::Show);
     window.loading_spinner->installEventFilter(&counter);
@@ -233,7 +234,7 @@ void TestIntake::alreadyListedAddsNothing()
     window.add_files({jpg});
     window.add_files({link});
     window.add_files({QDir::current().relativeFilePath(jpg)}); // relative to the working folder
-    QCOMPARE(window.row_editors().size(), std::size_t(1));
+    QCOMPARE(window.rows().size(), std::size_t(1));
     QCOMPARE(counter.count, 0);
 }
 
@@ -258,7 +259,7 @@ void TestIntake::filtersByResolvedExtension()
         {root.filePath(QStringLiteral("UPPER.JPG")), root.filePath(QStringLiteral("x.jpe")),
          root.filePath(QStringLiteral("x.gif")), root.filePath(QStringLiteral(".jpg")),
          root.filePath(QStringLiteral("gif.jpg")), root.filePath(QStringLiteral("data.dat"))});
-    const auto &rows = window.row_editors();
+    const auto &rows = window.rows();
     QCOMPARE(rows.size(), std::size_t(2));
     QCOMPARE(rows[0].path, resolved_absolute_path(root.filePath(QStringLiteral("UPPER.JPG"))));
     // A link named .dat to a PNG is taken, and its row holds the target.
@@ -290,9 +291,9 @@ void TestIntake::nothingReadShowsWarningAndLog()
                        QDir::toNativeSeparators(log));
     QVERIFY(QFile::exists(log));
     QCOMPARE(rows_while_warning, 0);
-    QCOMPARE(window.row_editors().size(), std::size_t(1));
-    QVERIFY(row_title(window.row_editors()[0]).isEmpty());
-    QVERIFY(window.row_editors()[0].tags->toPlainText().isEmpty());
+    QCOMPARE(window.rows().size(), std::size_t(1));
+    QVERIFY(row_title(window.rows()[0]).isEmpty());
+    QVERIFY(window.table->show_row(0).tags->toPlainText().isEmpty());
 }
 
 void TestIntake::missingFileGetsEmptyRow()
@@ -314,7 +315,7 @@ void TestIntake::missingFileGetsEmptyRow()
         qobject_cast<QDialog *>(widget)->accept();
     });
     window.add_files({gone, good, text});
-    const auto &rows = window.row_editors();
+    const auto &rows = window.rows();
     QCOMPARE(rows.size(), std::size_t(3));
     QCOMPARE(thumbnail_of(window, 0)->text(), QStringLiteral("No preview"));
     QVERIFY(row_title(rows[0]).isEmpty());
@@ -322,8 +323,9 @@ void TestIntake::missingFileGetsEmptyRow()
     // cannot make sense of): that row is marked and takes no edits.
     QVERIFY(warning.startsWith(QStringLiteral("Some files not read|")));
     QVERIFY(warning.endsWith(QLatin1Char('\n') + rows[0].path));
-    QVERIFY(rows[0].facts.unread && rows[0].title->isReadOnly());
-    QVERIFY(!rows[1].facts.unread && !rows[2].facts.unread && !rows[2].title->isReadOnly());
+    QVERIFY(rows[0].facts.unread && window.table->show_row(0).title->isReadOnly());
+    QVERIFY(!rows[1].facts.unread && !rows[2].facts.unread &&
+            !window.table->show_row(2).title->isReadOnly());
     QCOMPARE(row_title(rows[1]), QStringLiteral("Good"));
     QVERIFY(!thumbnail_of(window, 1)->pixmap().isNull());
     QCOMPARE(thumbnail_of(window, 2)->text(), QStringLiteral("No preview"));
@@ -385,7 +387,7 @@ void TestIntake::thumbnailsFollowTheirRows()
     TessarinWindow window;
     window.show();
     window.add_files(paths);
-    QCOMPARE(window.row_editors().size(), std::size_t(paths.size()));
+    QCOMPARE(window.rows().size(), std::size_t(paths.size()));
     for (int row = 0; row < paths.size(); ++row) {
         const QImage expected = load_thumbnail(paths.at(row));
         QLabel *label = thumbnail_of(window, row);
@@ -436,12 +438,12 @@ void TestIntake::readerThatCannotStartEndsPass()
     QVERIFY(
         text.startsWith(QStringLiteral("Adding the files stopped before any of them was listed.")));
     QCOMPARE(window.table->rowCount(), 0);
-    QVERIFY(window.row_editors().empty());
+    QVERIFY(window.rows().empty());
     QVERIFY(!window.pass_running());
     QVERIFY(!window.loading_percent->isVisible());
     // The next batch goes through as usual.
     window.add_files(paths.mid(0, 2));
-    QCOMPARE(window.row_editors().size(), std::size_t(2));
+    QCOMPARE(window.rows().size(), std::size_t(2));
     QVERIFY(!thumbnail_of(window, 1)->pixmap().isNull());
 }
 
@@ -451,7 +453,7 @@ void TestIntake::longTitleIsCutToLimit()
     TessarinWindow window;
     window._insert_row(QStringLiteral("/x/a.jpg"), QString(300, QLatin1Char('t')),
                        QStringLiteral("d"), {QStringLiteral("k")});
-    QCOMPARE(row_title(window.row_editors()[0]).size(), 200);
+    QCOMPARE(row_title(window.rows()[0]).size(), 200);
 }
 
 void TestIntake::settingsWriteFailureStillAddsFiles()
@@ -495,14 +497,14 @@ void TestIntake::settingsWriteFailureStillAddsFiles()
     QVERIFY2(!rest.contains(QLatin1Char('\n')) && !rest.contains(QLatin1String(". ")) &&
                  rest.endsWith(QLatin1Char('.')),
              qPrintable(warning_text));
-    QCOMPARE(window.row_editors().size(), std::size_t(1));
+    QCOMPARE(window.rows().size(), std::size_t(1));
     QCOMPARE(window.last_open_dir(), resolved_absolute_path(photos.path()));
     // New limits still apply to the open rows; the failure was reported once
     // already and is not brought up at every write.
-    window.row_editors()[0].title->setPlainText(QStringLiteral("abcdefghijklmnop"));
+    window.table->show_row(0).title->setPlainText(QStringLiteral("abcdefghijklmnop"));
     window.open_settings();
     QCOMPARE(window.current_limits().title, 10);
-    QCOMPARE(row_title(window.row_editors()[0]), QStringLiteral("abcdefghij"));
+    QCOMPARE(row_title(window.rows()[0]), QStringLiteral("abcdefghij"));
     QCOMPARE(warnings.size(), 1);
 }
 
@@ -533,7 +535,7 @@ void TestIntake::commandDuringIntakeIsRefused()
     TessarinWindow window;
     window._insert_row(extra + QStringLiteral(".earlier.jpg"), QStringLiteral("kept"), QString(),
                        {});
-    window.row_editors()[0].selected->setChecked(true);
+    window.table->show_row(0).selected->setChecked(true);
     QString refusal;
     int rows_at_refusal = -1;
     // Fires at the first moment the pass lets the event loop run.
@@ -557,7 +559,7 @@ void TestIntake::commandDuringIntakeIsRefused()
     window.add_files(paths);
     QCOMPARE(refusal, QStringLiteral("Please wait until the files are added."));
     QCOMPARE(rows_at_refusal, 1);
-    const auto &rows = window.row_editors();
+    const auto &rows = window.rows();
     QCOMPARE(rows.size(), std::size_t(4));
     QCOMPARE(window.table->rowCount(), 4);
     QCOMPARE(row_title(rows[0]), QStringLiteral("kept"));
@@ -595,7 +597,7 @@ void TestIntake::closeDuringIntakeStopsAndCloses()
     });
     window.add_files(paths);
     QCOMPARE(question, QStringLiteral("Files are being added. Stop and close the app?"));
-    QVERIFY(window.row_editors().size() < std::size_t(4));
+    QVERIFY(window.rows().size() < std::size_t(4));
     QVERIFY(!window.loading_spinner->isVisible());
     // The window closes itself from the event loop once the pass has stopped.
     hidden.wait_for();

@@ -4,6 +4,8 @@
 #include "app/tessarinwindow.h"
 #include "support/testsupport.h"
 #include "widgets/counterplaintextedit.h"
+#include "widgets/rowtable.h"
+#include "widgets/rowwidgets.h"
 
 #include <QTest>
 
@@ -87,8 +89,8 @@ void TestReadPicks::rowShowsWhatTheFileHolds()
 
     TessarinWindow window;
     window.add_files({path});
-    QCOMPARE(window.row_editors().size(), std::size_t(1));
-    const RowEditors &row = window.row_editors()[0];
+    QCOMPARE(window.rows().size(), std::size_t(1));
+    const RowWidgets &row = window.table->show_row(0);
     QTEST(row.title->toPlainText(), "title");
     QTEST(row.description->toPlainText(), "description");
     QTEST(row.tags->toPlainText(), "tags");

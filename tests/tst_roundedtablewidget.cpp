@@ -1,10 +1,7 @@
-// The rounded table places the widgets of only the rows in or near view and
-// skips repainting the viewport after rows appended out of view. These tests
-// hold it to what a plain QTableWidget shows: the same widget geometry for
-// every row in view, wherever the table is scrolled or however it is sized,
-// and a screen that always shows what the table holds. Under the program's
-// style sheet, its frame shows whole, with round corners, and so do its
-// scroll bars.
+// The rounded table skips repainting the viewport after rows appended out of
+// view. These tests hold it to a screen that always shows what the table
+// holds. Under the program's style sheet, its frame shows whole, with round
+// corners, and so do its scroll bars.
 #include "support/eventwait.h"
 #include "widgets/roundedtablewidget.h"
 
@@ -20,7 +17,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
 
 namespace {
 
@@ -67,18 +63,6 @@ struct TableWindow {
         QScrollBar *bar = table->verticalScrollBar();
         bar->setValue(int(bar->maximum() * fraction));
     }
-
-    /// Rows whose cells show in the viewport.
-    QList<int> rows_in_view() const
-    {
-        QList<int> rows;
-        for (int row = 0; row < table->rowCount(); ++row) {
-            if (table->visualRect(table->model()->index(row, 0))
-                    .intersects(table->viewport()->rect()))
-                rows << row;
-        }
-        return rows;
-    }
 };
 
 /// The largest difference between the two colours in any one channel.
@@ -107,93 +91,11 @@ class TestRoundedTableWidget final : public QObject
 {
     Q_OBJECT
 private slots:
-    void widgetsInViewStandWhereQtPutsThem_data();
-    void widgetsInViewStandWhereQtPutsThem();
-    void focusedWidgetStaysWhenScrolledAway();
     void screenShowsWhatTheTableHolds_data();
     void screenShowsWhatTheTableHolds();
     void frameAndScrollBarsShowWhole_data();
     void frameAndScrollBarsShowWhole();
 };
-
-void TestRoundedTableWidget::widgetsInViewStandWhereQtPutsThem_data()
-{
-    QTest::addColumn<double>("scroll");
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<int>("appended"); // rows added after the first layout
-
-    QTest::newRow("top") << 0.0 << QSize(400, 300) << 0;
-    QTest::newRow("middle") << 0.5 << QSize(400, 300) << 0;
-    QTest::newRow("end") << 1.0 << QSize(400, 300) << 0;
-    QTest::newRow("middle, then narrower and taller") << 0.5 << QSize(300, 460) << 0;
-    QTest::newRow("end, then shorter") << 1.0 << QSize(400, 150) << 0;
-    QTest::newRow("rows appended, then scrolled to them") << 1.0 << QSize(400, 300) << 30;
-}
-
-void TestRoundedTableWidget::widgetsInViewStandWhereQtPutsThem()
-{
-    QFETCH(double, scroll);
-    QFETCH(QSize, size);
-    QFETCH(int, appended);
-
-    TableWindow ours(new RoundedTableWidget(0, COLUMNS), 60);
-    TableWindow qt(new QTableWidget(0, COLUMNS), 60);
-    wait_until_exposed(ours.window);
-    wait_until_exposed(qt.window);
-    for (int i = 0; i < appended; ++i) {
-        ours.append_row();
-        qt.append_row();
-        QApplication::processEvents();
-    }
-    for (TableWindow *side : {&ours, &qt}) {
-        side->scroll_to(scroll);
-        QApplication::processEvents();
-        side->resize(size);
-        QApplication::processEvents();
-    }
-
-    const QList<int> in_view = ours.rows_in_view();
-    QCOMPARE(in_view, qt.rows_in_view());
-    QVERIFY(!in_view.isEmpty());
-    for (int row : in_view) {
-        for (int column = 0; column < COLUMNS; ++column) {
-            const QWidget *mine = ours.table->cellWidget(row, column);
-            const QWidget *theirs = qt.table->cellWidget(row, column);
-            QVERIFY2(mine->isVisible(), qPrintable(QStringLiteral("row %1").arg(row)));
-            QCOMPARE(mine->geometry(), theirs->geometry());
-        }
-    }
-    // Rows well away from the view keep their widgets hidden.
-    const int margin = RoundedTableWidget::NEARBY_ROWS;
-    for (int row = 0; row < ours.table->rowCount(); ++row) {
-        if (row < in_view.first() - margin || row > in_view.last() + margin)
-            QVERIFY2(ours.table->cellWidget(row, 1)->isHidden(),
-                     qPrintable(QStringLiteral("row %1").arg(row)));
-    }
-}
-
-void TestRoundedTableWidget::focusedWidgetStaysWhenScrolledAway()
-{
-    TableWindow ours(new RoundedTableWidget(0, COLUMNS), 60);
-    wait_until_exposed(ours.window);
-    ours.window.activateWindow();
-    wait_until_active(ours.window);
-    auto *edit = qobject_cast<QLineEdit *>(ours.table->cellWidget(1, 1));
-    edit->setFocus();
-    QVERIFY(edit->hasFocus());
-
-    ours.scroll_to(1.0);
-    QApplication::processEvents();
-    QVERIFY(!ours.rows_in_view().contains(1));
-    QVERIFY(edit->hasFocus());
-    QTest::keyClicks(edit, QStringLiteral("!"));
-    QCOMPARE(edit->text(), QStringLiteral("edit 1!"));
-
-    ours.scroll_to(0.0);
-    QApplication::processEvents();
-    QCOMPARE(edit->geometry(), ours.table->visualRect(ours.table->model()->index(1, 1)));
-    QVERIFY(edit->hasFocus());
-}
 
 void TestRoundedTableWidget::screenShowsWhatTheTableHolds_data()
 {

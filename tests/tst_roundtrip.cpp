@@ -9,6 +9,8 @@
 #include "metadata/saveargs.h"
 #include "support/testsupport.h"
 #include "widgets/counterplaintextedit.h"
+#include "widgets/rowtable.h"
+#include "widgets/rowwidgets.h"
 
 #include <QColorSpace>
 #include <QDir>
@@ -218,7 +220,7 @@ void TestRoundTrip::saveWithoutEditKeepsEverythingElse()
     QStringList messages;
     collect_messages(messages, &window);
     window.add_files(paths);
-    const auto &rows = window.row_editors();
+    const auto &rows = window.rows();
     QCOMPARE(rows.size(), std::size_t(table.size()));
     for (int i = 0; i < table.size(); ++i) {
         const ShownValues shown = shown_in(rows[i]);
@@ -282,10 +284,10 @@ void TestRoundTrip::saveWithoutEditKeepsEverythingElse()
     collect_messages(second_messages, &second);
     second.add_files(paths);
     QCOMPARE(second_messages, QStringList());
-    QCOMPARE(second.row_editors().size(), rows.size());
+    QCOMPARE(second.rows().size(), rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ShownValues first = shown_in(rows[i]);
-        const ShownValues again = shown_in(second.row_editors()[i]);
+        const ShownValues again = shown_in(second.rows()[i]);
         QVERIFY2(first.title == again.title && first.description == again.description &&
                      first.tags == again.tags,
                  table[int(i)].name);
@@ -317,16 +319,17 @@ void TestRoundTrip::unreadFileIsLeftAlone()
     QStringList messages;
     collect_messages(messages, &window);
     window.add_files({good, bad});
-    const auto &rows = window.row_editors();
+    const auto &rows = window.rows();
     QCOMPARE(rows.size(), std::size_t(2));
     QVERIFY(!rows[0].facts.unread);
     QVERIFY(rows[1].facts.unread);
-    QVERIFY(rows[1].title->isReadOnly() && rows[1].tags->isReadOnly());
+    QVERIFY(window.table->show_row(1).title->isReadOnly() &&
+            window.table->show_row(1).tags->isReadOnly());
     QCOMPARE(messages.size(), 1);
     QVERIFY(messages[0].startsWith("Some files not read|"));
     QVERIFY(messages[0].endsWith(rows[1].path));
 
-    rows[0].title->setPlainText(QStringLiteral("New"));
+    window.table->show_row(0).title->setPlainText(QStringLiteral("New"));
     messages.clear();
     window.save_all();
     QCOMPARE(bytes_of(bad), bad_before);
@@ -346,8 +349,8 @@ void TestRoundTrip::folderInPlaceOfFileIsLeftAlone()
     QVERIFY(write_test_image(listed));
     TessarinWindow window;
     window.add_files({listed});
-    QCOMPARE(window.row_editors().size(), std::size_t(1));
-    window.row_editors()[0].title->setPlainText(QStringLiteral("Overwrite?"));
+    QCOMPARE(window.rows().size(), std::size_t(1));
+    window.table->show_row(0).title->setPlainText(QStringLiteral("Overwrite?"));
 
     // The file makes way for a folder of the same name holding images.
     QVERIFY(QFile::remove(listed));
@@ -376,7 +379,7 @@ void TestRoundTrip::nonAsciiPathUnderWindowsCodePage()
     QVERIFY(write_test_image(jpg));
     TessarinWindow window;
     window.add_files({jpg});
-    window.row_editors()[0].title->setPlainText(QStringLiteral("Saved"));
+    window.table->show_row(0).title->setPlainText(QStringLiteral("Saved"));
 
     // The save runs get the file-name charset a Western Windows system gives.
     int saves = 0;
@@ -416,7 +419,7 @@ void TestRoundTrip::exifTooLargeSavesWithoutWindowsFields()
 
     TessarinWindow window;
     window.add_files({jpg});
-    const RowEditors &row = window.row_editors()[0];
+    const RowWidgets &row = window.table->show_row(0);
     row.title->setPlainText(QString(150, QLatin1Char('t')));
     row.description->setPlainText(QString(150, QLatin1Char('d')));
     row.tags->setPlainText(QStringLiteral("new"));
@@ -427,7 +430,7 @@ void TestRoundTrip::exifTooLargeSavesWithoutWindowsFields()
     QCOMPARE(messages.size(), 1);
     QVERIFY(messages[0].startsWith("Save finished with warnings|Some files were saved with "
                                    "warnings:\n\n" +
-                                   row.path + "\n"));
+                                   window.rows()[0].path + "\n"));
     QVERIFY(messages[0].contains("Windows"));
     const Snapshot after = snapshot(jpg);
     QCOMPARE(after.value("XMP-dc:Title"), QString(150, QLatin1Char('t')));
@@ -471,8 +474,8 @@ void TestRoundTrip::clearedOrChangedTitleStays()
 
     TessarinWindow window;
     window.add_files({jpg});
-    QVERIFY(!window.row_editors()[0].title->text().isEmpty());
-    window.row_editors()[0].title->setPlainText(typed);
+    QVERIFY(!window.table->show_row(0).title->text().isEmpty());
+    window.table->show_row(0).title->setPlainText(typed);
     QStringList messages;
     collect_messages(messages, &window);
     window.save_all();
@@ -480,7 +483,7 @@ void TestRoundTrip::clearedOrChangedTitleStays()
 
     TessarinWindow again;
     again.add_files({jpg});
-    QCOMPARE(again.row_editors()[0].title->text(), shown_again);
+    QCOMPARE(again.table->show_row(0).title->text(), shown_again);
     // Languages the row never showed are kept.
     if (written_by_others.contains("-XMP-dc:Title-fr=Montagne"))
         QCOMPARE(snapshot(jpg).value("XMP-dc:Title-fr"), QStringLiteral("Montagne"));

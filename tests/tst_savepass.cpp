@@ -5,6 +5,8 @@
 #include "support/testsupport.h"
 #include "widgets/counterplaintextedit.h"
 #include "widgets/loadingspinner.h"
+#include "widgets/rowtable.h"
+#include "widgets/rowwidgets.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -157,12 +159,14 @@ void TestSavePass::tenRowsSevenFail()
         paths << path;
     }
     window.add_files(paths);
-    QCOMPARE(window.row_editors().size(), std::size_t(10));
+    QCOMPARE(window.rows().size(), std::size_t(10));
     for (int i : {5, 6, 7, 9})
         QVERIFY(QFile::remove(paths.at(i)));
-    for (const RowEditors &row : window.row_editors()) {
+    for (int i = 0; i < 10; ++i) {
+        const RowWidgets &row = window.table->show_row(i);
         QVERIFY(!row.selected->isChecked()); // unchecked rows are saved too
-        row.title->setPlainText(QStringLiteral("Saved ") + QFileInfo(row.path).baseName());
+        row.title->setPlainText(QStringLiteral("Saved ") +
+                                QFileInfo(window.rows()[std::size_t(i)].path).baseName());
     }
 
     Message message;
@@ -176,7 +180,7 @@ void TestSavePass::tenRowsSevenFail()
     const int failing[] = {1, 2, 3, 5, 6};
     for (int n = 0; n < 5; ++n) {
         const QStringList lines = blocks.at(n + 1).split(QLatin1Char('\n'));
-        QCOMPARE(lines.at(0), window.row_editors()[failing[n]].path);
+        QCOMPARE(lines.at(0), window.rows()[failing[n]].path);
         QCOMPARE(lines.at(1), QStringLiteral("ExifTool: ") + QDir::toNativeSeparators(exiftool));
         QVERIFY(!lines.at(2).isEmpty());
     }
@@ -185,7 +189,7 @@ void TestSavePass::tenRowsSevenFail()
         QCOMPARE(read_title(paths.at(i)), QStringLiteral("Saved f%1").arg(i));
     QVERIFY(args_files(temp.path()).isEmpty());
     QVERIFY(!window.loading_spinner->isVisible());
-    QCOMPARE(window.row_editors().size(), std::size_t(10));
+    QCOMPARE(window.rows().size(), std::size_t(10));
 }
 
 void TestSavePass::silentFailureIsUnknownError()
@@ -254,7 +258,7 @@ void TestSavePass::keysStartExactlyOnePass()
     window.add_files({jpg});
     window.show();
     wait_until_active(window);
-    CounterPlainTextEdit *title = window.row_editors()[0].title;
+    CounterPlainTextEdit *title = window.table->show_row(0).title;
     title->setFocus();
     QTest::keyClicks(title, QStringLiteral("Typed"));
 
@@ -280,8 +284,8 @@ void TestSavePass::commandDuringSaveIsRefused()
     }
     TessarinWindow window;
     window.add_files(paths);
-    for (const RowEditors &row : window.row_editors())
-        row.title->setPlainText(QStringLiteral("T"));
+    for (int i = 0; i < int(window.rows().size()); ++i)
+        window.table->show_row(i).title->setPlainText(QStringLiteral("T"));
     QStringList refusals;
     Message report;
     QTimer::singleShot(0, &window, [&] {
@@ -301,7 +305,7 @@ void TestSavePass::commandDuringSaveIsRefused()
     QCOMPARE(report.text, QStringLiteral("Metadata saved successfully."));
     QCOMPARE(refusals, QStringList({"Please wait until the files are saved.",
                                     "Please wait until the files are saved."}));
-    QCOMPARE(window.row_editors().size(), std::size_t(3));
+    QCOMPARE(window.rows().size(), std::size_t(3));
     for (const QString &path : paths)
         QCOMPARE(read_title(path), QStringLiteral("T"));
 }

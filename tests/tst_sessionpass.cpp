@@ -2,7 +2,6 @@
 // and byte-identical files as one process per run, awkward paths, and an
 // ExifTool that hangs.
 #include "app/intakepass.h"
-#include "app/roweditors.h"
 #include "app/tessarinwindow.h"
 #include "metadata/exiftoollocator.h"
 #include "metadata/exiftoolreader.h"
@@ -12,6 +11,8 @@
 #include "support/fakesession.h"
 #include "support/testsupport.h"
 #include "widgets/counterplaintextedit.h"
+#include "widgets/rowtable.h"
+#include "widgets/rowwidgets.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -77,7 +78,7 @@ int sessions_started(const TempAppDir &app_dir)
 }
 
 // What a pass showed of each row and what it learned for saving.
-QString row_text(const RowEditors &row)
+QString row_text(const RowData &row)
 {
     const ShownValues shown = shown_in(row);
     return QStringList{shown.title,
@@ -102,10 +103,10 @@ PassOutcome add_edit_save(const QStringList &paths)
     TessarinWindow window;
     collect_messages(outcome.messages, &window);
     window.add_files(paths);
-    for (const RowEditors &row : window.row_editors())
+    for (const RowData &row : window.rows())
         outcome.rows << row_text(row);
-    for (std::size_t i = 0; i < window.row_editors().size(); i += 2) {
-        const RowEditors &row = window.row_editors()[i];
+    for (int i = 0; i < int(window.rows().size()); i += 2) {
+        const RowWidgets &row = window.table->show_row(i);
         row.title->setPlainText(QStringLiteral("Neu – 新しい 😀"));
         row.tags->setPlainText(QStringLiteral("eins, zwei; drei"));
     }
@@ -247,9 +248,11 @@ void TestSessionPass::awkwardPathsReadAndSave()
     QStringList messages;
     collect_messages(messages, &window);
     window.add_files(paths);
-    QCOMPARE(window.row_editors().size(), std::size_t(paths.size()));
-    for (const RowEditors &row : window.row_editors()) {
-        QVERIFY2(!row.facts.unread, qPrintable(row.path));
+    QCOMPARE(window.rows().size(), std::size_t(paths.size()));
+    for (int i = 0; i < int(window.rows().size()); ++i) {
+        const RowData &data = window.rows()[std::size_t(i)];
+        QVERIFY2(!data.facts.unread, qPrintable(data.path));
+        const RowWidgets &row = window.table->show_row(i);
         QCOMPARE(row.title->toPlainText(), QStringLiteral("Before"));
         row.title->setPlainText(QStringLiteral("After"));
     }
@@ -305,8 +308,8 @@ void TestSessionPass::hungExifToolDuringIntakeIsToldAndEndsThePass()
     window.add_files(paths);
 
     QVERIFY(!window.pass_running());
-    QCOMPARE(window.row_editors().size(), std::size_t(20));
-    for (const RowEditors &row : window.row_editors())
+    QCOMPARE(window.rows().size(), std::size_t(20));
+    for (const RowData &row : window.rows())
         QVERIFY(row.facts.unread);
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages[0].startsWith(QStringLiteral(
@@ -378,7 +381,7 @@ void TestSessionPass::percentageOnlyGoesForward()
     QCOMPARE(at_reads, QList<int>({0, 1, 2}));
     QVERIFY(std::is_sorted(seen.begin(), seen.end()));
     QCOMPARE(seen.last(), 6);
-    QCOMPARE(window.row_editors().size(), std::size_t(3));
+    QCOMPARE(window.rows().size(), std::size_t(3));
 }
 
 void TestSessionPass::secondSaveTouchesNoFile()
@@ -397,8 +400,9 @@ void TestSessionPass::secondSaveTouchesNoFile()
     QStringList messages;
     collect_messages(messages, &window);
     window.add_files(paths);
-    QCOMPARE(window.row_editors().size(), std::size_t(paths.size()));
-    for (const RowEditors &row : window.row_editors()) {
+    QCOMPARE(window.rows().size(), std::size_t(paths.size()));
+    for (int i = 0; i < int(window.rows().size()); ++i) {
+        const RowWidgets &row = window.table->show_row(i);
         row.title->setPlainText(QStringLiteral("Été"));
         row.description->setPlainText(QStringLiteral("Zwei\nZeilen"));
         row.tags->setPlainText(QStringLiteral("eins, zwei"));
@@ -416,7 +420,7 @@ void TestSessionPass::secondSaveTouchesNoFile()
         QVERIFY2(state_of(paths[i]) == first[std::size_t(i)], qPrintable(paths[i]));
 
     // One edit is written, and only to its own file.
-    window.row_editors()[1].tags->setPlainText(QStringLiteral("eins, drei"));
+    window.table->show_row(1).tags->setPlainText(QStringLiteral("eins, drei"));
     window.save_all();
     for (int i = 0; i < paths.size(); ++i)
         QCOMPARE(state_of(paths[i]) == first[std::size_t(i)], i != 1);
@@ -441,8 +445,8 @@ void TestSessionPass::savedFilesNeedNoExifToolUntilChanged()
     QStringList messages;
     collect_messages(messages, &window);
     window.add_files(paths);
-    for (const RowEditors &row : window.row_editors())
-        row.title->setPlainText(QStringLiteral("Gesehen"));
+    for (int i = 0; i < int(window.rows().size()); ++i)
+        window.table->show_row(i).title->setPlainText(QStringLiteral("Gesehen"));
     window.save_all();
     const FileState saved_b = state_of(paths[1]);
 
@@ -490,7 +494,7 @@ void TestSessionPass::probesAskThePassSession()
     // The window's status label was probed on its own when it opened.
     const qsizetype at_start = bytes_of(calls).size();
     window.add_files({path});
-    window.row_editors()[0].title->setPlainText(QStringLiteral("Eins"));
+    window.table->show_row(0).title->setPlainText(QStringLiteral("Eins"));
     window.save_all();
     QCOMPARE(messages, QStringList{"Save|Metadata saved successfully."});
     QCOMPARE(QString::fromUtf8(bytes_of(calls).mid(at_start)),
@@ -541,9 +545,9 @@ void TestSessionPass::windowKeepsTurningDuringSlowRead()
     window.add_files({jpg});
     QVERIFY(pass_when_opened);
     QVERIFY(angle_when_opened > 0);
-    QCOMPARE(window.row_editors().size(), std::size_t(1));
-    QVERIFY(!window.row_editors()[0].facts.unread);
-    QCOMPARE(window.row_editors()[0].title->toPlainText(), QStringLiteral("Gated"));
+    QCOMPARE(window.rows().size(), std::size_t(1));
+    QVERIFY(!window.rows()[0].facts.unread);
+    QCOMPARE(window.table->show_row(0).title->toPlainText(), QStringLiteral("Gated"));
     QVERIFY(messages.isEmpty());
 }
 
@@ -583,7 +587,7 @@ void TestSessionPass::closeRequestIsAnsweredDuringSlowRead()
     window.add_files(paths);
     QVERIFY(asked);
     QCOMPARE(messages, QStringList{"Confirm Exit|Files are being added. Stop and close the app?"});
-    QCOMPARE(window.row_editors().size(), std::size_t(0));
+    QCOMPARE(window.rows().size(), std::size_t(0));
     QTRY_VERIFY(!window.isVisible());
 }
 

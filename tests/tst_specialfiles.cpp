@@ -128,8 +128,8 @@ void TestSpecialFiles::fifoIsNeverOpened()
         }
         TessarinWindow window;
         window.add_files(paths);
-        QCOMPARE(window.row_editors().size(), std::size_t(1));
-        QCOMPARE(window.row_editors()[0].path, resolved_absolute_path(jpg));
+        QCOMPARE(window.rows().size(), std::size_t(1));
+        QCOMPARE(window.rows()[0].path, resolved_absolute_path(jpg));
     }
     QCOMPARE(trap.opened(), 0);
 #endif

@@ -8,7 +8,8 @@
 #include "support/testsupport.h"
 #include "widgets/checkboxheader.h"
 #include "widgets/loadingspinner.h"
-#include "widgets/roundedtablewidget.h"
+#include "widgets/rowtable.h"
+#include "widgets/rowwidgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -173,7 +174,7 @@ void TestTessarinWindow::closeQuestionDefaultsToNo()
     QCOMPARE(text, QStringLiteral("There are files in the list. Close the app anyway?"));
     QVERIFY(no_is_default);
     QVERIFY(window.isVisible());
-    QCOMPARE(window.row_editors().size(), std::size_t(1));
+    QCOMPARE(window.rows().size(), std::size_t(1));
 }
 
 void TestTessarinWindow::closeQuestionYesCloses()
@@ -195,30 +196,33 @@ void TestTessarinWindow::headerKeepsRowsInStep()
     TempAppDir app_dir;
     TessarinWindow window;
     add_rows(window, 3);
-    const auto &rows = window.row_editors();
+    const auto &rows = window.rows();
     CheckBoxHeader *header = window._select_all_header;
+    const auto box = [&](int row) { return window.table->show_row(row).selected; };
 
     header->set_checked(true, true); // what a press inside the indicator does
-    for (const RowEditors &row : rows)
-        QVERIFY(row.selected->isChecked());
+    for (const RowData &row : rows)
+        QVERIFY(row.checked);
 
     QSignalSpy emitted(header, &CheckBoxHeader::select_all_changed);
-    rows[1].selected->setChecked(false);
+    box(1)->setChecked(false);
     QVERIFY(!header->is_checked());
-    QVERIFY(rows[0].selected->isChecked());
-    QVERIFY(rows[2].selected->isChecked());
-    rows[1].selected->setChecked(true);
+    QVERIFY(rows[0].checked);
+    QVERIFY(rows[2].checked);
+    box(1)->setChecked(true);
     QVERIFY(header->is_checked());
     QCOMPARE(emitted.count(), 0); // following the rows never reports back to them
 
     header->set_checked(false, true);
-    for (const RowEditors &row : rows)
-        QVERIFY(!row.selected->isChecked());
+    for (const RowData &row : rows)
+        QVERIFY(!row.checked);
+    for (int row = 0; row < 3; ++row)
+        QVERIFY(!box(row)->isChecked());
     // Checked one at a time by hand, the header follows with the last one.
-    rows[0].selected->setChecked(true);
-    rows[1].selected->setChecked(true);
+    box(0)->setChecked(true);
+    box(1)->setChecked(true);
     QVERIFY(!header->is_checked());
-    rows[2].selected->setChecked(true);
+    box(2)->setChecked(true);
     QVERIFY(header->is_checked());
 }
 
@@ -230,8 +234,8 @@ void TestTessarinWindow::headerStateCarriesToNewRowsAndClearUnchecks()
     header->set_checked(true, true);
     QVERIFY(header->is_checked());
     add_rows(window, 2);
-    QVERIFY(window.row_editors()[0].selected->isChecked());
-    QVERIFY(window.row_editors()[1].selected->isChecked());
+    QVERIFY(window.rows()[0].checked);
+    QVERIFY(window.table->show_row(1).selected->isChecked());
     QVERIFY(header->is_checked());
 
     QSignalSpy emitted(header, &CheckBoxHeader::select_all_changed);
@@ -240,7 +244,7 @@ void TestTessarinWindow::headerStateCarriesToNewRowsAndClearUnchecks()
     QCOMPARE(emitted.count(), 0);
     QCOMPARE(window.table->rowCount(), 0);
     add_rows(window, 1);
-    QVERIFY(!window.row_editors()[0].selected->isChecked());
+    QVERIFY(!window.table->show_row(0).selected->isChecked());
 }
 
 void TestTessarinWindow::loadingPercentages()

@@ -1,5 +1,6 @@
 #include "widgets/counterplaintextedit.h"
 
+#include "widgets/fieldtext.h"
 #include "widgets/tagrules.h"
 
 #include <QKeyEvent>
@@ -10,30 +11,6 @@
 #include <algorithm>
 
 namespace {
-
-bool is_surrogate_pair_at(const QString &text, int index)
-{
-    return text.at(index).isHighSurrogate() && index + 1 < text.size() &&
-           text.at(index + 1).isLowSurrogate();
-}
-
-/// Number of Unicode code points; a character outside the BMP counts once.
-int code_point_count(const QString &text)
-{
-    int count = 0;
-    for (int i = 0; i < text.size(); i += is_surrogate_pair_at(text, i) ? 2 : 1)
-        ++count;
-    return count;
-}
-
-/// The first `count` code points of the text, never splitting a surrogate pair.
-QString first_code_points(const QString &text, int count)
-{
-    int end = 0;
-    for (int n = 0; n < count && end < text.size(); ++n)
-        end += is_surrogate_pair_at(text, end) ? 2 : 1;
-    return text.left(end);
-}
 
 /// Comma and semicolon are recognised by the text the key produces, so they
 /// follow the keyboard layout; Return and Enter by their key code.
@@ -67,6 +44,14 @@ void CounterPlainTextEdit::set_max_value(int value)
     _enforce_limit();
     // Without a cut nothing else refreshes the label, and it must show the new limit.
     _update_counter();
+}
+
+void CounterPlainTextEdit::show_text(const QString &text, int value)
+{
+    max_value = value;
+    // Set even when it is the same text, so that nothing of what the editor
+    // showed before (cursor, scrolling, undo steps) carries over.
+    setPlainText(text);
 }
 
 QString CounterPlainTextEdit::text() const
@@ -111,16 +96,16 @@ bool CounterPlainTextEdit::is_tags_mode() const
     return counter_mode == QLatin1String("tags");
 }
 
-int CounterPlainTextEdit::current_count() const
+FieldText::Count CounterPlainTextEdit::counted() const
 {
-    const QString current = text();
-    return is_tags_mode() ? count_tags(current) : code_point_count(current);
+    return is_tags_mode() ? FieldText::Count::Tags : FieldText::Count::Chars;
 }
 
 void CounterPlainTextEdit::_update_counter()
 {
     _enforce_limit();
-    counter_label->setText(QStringLiteral("%1/%2").arg(current_count()).arg(max_value));
+    counter_label->setText(
+        QStringLiteral("%1/%2").arg(FieldText::count(text(), counted())).arg(max_value));
     counter_label->adjustSize();
     _position_counter();
 }
@@ -138,14 +123,7 @@ void CounterPlainTextEdit::_enforce_limit()
     if (_enforcing)
         return;
     const QString current = text();
-    QString new_text;
-    if (is_tags_mode()) {
-        if (count_tags(current) <= max_value)
-            return;
-        new_text = enforce_tags_limit(current, max_value);
-    } else {
-        new_text = first_code_points(current, max_value);
-    }
+    const QString new_text = FieldText::cut_to_limit(current, counted(), max_value);
     if (new_text == current)
         return;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/fieldtext.h"
+
 #include <QPlainTextEdit>
 
 class QLabel;
@@ -19,6 +21,10 @@ public:
     /// refreshes the counter.
     void set_max_value(int value);
 
+    /// Takes a new limit and text at once, as a new editor would: the text
+    /// is set afresh, counted and, past the limit, cut.
+    void show_text(const QString &text, int max_value);
+
     /// The text exactly as the editor holds it, every character kept (unlike
     /// toPlainText, which turns non-breaking spaces into spaces and line
     /// separators into line feeds); lines are joined with line feeds.
@@ -34,7 +40,7 @@ protected:
 
 private:
     bool is_tags_mode() const;
-    int current_count() const;
+    FieldText::Count counted() const;
     void _update_counter();
     void _position_counter();
     void _enforce_limit();

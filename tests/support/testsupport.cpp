@@ -1,9 +1,8 @@
 #include "testsupport.h"
 
-#include "app/roweditors.h"
 #include "metadata/appdir.h"
 #include "metadata/saveargs.h"
-#include "widgets/counterplaintextedit.h"
+#include "widgets/rowdata.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -85,10 +84,9 @@ QAbstractButton *find_button(QWidget *dialog, const QString &text)
     return nullptr;
 }
 
-ShownValues shown_in(const RowEditors &row)
+ShownValues shown_in(const RowData &row)
 {
-    return {row.title->text().trimmed(), row.description->text().trimmed(),
-            SaveArguments::_parse_tags(row.tags->text())};
+    return {row.title.trimmed(), row.description.trimmed(), SaveArguments::_parse_tags(row.tags)};
 }
 
 void collect_messages(QStringList &texts, QObject *context)

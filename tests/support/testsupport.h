@@ -40,7 +40,7 @@ bool write_test_image(const QString &path, int width = 64, int height = 48);
 /// decoded as UTF-8 (for checking what files hold, independently of the program).
 QString run_system_exiftool(const QStringList &arguments);
 
-struct RowEditors;
+struct RowData;
 
 /// What a row shows, as a save takes it: title and description trimmed, the
 /// tags split.
@@ -49,7 +49,7 @@ struct ShownValues {
     QString description;
     QStringList tags;
 };
-ShownValues shown_in(const RowEditors &row);
+ShownValues shown_in(const RowData &row);
 
 /// Answers every message box that opens while the context lives, keeping
 /// "title|text" of each.

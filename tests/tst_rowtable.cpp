@@ -1,0 +1,366 @@
+// The list on screen keeps widgets only for the rows in and near view and
+// hands them from row to row as it scrolls. These tests hold it to what cell
+// widgets in a plain QTableWidget do: the same geometry for every row in view,
+// each row showing its own data, edits kept through scrolling, the focus
+// never taken from a widget, and Tab walking from cell to cell down the list.
+#include "support/eventcounter.h"
+#include "support/eventwait.h"
+#include "widgets/counterplaintextedit.h"
+#include "widgets/rowlist.h"
+#include "widgets/rowtable.h"
+#include "widgets/rowwidgets.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+
+constexpr int ROW_HEIGHT = 76;
+
+void set_up(QTableWidget *table)
+{
+    table->verticalHeader()->setDefaultSectionSize(ROW_HEIGHT);
+    table->verticalHeader()->hide();
+    QHeaderView *header = table->horizontalHeader();
+    header->setSectionResizeMode(0, QHeaderView::Fixed);
+    header->setSectionResizeMode(1, QHeaderView::Fixed);
+    for (int column = 2; column < 5; ++column)
+        header->setSectionResizeMode(column, QHeaderView::Stretch);
+    table->setColumnWidth(0, 36);
+    table->setColumnWidth(1, 120);
+}
+
+void scroll_to(QTableWidget *table, double fraction)
+{
+    QScrollBar *bar = table->verticalScrollBar();
+    bar->setValue(int(bar->maximum() * fraction));
+}
+
+/// Rows whose cells show in the viewport.
+QList<int> rows_in_view(const QTableWidget *table)
+{
+    QList<int> rows;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (table->visualRect(table->model()->index(row, 0)).intersects(table->viewport()->rect()))
+            rows << row;
+    }
+    return rows;
+}
+
+/// A shown window holding a list and its table.
+struct ListWindow {
+    QWidget window;
+    RowList rows;
+    RowTable *table;
+
+    explicit ListWindow(int count, bool unread = false)
+        : table(new RowTable(rows, &window))
+    {
+        set_up(table);
+        append(count, unread);
+        resize(QSize(700, 500));
+        window.show();
+        wait_until_exposed(window);
+        // Not the first check box, as a window shown gives it.
+        table->setFocus();
+    }
+
+    void append(int count, bool unread = false)
+    {
+        for (int i = 0; i < count; ++i) {
+            const int n = rows.size();
+            RowData row;
+            row.path = QStringLiteral("/photos/%1.jpg").arg(n);
+            row.checked = n % 3 == 0;
+            row.title = QStringLiteral("Title %1").arg(n);
+            row.description = QStringLiteral("Description\nof row %1").arg(n);
+            row.tags = QStringLiteral("sea, row %1").arg(n);
+            row.facts.unread = unread;
+            rows.append(row, DEFAULT_LIMITS);
+        }
+        table->follow_row_count();
+    }
+
+    void resize(const QSize &size)
+    {
+        window.resize(size);
+        table->setGeometry(QRect(QPoint(), size));
+    }
+};
+
+/// The same table in plain Qt, every cell holding a widget of its own.
+struct PlainWindow {
+    QWidget window;
+    QTableWidget *table = new QTableWidget(0, RowTable::COLUMNS, &window);
+
+    explicit PlainWindow(int count)
+    {
+        set_up(table);
+        append(count);
+        window.resize(700, 500);
+        table->setGeometry(0, 0, 700, 500);
+        window.show();
+        wait_until_exposed(window);
+    }
+
+    void append(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const int row = table->rowCount();
+            table->insertRow(row);
+            for (int column = 0; column < RowTable::COLUMNS; ++column)
+                table->setCellWidget(row, column, new QLabel);
+        }
+    }
+};
+
+/// What the row's widgets show, in one line.
+QString shown(const RowWidgets &set)
+{
+    return QStringList{set.selected->isChecked() ? "checked" : "unchecked",
+                       set.title->text(),
+                       set.title->counter()->text(),
+                       set.description->text(),
+                       set.tags->text(),
+                       set.tags->counter()->text(),
+                       set.title->toolTip()}
+        .join(QLatin1Char('|'));
+}
+
+QString held(const RowData &row)
+{
+    return QStringList{row.checked ? "checked" : "unchecked",
+                       row.title,
+                       QStringLiteral("%1/200").arg(row.title.size()),
+                       row.description,
+                       row.tags,
+                       QStringLiteral("2/50"),
+                       row.path}
+        .join(QLatin1Char('|'));
+}
+
+/// The window as it stands on the screen, against the window drawn afresh.
+bool screen_matches_fresh_render(QWidget &window)
+{
+    // A layout posts the repaint it asks for, so the event loop takes more
+    // than one turn to bring the screen up to date.
+    for (int turn = 0; turn < 3; ++turn)
+        QApplication::processEvents();
+    const QImage on_screen = window.screen()->grabWindow(window.winId()).toImage();
+    const QImage fresh = window.grab().toImage();
+    return on_screen.convertToFormat(QImage::Format_RGB32) ==
+           fresh.convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+class TestRowTable final : public QObject
+{
+    Q_OBJECT
+private slots:
+    void widgetsStandWhereQtPutsThem_data();
+    void widgetsStandWhereQtPutsThem();
+    void fewWidgetsShowEachRowsData();
+    void editSurvivesScrolling_data();
+    void editSurvivesScrolling();
+    void tabWalksRowsOutOfView();
+    void screenFollowsAGrowingList();
+    void rowsAppendedFarBelowRepaintNothing();
+};
+
+void TestRowTable::widgetsStandWhereQtPutsThem_data()
+{
+    QTest::addColumn<double>("scroll");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("appended"); // rows added after the first layout
+
+    QTest::newRow("top") << 0.0 << QSize(700, 500) << 0;
+    QTest::newRow("middle") << 0.5 << QSize(700, 500) << 0;
+    QTest::newRow("end") << 1.0 << QSize(700, 500) << 0;
+    QTest::newRow("middle, then narrower and taller") << 0.5 << QSize(500, 760) << 0;
+    QTest::newRow("end, then shorter") << 1.0 << QSize(700, 200) << 0;
+    QTest::newRow("rows appended, then scrolled to them") << 1.0 << QSize(700, 500) << 30;
+}
+
+void TestRowTable::widgetsStandWhereQtPutsThem()
+{
+    QFETCH(double, scroll);
+    QFETCH(QSize, size);
+    QFETCH(int, appended);
+
+    ListWindow ours(60);
+    PlainWindow qt(60);
+    for (int i = 0; i < appended; ++i) {
+        ours.append(1);
+        qt.append(1);
+        QApplication::processEvents();
+    }
+    scroll_to(ours.table, scroll);
+    scroll_to(qt.table, scroll);
+    QApplication::processEvents();
+    ours.resize(size);
+    qt.window.resize(size);
+    qt.table->setGeometry(QRect(QPoint(), size));
+    QApplication::processEvents();
+
+    const QList<int> in_view = rows_in_view(ours.table);
+    QCOMPARE(in_view, rows_in_view(qt.table));
+    QVERIFY(!in_view.isEmpty());
+    for (int row : in_view) {
+        const RowWidgets *set = ours.table->widgets_of(row);
+        QVERIFY2(set, qPrintable(QStringLiteral("row %1").arg(row)));
+        for (int column = 0; column < RowTable::COLUMNS; ++column) {
+            QVERIFY(set->cell(column)->isVisible());
+            QCOMPARE(set->cell(column)->geometry(), qt.table->cellWidget(row, column)->geometry());
+        }
+    }
+    // Rows well away from the view have no widgets.
+    const int margin = RowTable::NEARBY_ROWS;
+    for (int row = 0; row < ours.table->rowCount(); ++row) {
+        if (row < in_view.first() - margin || row > in_view.last() + margin)
+            QVERIFY2(!ours.table->widgets_of(row), qPrintable(QStringLiteral("row %1").arg(row)));
+    }
+}
+
+void TestRowTable::fewWidgetsShowEachRowsData()
+{
+    ListWindow list(3000);
+    const int most = int(rows_in_view(list.table).size()) + 2 * RowTable::NEARBY_ROWS + 1;
+    // Down the whole list and back up part of the way.
+    for (const double scroll : {0.0, 0.001, 0.25, 0.2501, 0.6, 1.0, 0.9995, 0.4, 0.0}) {
+        scroll_to(list.table, scroll);
+        QApplication::processEvents();
+        const QString where = QStringLiteral("at %1").arg(scroll);
+        const auto editors = list.table->viewport()->findChildren<CounterPlainTextEdit *>(
+            QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY2(editors.size() <= 3 * most, qPrintable(where));
+        for (int row : rows_in_view(list.table)) {
+            const RowWidgets *set = list.table->widgets_of(row);
+            QVERIFY2(set, qPrintable(where));
+            QCOMPARE(shown(*set), held(list.rows.at(row)));
+        }
+    }
+}
+
+void TestRowTable::editSurvivesScrolling_data()
+{
+    QTest::addColumn<bool>("keep_focus");
+    QTest::newRow("focus moved to another row first") << false;
+    QTest::newRow("focus kept in the edited row") << true;
+}
+
+void TestRowTable::editSurvivesScrolling()
+{
+    QFETCH(bool, keep_focus);
+    ListWindow list(200);
+    list.window.activateWindow();
+    wait_until_active(list.window);
+
+    const RowWidgets &set = list.table->show_row(1);
+    CounterPlainTextEdit *title = set.title;
+    title->setFocus();
+    title->moveCursor(QTextCursor::End);
+    QTest::keyClicks(title, QStringLiteral(" edited"));
+    set.tags->setPlainText(QStringLiteral("one, two; three"));
+    set.selected->click();
+    QVERIFY(set.selected->isChecked());
+    QVERIFY(list.rows.at(1).checked);
+    if (!keep_focus)
+        list.table->show_row(4).description->setFocus();
+
+    scroll_to(list.table, 1.0);
+    QApplication::processEvents();
+    QVERIFY(!rows_in_view(list.table).contains(1));
+    if (keep_focus) {
+        // The widget that holds the focus stays with its row, out of sight,
+        // and typing there still reaches the row.
+        QCOMPARE(list.table->widgets_of(1), &set);
+        QVERIFY(title->hasFocus());
+        QTest::keyClicks(title, QStringLiteral("!"));
+    } else {
+        QVERIFY(!list.table->widgets_of(1));
+    }
+    const QString typed = keep_focus ? QStringLiteral("Title 1 edited!") : "Title 1 edited";
+    QCOMPARE(list.rows.at(1).title, typed);
+
+    scroll_to(list.table, 0.0);
+    QApplication::processEvents();
+    const RowWidgets *back = list.table->widgets_of(1);
+    QVERIFY(back);
+    QCOMPARE(back->title->text(), typed);
+    QCOMPARE(back->title->counter()->text(), QStringLiteral("%1/200").arg(typed.size()));
+    QCOMPARE(back->tags->text(), QStringLiteral("one, two; three"));
+    QCOMPARE(back->tags->counter()->text(), QStringLiteral("3/50"));
+    QVERIFY(back->selected->isChecked());
+    QCOMPARE(title->hasFocus(), keep_focus);
+}
+
+void TestRowTable::tabWalksRowsOutOfView()
+{
+    // The editors of rows never read are read-only and let Tab through.
+    ListWindow list(60, true);
+    list.window.activateWindow();
+    wait_until_active(list.window);
+    list.table->show_row(0).title->setFocus();
+    QVERIFY(list.table->widgets_of(0)->title->hasFocus());
+
+    // Title, description, tags, check box and thumbnail: five cells a row.
+    const int rows = 30;
+    for (int i = 0; i < 5 * rows; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    const RowWidgets *set = list.table->widgets_of(rows);
+    QVERIFY(set);
+    QCOMPARE(QApplication::focusWidget(), set->title);
+    QCOMPARE(list.table->currentIndex(), list.table->model()->index(rows, 2));
+    QVERIFY(list.table->viewport()->rect().contains(set->title->geometry()));
+    QVERIFY(!list.table->widgets_of(0));
+
+    // On the thumbnail, which takes no focus, the table holds it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), list.table);
+    QCOMPARE(list.table->currentIndex(), list.table->model()->index(rows, 1));
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), list.table->widgets_of(rows - 1)->description);
+}
+
+void TestRowTable::screenFollowsAGrowingList()
+{
+    // From rows that fit to a scroll bar whose handle shrinks with each row.
+    ListWindow list(3);
+    for (int i = 0; i < 40; ++i) {
+        list.append(1);
+        QVERIFY2(screen_matches_fresh_render(list.window), qPrintable(QString::number(i)));
+    }
+    scroll_to(list.table, 1.0);
+    for (int i = 0; i < 5; ++i) {
+        list.append(1);
+        QVERIFY2(screen_matches_fresh_render(list.window), qPrintable(QString::number(i)));
+    }
+}
+
+void TestRowTable::rowsAppendedFarBelowRepaintNothing()
+{
+    // Once the scroll bar's handle is at its smallest, a row appended below
+    // the view changes nothing on screen and costs no repaint.
+    ListWindow list(3000);
+    QApplication::processEvents();
+    EventCounter paints(QEvent::Paint);
+    list.table->verticalScrollBar()->installEventFilter(&paints);
+    list.table->viewport()->installEventFilter(&paints);
+    list.window.installEventFilter(&paints);
+    for (int i = 0; i < 5; ++i) {
+        list.append(1);
+        QApplication::processEvents();
+    }
+    QCOMPARE(paints.count, 0);
+    QVERIFY(screen_matches_fresh_render(list.window));
+}
+
+QTEST_MAIN(TestRowTable)
+#include "tst_rowtable.moc"

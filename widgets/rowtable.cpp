@@ -1,0 +1,244 @@
+#include "widgets/rowtable.h"
+
+#include "widgets/counterplaintextedit.h"
+#include "widgets/rowlist.h"
+#include "widgets/rowwidgets.h"
+#include "widgets/steadyscrollbar.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+
+#include <algorithm>
+
+RowTable::RowTable(RowList &rows, QWidget *parent)
+    : RoundedTableWidget(0, COLUMNS, parent)
+    , m_rows(rows)
+{
+    setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical));
+}
+
+// The sets' widgets belong to the viewport, which Qt deletes after this.
+RowTable::~RowTable() = default;
+
+void RowTable::follow_row_count()
+{
+    if (m_rows.empty()) {
+        // Every set goes free, also one holding the focus: its row is gone.
+        for (const std::unique_ptr<RowWidgets> &set : m_sets)
+            set->release();
+    }
+    setRowCount(m_rows.size());
+}
+
+void RowTable::set_limits(const Limits &limits)
+{
+    m_limits = limits;
+    refresh_shown_rows();
+}
+
+void RowTable::refresh_shown_rows()
+{
+    m_binding = true;
+    for (const std::unique_ptr<RowWidgets> &set : m_sets) {
+        if (set->row() >= 0)
+            set->refresh(m_rows.at(set->row()), m_limits);
+    }
+    m_binding = false;
+}
+
+const RowWidgets *RowTable::widgets_of(int row) const
+{
+    return _set_of(row);
+}
+
+const RowWidgets &RowTable::show_row(int row)
+{
+    // Rows appended since the last layout first get their room to scroll to.
+    executeDelayedItemsLayout();
+    scrollTo(model()->index(row, 0));
+    // Bound now, whether or not the table is shown. Scrolled to, the row is
+    // in view, so it has its widgets.
+    _bind_shown_rows();
+    const RowWidgets *set = _set_of(row);
+    Q_ASSERT(set);
+    return *set;
+}
+
+// Qt keeps the current cell with a cell widget that takes the focus, and
+// moves the focus from cell widget to cell widget as the keyboard moves the
+// current cell (Tab included); the recycled widgets do as cell widgets do.
+
+bool RowTable::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        for (const std::unique_ptr<RowWidgets> &set : m_sets) {
+            for (int column = 0; column < COLUMNS && set->row() >= 0; ++column) {
+                if (set->cell(column) == watched)
+                    setCurrentIndex(model()->index(set->row(), column));
+            }
+        }
+    }
+    return RoundedTableWidget::eventFilter(watched, event);
+}
+
+void RowTable::keyPressEvent(QKeyEvent *event)
+{
+    // A key that moves the current cell away from a widget holding the focus
+    // hands the focus to the table first; a widget in the new cell takes it
+    // on, and without one (the thumbnail) the table keeps it.
+    const QModelIndex before = currentIndex();
+    const RowWidgets *set = before.isValid() ? _set_of(before.row()) : nullptr;
+    QWidget *held = set ? set->cell(before.column()) : nullptr;
+    const bool held_focus = !hasFocus() && held && QApplication::focusWidget() == held;
+    RoundedTableWidget::keyPressEvent(event);
+    if (held_focus && currentIndex() != before && QApplication::focusWidget() == held)
+        setFocus();
+}
+
+void RowTable::scrollContentsBy(int dx, int dy)
+{
+    // The viewport moves every widget along; rows that come into view still
+    // need theirs.
+    RoundedTableWidget::scrollContentsBy(dx, dy);
+    for (const std::unique_ptr<RowWidgets> &set : m_sets) {
+        if (set->row() >= 0)
+            set->moved_by(dx, dy);
+    }
+    if (dy != 0)
+        updateEditorGeometries();
+}
+
+void RowTable::updateEditorGeometries()
+{
+    // As in Qt's own placement, a pending layout goes first; it comes back
+    // here to place the widgets.
+    const unsigned placements = m_placements;
+    executeDelayedItemsLayout();
+    if (m_placements != placements)
+        return;
+    ++m_placements;
+    _bind_shown_rows();
+}
+
+bool RowTable::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    // What Qt does for a cell that holds a widget: the widget takes the focus.
+    // Moving the current cell (Tab, the arrow keys) scrolls it into view
+    // first, so its row has its widgets by now.
+    if (const RowWidgets *set = index.isValid() ? _set_of(index.row()) : nullptr) {
+        QWidget *widget = set->cell(index.column());
+        if (widget->focusPolicy() == Qt::NoFocus)
+            return false;
+        widget->setFocus();
+        return true;
+    }
+    return RoundedTableWidget::edit(index, trigger, event);
+}
+
+std::pair<int, int> RowTable::_shown_range() const
+{
+    const int count = rowCount();
+    if (count == 0)
+        return {0, -1};
+    // Rows never move, so visual and logical row numbers are the same.
+    const QHeaderView *row_header = verticalHeader();
+    const int first = std::max(0, row_header->visualIndexAt(0));
+    // No row at the bottom edge: the rows end above it.
+    int last = row_header->visualIndexAt(std::max(0, viewport()->height() - 1));
+    if (last < 0)
+        last = count - 1;
+    return {std::max(0, first - NEARBY_ROWS), std::min(count - 1, last + NEARBY_ROWS)};
+}
+
+void RowTable::_bind_shown_rows()
+{
+    const int count = std::min(rowCount(), m_rows.size());
+    const auto [first, last] = _shown_range();
+    for (const std::unique_ptr<RowWidgets> &set : m_sets) {
+        const int row = set->row();
+        if (row < 0 || (row >= first && row <= last && row < count))
+            continue;
+        // A widget that holds the focus stays with its row, shown out of
+        // sight: hiding it would hand the focus on to another one.
+        if (row >= count || !set->holds_focus())
+            set->release();
+    }
+    m_binding = true;
+    for (int row = first; row <= last && row < count; ++row) {
+        if (!_set_of(row))
+            _free_set()->bind(row, m_rows.at(row), m_limits);
+    }
+    m_binding = false;
+
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    for (const std::unique_ptr<RowWidgets> &set : m_sets) {
+        if (set->row() >= 0)
+            _place(*set, option);
+    }
+}
+
+RowWidgets *RowTable::_set_of(int row) const
+{
+    for (const std::unique_ptr<RowWidgets> &set : m_sets) {
+        if (set->row() == row)
+            return set.get();
+    }
+    return nullptr;
+}
+
+RowWidgets *RowTable::_free_set()
+{
+    for (const std::unique_ptr<RowWidgets> &set : m_sets) {
+        if (set->row() < 0)
+            return set.get();
+    }
+    m_sets.push_back(std::make_unique<RowWidgets>(viewport()));
+    RowWidgets *set = m_sets.back().get();
+    for (int column = 0; column < COLUMNS; ++column)
+        set->cell(column)->installEventFilter(this);
+    // Every edit goes to the row the set shows at the time.
+    connect(set->selected, &QCheckBox::toggled, this, [this, set](bool checked) {
+        if (m_binding || set->row() < 0)
+            return;
+        m_rows.edit(set->row()).checked = checked;
+        emit row_checked(set->row(), checked);
+    });
+    const std::pair<CounterPlainTextEdit *, QString RowData::*> fields[] = {
+        {set->title, &RowData::title},
+        {set->description, &RowData::description},
+        {set->tags, &RowData::tags},
+    };
+    for (const auto &[edit, field] : fields) {
+        connect(edit, &QPlainTextEdit::textChanged, this, [this, set, edit = edit, field = field] {
+            if (!m_binding && set->row() >= 0)
+                m_rows.edit(set->row()).*field = edit->text();
+        });
+    }
+    return set;
+}
+
+void RowTable::_place(RowWidgets &set, QStyleOptionViewItem &option)
+{
+    // As Qt places a cell's widget: the cell's rectangle, fitted by the item
+    // delegate. The fitting asks the style sheet, which costs more than
+    // anything else here, so a widget whose cell has not moved stays put.
+    for (int column = 0; column < COLUMNS; ++column) {
+        const QModelIndex index = model()->index(set.row(), column, rootIndex());
+        QWidget *widget = set.cell(column);
+        option.rect = visualRect(index);
+        if (!option.rect.isValid()) {
+            widget->hide();
+            set.set_placed_in(column, QRect());
+            continue;
+        }
+        if (set.placed_in(column) != option.rect) {
+            if (QAbstractItemDelegate *delegate = itemDelegateForIndex(index))
+                delegate->updateEditorGeometry(widget, option, index);
+            set.set_placed_in(column, option.rect);
+        }
+        if (widget->isHidden())
+            widget->show();
+    }
+}

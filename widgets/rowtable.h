@@ -1,0 +1,70 @@
+#pragma once
+
+#include "widgets/limits.h"
+#include "widgets/roundedtablewidget.h"
+#include "widgets/rowwidgets.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+class RowList;
+
+/// The image list on screen: one table row per row of the list, with widgets
+/// only for the rows in view and a few around them. The sets of widgets are
+/// kept and handed from row to row as the view scrolls; each shows its row's
+/// data when it takes the row, and writes every edit back to it at once.
+class RowTable final : public RoundedTableWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int COLUMNS = RowWidgets::COLUMNS;
+    /// Rows shown beyond each edge of the viewport, so that a short scroll
+    /// finds its rows ready.
+    static constexpr int NEARBY_ROWS = 2;
+
+    explicit RowTable(RowList &rows, QWidget *parent = nullptr);
+    ~RowTable() override;
+
+    /// Takes the number of rows of the list after rows were appended or cleared.
+    void follow_row_count();
+    /// The limits the editors count against; the rows shown take them at once.
+    void set_limits(const Limits &limits);
+    /// The data of the rows changed (all checked, a multi edit, new limits):
+    /// the rows shown follow it.
+    void refresh_shown_rows();
+
+    /// The widgets showing the row, or null while it is out of view.
+    const RowWidgets *widgets_of(int row) const;
+    /// Scrolls the row into view and gives the widgets that show it.
+    const RowWidgets &show_row(int row);
+
+signals:
+    /// The user checked or unchecked the row's check box.
+    void row_checked(int row, bool checked);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void updateEditorGeometries() override;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+
+private:
+    /// The rows whose widgets are shown: those in view and NEARBY_ROWS on
+    /// either side. Empty (first > last) without rows.
+    std::pair<int, int> _shown_range() const;
+    void _bind_shown_rows();
+    RowWidgets *_free_set();
+    RowWidgets *_set_of(int row) const;
+    void _place(RowWidgets &set, QStyleOptionViewItem &option);
+
+    RowList &m_rows;
+    Limits m_limits;
+    std::vector<std::unique_ptr<RowWidgets>> m_sets;
+    /// Set while widgets take a row's data, so that it is not written back.
+    bool m_binding = false;
+    /// Placements done so far.
+    unsigned m_placements = 0;
+};

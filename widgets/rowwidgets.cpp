@@ -1,0 +1,122 @@
+#include "widgets/rowwidgets.h"
+
+#include "widgets/counterplaintextedit.h"
+#include "widgets/rowdata.h"
+
+#include <QCheckBox>
+#include <QLabel>
+
+namespace {
+
+const QString NOT_READ = QStringLiteral("Not read: left unchanged");
+const QString TAGS_PLACEHOLDER = QStringLiteral("tag1, tag2, tag3");
+
+void bring_up_to_date(CounterPlainTextEdit *edit, const QString &text, int limit)
+{
+    // A new limit cuts as it would in any editor, keeping the cursor where it
+    // can; the data was cut by the same rule, so only other changes are left.
+    if (edit->limit() != limit)
+        edit->set_max_value(limit);
+    if (edit->text() != text)
+        edit->show_text(text, limit);
+}
+
+} // namespace
+
+// The widgets are made inside the viewport that shows them: a widget moved
+// there from outside would be polished for its new style once more.
+RowWidgets::RowWidgets(QWidget *viewport)
+    : selected(new QCheckBox(viewport))
+    , thumbnail(new QLabel(viewport))
+    , title(new CounterPlainTextEdit(QStringLiteral("chars"), DEFAULT_LIMITS.title, QString(),
+                                     viewport))
+    , description(new CounterPlainTextEdit(QStringLiteral("chars"), DEFAULT_LIMITS.description,
+                                           QString(), viewport))
+    , tags(new CounterPlainTextEdit(QStringLiteral("tags"), DEFAULT_LIMITS.tags, QString(),
+                                    viewport))
+{
+    // The check boxes and thumbnails are picked out by name in one sheet on
+    // the table rather than given sheets of their own, which would give each
+    // a style object of its own.
+    selected->setObjectName(QStringLiteral("rowCheckBox"));
+    thumbnail->setObjectName(QStringLiteral("rowThumbnail"));
+    thumbnail->setAlignment(Qt::AlignCenter);
+    for (QWidget *widget : {cell(0), cell(1), cell(2), cell(3), cell(4)})
+        widget->hide();
+}
+
+QWidget *RowWidgets::cell(int column) const
+{
+    switch (column) {
+    case 0:
+        return selected;
+    case 1:
+        return thumbnail;
+    case 2:
+        return title;
+    case 3:
+        return description;
+    default:
+        return tags;
+    }
+}
+
+void RowWidgets::bind(int row, const RowData &data, const Limits &limits)
+{
+    m_row = row;
+    selected->setChecked(data.checked);
+    if (data.thumbnail.isNull())
+        thumbnail->setText(QStringLiteral("No preview"));
+    else
+        thumbnail->setPixmap(data.thumbnail);
+    title->show_text(data.title, limits.title);
+    description->show_text(data.description, limits.description);
+    tags->show_text(data.tags, limits.tags);
+    // Saving never writes a file whose metadata it has not seen, so such a
+    // row takes no edits and says why.
+    const bool unread = data.facts.unread;
+    for (CounterPlainTextEdit *edit : {title, description, tags}) {
+        edit->setReadOnly(unread);
+        edit->setPlaceholderText(unread ? NOT_READ : QString());
+    }
+    if (!unread)
+        tags->setPlaceholderText(TAGS_PLACEHOLDER);
+    title->setToolTip(unread ? data.path + QLatin1Char('\n') + UNREAD_REASON : data.path);
+}
+
+void RowWidgets::refresh(const RowData &data, const Limits &limits)
+{
+    selected->setChecked(data.checked);
+    bring_up_to_date(title, data.title, limits.title);
+    bring_up_to_date(description, data.description, limits.description);
+    bring_up_to_date(tags, data.tags, limits.tags);
+}
+
+void RowWidgets::release()
+{
+    m_row = -1;
+    m_placed.fill(QRect());
+    for (int column = 0; column < COLUMNS; ++column)
+        cell(column)->hide();
+}
+
+bool RowWidgets::holds_focus() const
+{
+    const QWidget *focus = selected->window()->focusWidget();
+    if (!focus)
+        return false;
+    for (int column = 0; column < COLUMNS; ++column) {
+        const QWidget *widget = cell(column);
+        if (widget == focus || widget->isAncestorOf(focus))
+            return true;
+    }
+    return false;
+}
+
+void RowWidgets::moved_by(int dx, int dy)
+{
+    for (QRect &cell : m_placed) {
+        if (!cell.isNull())
+            cell.translate(dx, dy);
+    }
+}
