@@ -4,6 +4,7 @@
 #include "metadata/exifvalues.h"
 #include "metadata/fieldextraction.h"
 #include "metadata/shellreader.h"
+#include "metadata/unchangedcheck.h"
 #include "widgets/thumbnailbatch.h"
 
 #include <QCoreApplication>
@@ -30,6 +31,14 @@ void IntakePass::read()
     // take them in order.
     m_thumbnails = std::make_unique<ThumbnailBatch>(m_paths);
     QCoreApplication::processEvents();
+    // A stamp taken before the reading tells Save whether the file is still
+    // as read: any change after it, during the reading too, moves it.
+    m_stamps.clear();
+    for (const QString &path : m_paths)
+        m_stamps.push_back(file_stamp(path));
+    m_reading.first_run_read = [this](const QString &path, const ExifRecord &record) {
+        m_first_runs.insert(path, record);
+    };
     m_reading.file_done = [this](int done) {
         if (done <= m_files_read)
             return;
@@ -72,6 +81,12 @@ IntakeRow IntakePass::take_row(int index)
     row.facts.title = FieldExtraction::pick_title(record, shell_record);
     row.facts.description = FieldExtraction::pick_description(record, shell_record);
     row.tags = FieldExtraction::pick_tags(record, shell_record);
+    const auto first_run = m_first_runs.constFind(row.path);
+    if (found && first_run != m_first_runs.constEnd() && std::size_t(index) < m_stamps.size()) {
+        row.facts.held_known = true;
+        row.facts.held = UnchangedCheck::held_fields(*first_run, row.facts);
+        row.facts.stamp = m_stamps[std::size_t(index)];
+    }
     row.thumbnail = m_thumbnails ? m_thumbnails->take(index) : QImage();
     return row;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "metadata/exiftoolreader.h"
+#include "metadata/filestamp.h"
 #include "metadata/readfacts.h"
 #include "metadata/shellrecord.h"
 
+#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -11,6 +13,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class ExifToolSession;
 class ThumbnailBatch;
@@ -71,6 +74,9 @@ private:
     MetadataMap m_metadata;
     ShellMap m_shell;
     int m_files_read = 0;
+    /// Each file's stamp from before its reading, and its first run's record.
+    std::vector<FileStamp> m_stamps;
+    QHash<QString, ExifRecord> m_first_runs;
     std::unique_ptr<ExifToolSession> m_session;
     bool m_session_given = false;
 };

@@ -46,7 +46,12 @@ bool SavePass::may_write(const RowData &row)
 bool SavePass::needs_exiftool() const
 {
     return std::any_of(m_rows.begin(), m_rows.end(), [this](const RowData &row) {
-        return may_write(row) && !(m_saved && m_saved->holds(row.path, lines_of(row)));
+        if (!may_write(row) || (m_saved && m_saved->holds(row.path, lines_of(row))))
+            return false;
+        const Values values = values_of(row);
+        return !UnchangedCheck::holds_as_read(values.title, values.description, values.tags,
+                                              row.facts, row.path)
+                    .value_or(false);
     });
 }
 
@@ -93,8 +98,16 @@ void SavePass::save_row(const RowData &row)
         return;
     }
     const Values values = values_of(row);
-    if (m_session && UnchangedCheck::file_holds(*m_session, values.title, values.description,
-                                                values.tags, row.facts, row.path)) {
+    // What the reading found tells, while the file is as it was read; else a
+    // read of the written fields does.
+    const std::optional<bool> as_read = UnchangedCheck::holds_as_read(
+        values.title, values.description, values.tags, row.facts, row.path);
+    const bool held =
+        as_read
+            ? *as_read
+            : m_session && UnchangedCheck::file_holds(*m_session, values.title, values.description,
+                                                      values.tags, row.facts, row.path);
+    if (held) {
         // The file holds all of it already: it counts as saved and is left
         // as it is, bytes, modification time and all.
         ++m_written;

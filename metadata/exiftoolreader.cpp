@@ -140,6 +140,10 @@ ExifRecord ExifToolReader::_read_single_metadata(const QString &exiftool, const 
             continue;
         }
         ExifRecord record = _parse_exiftool_json(result.standard_output);
+        // ExifTool names the file in every record it prints whole.
+        if (run == 0 && context && context->first_run_read && result.finished() &&
+            result.exit_code == 0 && record.find(QStringLiteral("SourceFile")))
+            context->first_run_read(path, record);
         if (!is_empty_record(record))
             return record;
     }

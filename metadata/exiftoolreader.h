@@ -22,6 +22,9 @@ struct ReadContext {
     static constexpr int MAX_TIMEOUTS = 3;
     /// Set to end the reading before the next run (the window is closing).
     bool stop = false;
+    /// Given the record of each file's first run, which asks for every field
+    /// Save writes, when ExifTool answered it whole.
+    std::function<void(const QString &path, const ExifRecord &record)> first_run_read;
     /// Told after each file of a batch, with the number of files done so far.
     std::function<void(int)> file_done;
     bool gave_up() const { return timeouts >= MAX_TIMEOUTS; }

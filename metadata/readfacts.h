@@ -1,6 +1,9 @@
 #pragma once
 
+#include "metadata/exifrecord.h"
+#include "metadata/filestamp.h"
 #include <QString>
+
 #include <QStringList>
 
 /// What reading a file learned that saving it must respect.
@@ -23,6 +26,12 @@ struct ReadFacts {
     /// as read, carriage returns included.
     QString title;
     QString description;
+    /// The fields Save writes, as the reading found them, and the file's
+    /// stamp from before it was read: while the stamp holds, Save can tell
+    /// without asking ExifTool whether the file already holds its values.
+    bool held_known = false;
+    ExifRecord held;
+    FileStamp stamp;
 };
 
 /// Why a file that was never read is not written; its row says it too.

@@ -74,6 +74,43 @@ QStringList UnchangedCheck::read_arguments(const ReadFacts &facts, const QString
     return args;
 }
 
+ExifRecord UnchangedCheck::held_fields(const ExifRecord &first_run, const ReadFacts &facts)
+{
+    static const QStringList fields{
+        QStringLiteral("IPTC:ObjectName"),        QStringLiteral("XMP-dc:Title"),
+        QStringLiteral("IPTC:Caption-Abstract"),  QStringLiteral("XMP-dc:Description"),
+        QStringLiteral("IPTC:CodedCharacterSet"), QStringLiteral("XMP-dc:Subject"),
+        QStringLiteral("IPTC:Keywords")};
+    // The Windows fields are asked for without a group: every copy counts.
+    static const QStringList windows_fields{QStringLiteral("XPTitle"), QStringLiteral("XPSubject"),
+                                            QStringLiteral("XPKeywords")};
+    const QStringList sources =
+        source_fields(facts.title_tags) + source_fields(facts.description_tags);
+    JsonValue::Object held;
+    if (first_run.is_object()) {
+        for (const JsonMember &member : first_run.members()) {
+            const QString tag = member.key.section(QLatin1Char(':'), -1);
+            if (fields.contains(member.key) || sources.contains(member.key) ||
+                (member.key.contains(QLatin1Char(':')) && windows_fields.contains(tag)))
+                held.push_back(member);
+        }
+    }
+    return JsonValue::object(std::move(held));
+}
+
+std::optional<bool> UnchangedCheck::holds_as_read(const QString &title_text,
+                                                  const QString &description_text,
+                                                  const QString &tags_text, const ReadFacts &facts,
+                                                  const QString &path)
+{
+    if (!facts.held_known || path.endsWith(QLatin1String(".webp"), Qt::CaseInsensitive))
+        return std::nullopt;
+    const FileStamp now = file_stamp(path);
+    if (!now.exists || now != facts.stamp)
+        return std::nullopt;
+    return holds(facts.held, title_text, description_text, tags_text, facts);
+}
+
 bool UnchangedCheck::holds(const ExifRecord &record, const QString &title_text,
                            const QString &description_text, const QString &tags_text,
                            const ReadFacts &facts)

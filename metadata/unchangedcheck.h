@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 /// Tells whether a file already holds exactly what Save would write into it,
 /// so that the file is left as it is: its bytes, its modification time and
 /// its inode. Only a sure match counts; anything unexpected means a write.
@@ -16,6 +18,20 @@ class UnchangedCheck final
 public:
     /// Time limit of the read; a read that runs past it means a write.
     static constexpr int READ_TIMEOUT_MS = 20000;
+
+    /// Of the record of the reading's first run, which is made with the same
+    /// options, the fields that read_arguments() asks for, as that read gives
+    /// them (the file type aside).
+    static ExifRecord held_fields(const ExifRecord &first_run, const ReadFacts &facts);
+
+    /// What holds() says of the fields the reading found (ReadFacts::held),
+    /// when the file's stamp shows it unchanged since; nothing when only a
+    /// new read can tell. A WebP file, where ExifTool keeps no IPTC, is left
+    /// to the read, which learns its type.
+    static std::optional<bool> holds_as_read(const QString &title_text,
+                                             const QString &description_text,
+                                             const QString &tags_text, const ReadFacts &facts,
+                                             const QString &path);
 
     /// Reads the fields through the session and tells whether they hold
     /// exactly what Save would write (see holds()).

@@ -8,6 +8,7 @@
 #include "metadata/exiftoolsession.h"
 #include "metadata/processlauncher.h"
 #include "metadata/saveargs.h"
+#include "metadata/unchangedcheck.h"
 #include "support/fakesession.h"
 #include "support/testsupport.h"
 #include "widgets/counterplaintextedit.h"
@@ -114,6 +115,30 @@ PassOutcome add_edit_save(const QStringList &paths)
     return outcome;
 }
 
+// A record's fields and values as text, "SourceFile" and the file type left
+// out, in sorted order (the check takes a record as a set of fields), so two
+// records compare whole.
+QStringList fields_of(const ExifRecord &record)
+{
+    const std::function<QString(const JsonValue &)> text = [&text](const JsonValue &value) {
+        if (value.is_array()) {
+            QStringList items;
+            for (const JsonValue &item : value.items())
+                items << text(item);
+            return QLatin1Char('[') + items.join(QLatin1Char('|')) + QLatin1Char(']');
+        }
+        return value.text() + (value.is_number() ? QStringLiteral("#") : QString());
+    };
+    QStringList fields;
+    for (const JsonMember &member : record.members()) {
+        if (member.key != QLatin1String("SourceFile") &&
+            member.key != QLatin1String("File:FileType"))
+            fields << member.key + QLatin1Char('=') + text(member.value);
+    }
+    fields.sort();
+    return fields;
+}
+
 // Calls its function on every event of the application while it lives.
 class EventProbe final : public QObject
 {
@@ -172,6 +197,7 @@ private slots:
     void secondSaveTouchesNoFile();
     void savedFilesNeedNoExifToolUntilChanged();
     void probesAskThePassSession();
+    void readingFindsWhatTheCheckWouldRead();
     void windowKeepsTurningDuringSlowRead();
     void closeRequestIsAnsweredDuringSlowRead();
 };
@@ -465,14 +491,24 @@ void TestSessionPass::savedFilesNeedNoExifToolUntilChanged()
     QVERIFY(state_of(paths[1]) == saved_b);
     QCOMPARE(messages, QStringList(3, QStringLiteral("Save|Metadata saved successfully.")));
 
-    // A window that never saved these files asks ExifTool what they hold,
-    // and finds they need no write.
+    // A window that never saved these files knows from their reading that
+    // they hold its values: its Save runs no ExifTool and touches nothing.
     TessarinWindow fresh;
     collect_messages(messages, &fresh);
     fresh.add_files(paths);
     const FileState before_a = state_of(paths[0]);
+    const qsizetype after_reading = starts();
     fresh.save_all();
+    QCOMPARE(starts(), after_reading);
     QVERIFY(state_of(paths[0]) == before_a);
+    QVERIFY(state_of(paths[1]) == saved_b);
+
+    // Changed by another program after the reading, a file is asked again,
+    // and gets the value its row shows back.
+    run_system_exiftool({"-overwrite_original", "-XMP-dc:Title=Anders", paths[0]});
+    fresh.save_all();
+    QCOMPARE(run_system_exiftool({"-s3", "-XMP-dc:Title", paths[0]}).trimmed(),
+             QStringLiteral("Gesehen"));
     QVERIFY(state_of(paths[1]) == saved_b);
 }
 
@@ -511,6 +547,37 @@ void TestSessionPass::probesAskThePassSession()
     refuse.remove();
     QVERIFY(ExifToolLocator::find_with_session(std::nullopt, session).has_value());
     QVERIFY(session);
+}
+
+void TestSessionPass::readingFindsWhatTheCheckWouldRead()
+{
+    // The reading's first run stands in for the read before a write, so what
+    // it keeps of a file must be exactly what that read gives.
+    TempAppDir app_dir;
+    const QString exiftool = app_dir.link_system_exiftool();
+    QTemporaryDir photos;
+    QStringList paths = write_fixtures(photos.path());
+    QVERIFY(!paths.isEmpty());
+    const QString headline = photos.filePath(QStringLiteral("headline.jpg"));
+    QVERIFY(write_test_image(headline));
+    run_system_exiftool({"-overwrite_original", "-XMP-photoshop:Headline=Kopf",
+                         "-IPTC:Headline=Kopf", "-XMP-dc:Description-fr=Deux", "-IPTC:Keywords=a",
+                         "-IPTC:Keywords=b", "-XPKeywords=a;b", "-IFD1:XPTitle=Vorschau",
+                         headline});
+    const QString bare = photos.filePath(QStringLiteral("bare.png"));
+    QVERIFY(write_test_image(bare));
+    paths << headline << bare;
+
+    IntakePass pass(exiftool, paths);
+    pass.read();
+    for (int i = 0; i < paths.size(); ++i) {
+        const IntakeRow row = pass.take_row(i);
+        QVERIFY2(row.facts.held_known, qPrintable(paths[i]));
+        const ExifRecord checked = ExifToolReader::_parse_exiftool_json(
+            run_system_exiftool(UnchangedCheck::read_arguments(row.facts, paths[i])));
+        QVERIFY(checked.find(QStringLiteral("SourceFile")));
+        QCOMPARE(fields_of(row.facts.held), fields_of(checked));
+    }
 }
 
 void TestSessionPass::windowKeepsTurningDuringSlowRead()
