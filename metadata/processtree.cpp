@@ -8,6 +8,9 @@
 #include <csignal>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
 
 ProcessTree::~ProcessTree()
 {
@@ -24,8 +27,15 @@ void ProcessTree::prepare(QProcess &process)
     Q_UNUSED(process);
 #else
     // Runs in the child between fork and exec: a group of its own, which its
-    // children join, so one signal reaches all of them.
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    // children join, so one signal reaches all of them. On Linux it also
+    // dies with this program: an ExifTool kept running reads on after its
+    // input ends, and would otherwise outlive a crash for good.
+    process.setChildProcessModifier([] {
+        ::setpgid(0, 0);
+#ifdef Q_OS_LINUX
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+    });
 #endif
 }
 
