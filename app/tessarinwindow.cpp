@@ -23,6 +23,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -39,6 +40,8 @@
 namespace {
 constexpr int ROW_HEIGHT = 76;
 constexpr int SHOWN_UNREAD = 10;
+// How often the making of rows lets events in: about a frame of the screen.
+constexpr qint64 EVENT_INTERVAL_MS = 16;
 
 // The row check boxes and thumbnails are picked out by name in one sheet on the
 // table rather than given sheets of their own: a widget with a sheet of its own
@@ -406,6 +409,11 @@ void TessarinWindow::add_files(const QStringList &paths)
                                  log);
     }
     QStringList unread;
+    // Events, and with them a repaint of the rows in view, at about the
+    // screen's pace rather than after every row: painting each new row cost
+    // as much as making it.
+    QElapsedTimer since_events;
+    since_events.start();
     for (int i = 0; i < taken.size() && !_close_after_pass; ++i) {
         IntakeRow row = pass.take_row(i);
         if (row.facts.unread)
@@ -413,7 +421,10 @@ void TessarinWindow::add_files(const QStringList &paths)
         _insert_row(row.path, row.facts.title, row.facts.description, row.tags,
                     std::move(row.thumbnail), row.facts);
         _update_loading(int(taken.size()) + i + 1);
-        QCoreApplication::processEvents();
+        if (since_events.elapsed() >= EVENT_INTERVAL_MS) {
+            QCoreApplication::processEvents();
+            since_events.restart();
+        }
     }
     // When nothing at all was read the warning above has said so already.
     if (!unread.isEmpty() && (!pass.nothing_read() || pass.exiftool_hung()))
