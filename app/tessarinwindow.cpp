@@ -623,11 +623,18 @@ void TessarinWindow::save_all()
         pass.use_exiftool(*exiftool, std::move(session));
     }
     _start_loading(_rows.size());
-    // As with reading, the percentage moves with the spinner's turns.
+    // As with reading, the percentage moves with the spinner's turns. Waits
+    // for the session let events in; without one, events come in here at
+    // the screen's pace.
     _pass_progress = 0;
-    connect(&pass, &SavePass::progress, this, [this](int done) {
+    QElapsedTimer since_events;
+    since_events.start();
+    connect(&pass, &SavePass::progress, this, [this, &since_events](int done) {
         _pass_progress = done;
-        QCoreApplication::processEvents();
+        if (since_events.elapsed() >= EVENT_INTERVAL_MS) {
+            QCoreApplication::processEvents();
+            since_events.restart();
+        }
     });
     const bool finished = pass.run();
     _save_pass = nullptr;
