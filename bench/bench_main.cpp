@@ -13,7 +13,7 @@
 //      of scrolling through them (at most 5 ms, repaint included);
 //   5. select-all, unselect-all, new limits and a multi edit of every row on
 //      10,000 rows (at most 0.5 s each).
-// The pass/plain pairs run twice, alternating, and are summed, so that a slow
+// The pass/plain pairs run four times, alternating, and are summed, so that a slow
 // moment of the machine weighs on both sides.
 // Usage: tessarin_bench [--files N] [--rows N]   (defaults 200 and 10000)
 #include "benchreport.h"

@@ -26,6 +26,10 @@
 
 namespace {
 
+// Rounds of each pass and its plain loop, alternating, so that a slow moment
+// of the machine weighs on both sides alike.
+constexpr int ROUNDS = 4;
+
 // A photo-like 4000 x 3000 JPEG: smooth colour fields with fine noise, so its
 // size and decoding cost are close to a camera's.
 QImage make_picture()
@@ -162,44 +166,46 @@ double timed_save(TessarinWindow &window)
 }
 
 // The program's intake pass, the same reads through one plain session, and
-// the same reads each in a process of its own; the rounds alternate so that a
-// slow moment of the machine weighs on each side. Leaves the last window.
-std::unique_ptr<TessarinWindow> bench_intake(const QString &exiftool, const QStringList &photos)
+// the same reads each in a process of its own.
+void bench_intake(const QString &exiftool, const QStringList &photos)
 {
     const qlonglong files = photos.size();
-    std::printf("\n1. Intake of %lld photos of 12 MP (two rounds each)\n", files);
+    std::printf("\n1. Intake of %lld photos of 12 MP (%d rounds each)\n", files, ROUNDS);
     double plain = 0;
     double program = 0;
-    std::unique_ptr<TessarinWindow> window;
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < ROUNDS; ++round) {
         plain += session_read_loop(exiftool, photos);
-        window = std::make_unique<TessarinWindow>();
-        window->show();
+        TessarinWindow window;
+        window.show();
         QCoreApplication::processEvents();
         QElapsedTimer timer;
         timer.start();
-        window->add_files(photos);
+        window.add_files(photos);
         program += seconds(timer);
     }
     // One round only: it is the slow side by far.
-    const double per_process = 2 * process_read_loop(exiftool, photos);
-    print("one read in a plain session", plain / double(2 * files) * 1000, "ms");
-    print("one read in a process of its own", per_process / double(2 * files) * 1000, "ms");
+    const double per_process = ROUNDS * process_read_loop(exiftool, photos);
+    print("one read in a plain session", plain / double(ROUNDS * files) * 1000, "ms");
+    print("one read in a process of its own", per_process / double(ROUNDS * files) * 1000, "ms");
     print("plain session read loop", plain, "s");
-    print("one process per read loop (one round, doubled)", per_process, "s");
+    print("one process per read loop (one round, times rounds)", per_process, "s");
     print("program intake pass", program, "s");
     print_against("ratio program / plain session", program / plain, "x", "<=", 1.2);
     print_against("ratio process per read / program", per_process / program, "x", ">=", 10);
-    return window;
 }
 
-void bench_save(const QString &exiftool, const QStringList &photos, TessarinWindow &window)
+// Each round is what a user does: add the files, edit every row, save, and
+// save again; the plain loop then writes other values over them all.
+void bench_save(const QString &exiftool, const QStringList &photos)
 {
-    std::printf("\n2. Saving %lld rows (two rounds each)\n", qlonglong(photos.size()));
+    std::printf("\n2. Saving %lld rows (%d rounds each)\n", qlonglong(photos.size()), ROUNDS);
     double plain = 0;
     double first = 0;
     double second = 0;
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < ROUNDS; ++round) {
+        TessarinWindow window;
+        window.show();
+        window.add_files(photos);
         // Each side writes values the files do not hold yet.
         edit_rows(window, round);
         first += timed_save(window);
@@ -267,8 +273,8 @@ QStringList make_camera_photos(const QString &folder, const QString &exiftool, i
 
 void bench_passes(const QString &exiftool, const QStringList &photos)
 {
-    const std::unique_ptr<TessarinWindow> window = bench_intake(exiftool, photos);
-    bench_save(exiftool, photos, *window);
+    bench_intake(exiftool, photos);
+    bench_save(exiftool, photos);
     const QString folder = QFileInfo(photos.first()).absolutePath();
     bench_thumbnail(QDir(folder).filePath(QStringLiteral("camera.jpg")),
                     QDir(folder).filePath(QStringLiteral("plain.jpg")));
