@@ -115,6 +115,38 @@ PassOutcome add_edit_save(const QStringList &paths)
     return outcome;
 }
 
+// The fake session as the program's ExifTool, each read of which waits
+// until the test lets it go.
+struct GatedExifTool {
+    TempAppDir app_dir;
+    QString gate = app_dir.file(QStringLiteral("tools/exiftool/gate"));
+    QString waiting = app_dir.file(QStringLiteral("tools/exiftool/waiting"));
+    bool ready = false;
+
+    GatedExifTool()
+    {
+        app_dir.write_script(QStringLiteral("tools/exiftool/exiftool.exe"), fake_session_script());
+        ready = ::mkfifo(QFile::encodeName(gate).constData(), 0600) == 0;
+    }
+    bool read_waits() const { return QFile::exists(waiting); }
+    bool let_go() const
+    {
+        QFile pipe(gate);
+        return pipe.open(QIODevice::WriteOnly) && pipe.write("go\n") == 3;
+    }
+};
+
+// The system ExifTool as the program's, behind a wrapper that notes the
+// first argument of every start in "calls.log".
+QString noted_exiftool(TempAppDir &app_dir)
+{
+    const QString calls = app_dir.file(QStringLiteral("calls.log"));
+    app_dir.write_script(QStringLiteral("tools/exiftool/exiftool.exe"),
+                         "#!/bin/sh\necho \"$1\" >> \"" + calls.toUtf8() + "\"\nexec " +
+                             system_exiftool().toUtf8() + " \"$@\"\n");
+    return calls;
+}
+
 // A record's fields and values as text, "SourceFile" and the file type left
 // out, in sorted order (the check takes a record as a set of fields), so two
 // records compare whole.
@@ -370,11 +402,8 @@ void TestSessionPass::readingProgressNeverGoesBack()
 void TestSessionPass::percentageOnlyGoesForward()
 {
     // Each read waits until the test lets it go, on a turn of the spinner.
-    TempAppDir app_dir;
-    app_dir.write_script(QStringLiteral("tools/exiftool/exiftool.exe"), fake_session_script());
-    const QString gate = app_dir.file(QStringLiteral("tools/exiftool/gate"));
-    const QString waiting = app_dir.file(QStringLiteral("tools/exiftool/waiting"));
-    QCOMPARE(::mkfifo(QFile::encodeName(gate).constData(), 0600), 0);
+    GatedExifTool exiftool;
+    QVERIFY(exiftool.ready);
     QTemporaryDir photos;
     QStringList paths;
     for (const char *name : {"a.jpg", "b.jpg", "c.jpg"}) {
@@ -388,13 +417,11 @@ void TestSessionPass::percentageOnlyGoesForward()
     connect(window.spinner_timer, &QTimer::timeout, &window, [&] {
         // A read let go may not have ended yet: the next one waits when the
         // step has moved on.
-        if (!QFile::exists(waiting) ||
+        if (!exiftool.read_waits() ||
             (!at_reads.isEmpty() && window.loading_index() <= at_reads.last()))
             return;
         at_reads << window.loading_index();
-        QFile pipe(gate);
-        QVERIFY(pipe.open(QIODevice::WriteOnly));
-        pipe.write("go\n");
+        QVERIFY(exiftool.let_go());
     });
     QList<int> seen;
     EventProbe probe([&] {
@@ -456,10 +483,7 @@ void TestSessionPass::savedFilesNeedNoExifToolUntilChanged()
 {
     // The system ExifTool behind a wrapper that notes every start.
     TempAppDir app_dir;
-    const QString calls = app_dir.file(QStringLiteral("calls.log"));
-    app_dir.write_script(QStringLiteral("tools/exiftool/exiftool.exe"),
-                         "#!/bin/sh\necho \"$1\" >> \"" + calls.toUtf8() + "\"\nexec " +
-                             system_exiftool().toUtf8() + " \"$@\"\n");
+    const QString calls = noted_exiftool(app_dir);
     const auto starts = [&calls] { return bytes_of(calls).count('\n'); };
     QTemporaryDir photos;
     const QStringList paths{photos.filePath(QStringLiteral("a.jpg")),
@@ -517,10 +541,7 @@ void TestSessionPass::probesAskThePassSession()
     // Each pass starts the system ExifTool once: the probes go to the
     // session that then reads or writes.
     TempAppDir app_dir;
-    const QString calls = app_dir.file(QStringLiteral("calls.log"));
-    app_dir.write_script(QStringLiteral("tools/exiftool/exiftool.exe"),
-                         "#!/bin/sh\necho \"$1\" >> \"" + calls.toUtf8() + "\"\nexec " +
-                             system_exiftool().toUtf8() + " \"$@\"\n");
+    const QString calls = noted_exiftool(app_dir);
     QTemporaryDir photos;
     const QString path = photos.filePath(QStringLiteral("a.jpg"));
     QVERIFY(write_test_image(path));
@@ -582,11 +603,8 @@ void TestSessionPass::readingFindsWhatTheCheckWouldRead()
 
 void TestSessionPass::windowKeepsTurningDuringSlowRead()
 {
-    TempAppDir app_dir;
-    app_dir.write_script(QStringLiteral("tools/exiftool/exiftool.exe"), fake_session_script());
-    const QString gate = app_dir.file(QStringLiteral("tools/exiftool/gate"));
-    const QString waiting = app_dir.file(QStringLiteral("tools/exiftool/waiting"));
-    QCOMPARE(::mkfifo(QFile::encodeName(gate).constData(), 0600), 0);
+    GatedExifTool exiftool;
+    QVERIFY(exiftool.ready);
     QTemporaryDir photos;
     const QString jpg = photos.filePath(QStringLiteral("a.jpg"));
     QVERIFY(write_test_image(jpg));
@@ -601,13 +619,11 @@ void TestSessionPass::windowKeepsTurningDuringSlowRead()
     int angle_when_opened = -1;
     bool pass_when_opened = false;
     connect(window.spinner_timer, &QTimer::timeout, &window, [&] {
-        if (angle_when_opened >= 0 || !QFile::exists(waiting))
+        if (angle_when_opened >= 0 || !exiftool.read_waits())
             return;
         angle_when_opened = window.spinner_angle();
         pass_when_opened = window.pass_running();
-        QFile pipe(gate);
-        QVERIFY(pipe.open(QIODevice::WriteOnly));
-        pipe.write("go\n");
+        QVERIFY(exiftool.let_go());
     });
     window.add_files({jpg});
     QVERIFY(pass_when_opened);
@@ -620,11 +636,8 @@ void TestSessionPass::windowKeepsTurningDuringSlowRead()
 
 void TestSessionPass::closeRequestIsAnsweredDuringSlowRead()
 {
-    TempAppDir app_dir;
-    app_dir.write_script(QStringLiteral("tools/exiftool/exiftool.exe"), fake_session_script());
-    const QString gate = app_dir.file(QStringLiteral("tools/exiftool/gate"));
-    const QString waiting = app_dir.file(QStringLiteral("tools/exiftool/waiting"));
-    QCOMPARE(::mkfifo(QFile::encodeName(gate).constData(), 0600), 0);
+    GatedExifTool exiftool;
+    QVERIFY(exiftool.ready);
     QTemporaryDir photos;
     const QStringList paths{photos.filePath(QStringLiteral("a.jpg")),
                             photos.filePath(QStringLiteral("b.jpg"))};
@@ -638,7 +651,7 @@ void TestSessionPass::closeRequestIsAnsweredDuringSlowRead()
     // back at once, and the answer stops the pass once the read is let go.
     bool asked = false;
     connect(window.spinner_timer, &QTimer::timeout, &window, [&] {
-        if (asked || !QFile::exists(waiting))
+        if (asked || !exiftool.read_waits())
             return;
         asked = true;
         when_modal(window, [&messages](QWidget *box) {
@@ -647,9 +660,7 @@ void TestSessionPass::closeRequestIsAnsweredDuringSlowRead()
             qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click();
         });
         window.close();
-        QFile pipe(gate);
-        QVERIFY(pipe.open(QIODevice::WriteOnly));
-        pipe.write("go\n");
+        QVERIFY(exiftool.let_go());
     });
     window.add_files(paths);
     QVERIFY(asked);
