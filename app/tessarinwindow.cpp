@@ -125,13 +125,7 @@ void TessarinWindow::_build_table(QVBoxLayout *root)
     table->setWordWrap(true);
     table->setShowGrid(false);
     table->setStyleSheet(QString::fromLatin1(ROW_WIDGETS_STYLE));
-    QHeaderView *header = table->horizontalHeader();
-    header->setSectionResizeMode(0, QHeaderView::Fixed);
-    header->setSectionResizeMode(1, QHeaderView::Fixed);
-    for (int column = 2; column < 5; ++column)
-        header->setSectionResizeMode(column, QHeaderView::Stretch);
-    table->setColumnWidth(0, 36);
-    table->setColumnWidth(1, 120);
+    RowTable::lay_out_columns(table);
     root->addWidget(table, 1);
 }
 

@@ -3,6 +3,7 @@
 // holds. Under the program's style sheet, its frame shows whole, with round
 // corners, and so do its scroll bars.
 #include "support/eventwait.h"
+#include "support/screencheck.h"
 #include "widgets/roundedtablewidget.h"
 
 #include "app/appstyle.h"
@@ -11,7 +12,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -70,19 +70,6 @@ int colour_distance(QRgb a, QRgb b)
 {
     return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
                      std::abs(qBlue(a) - qBlue(b))});
-}
-
-/// The window as it stands on the screen, against the window drawn afresh.
-bool screen_matches_fresh_render(QWidget &window)
-{
-    // A layout posts the repaint it asks for, so the event loop takes more
-    // than one turn to bring the screen up to date.
-    for (int turn = 0; turn < 3; ++turn)
-        QApplication::processEvents();
-    const QImage on_screen = window.screen()->grabWindow(window.winId()).toImage();
-    const QImage fresh = window.grab().toImage();
-    return on_screen.convertToFormat(QImage::Format_RGB32) ==
-           fresh.convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // never taken from a widget, and Tab walking from cell to cell down the list.
 #include "support/eventcounter.h"
 #include "support/eventwait.h"
+#include "support/screencheck.h"
 #include "widgets/counterplaintextedit.h"
 #include "widgets/rowlist.h"
 #include "widgets/rowtable.h"
@@ -14,7 +15,6 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -26,13 +26,7 @@ void set_up(QTableWidget *table)
 {
     table->verticalHeader()->setDefaultSectionSize(ROW_HEIGHT);
     table->verticalHeader()->hide();
-    QHeaderView *header = table->horizontalHeader();
-    header->setSectionResizeMode(0, QHeaderView::Fixed);
-    header->setSectionResizeMode(1, QHeaderView::Fixed);
-    for (int column = 2; column < 5; ++column)
-        header->setSectionResizeMode(column, QHeaderView::Stretch);
-    table->setColumnWidth(0, 36);
-    table->setColumnWidth(1, 120);
+    RowTable::lay_out_columns(table);
 }
 
 void scroll_to(QTableWidget *table, double fraction)
@@ -142,19 +136,6 @@ QString held(const RowData &row)
                        QStringLiteral("2/50"),
                        row.path}
         .join(QLatin1Char('|'));
-}
-
-/// The window as it stands on the screen, against the window drawn afresh.
-bool screen_matches_fresh_render(QWidget &window)
-{
-    // A layout posts the repaint it asks for, so the event loop takes more
-    // than one turn to bring the screen up to date.
-    for (int turn = 0; turn < 3; ++turn)
-        QApplication::processEvents();
-    const QImage on_screen = window.screen()->grabWindow(window.winId()).toImage();
-    const QImage fresh = window.grab().toImage();
-    return on_screen.convertToFormat(QImage::Format_RGB32) ==
-           fresh.convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace

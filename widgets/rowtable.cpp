@@ -242,3 +242,14 @@ void RowTable::_place(RowWidgets &set, QStyleOptionViewItem &option)
             widget->show();
     }
 }
+
+void RowTable::lay_out_columns(QTableWidget *table)
+{
+    QHeaderView *header = table->horizontalHeader();
+    header->setSectionResizeMode(0, QHeaderView::Fixed);
+    header->setSectionResizeMode(1, QHeaderView::Fixed);
+    for (int column = 2; column < COLUMNS; ++column)
+        header->setSectionResizeMode(column, QHeaderView::Stretch);
+    table->setColumnWidth(0, 36);
+    table->setColumnWidth(1, 120);
+}

@@ -25,6 +25,10 @@ public:
     static constexpr int NEARBY_ROWS = 2;
 
     explicit RowTable(RowList &rows, QWidget *parent = nullptr);
+
+    /// The list's columns: the check box and the thumbnail at fixed widths,
+    /// the three texts sharing the rest.
+    static void lay_out_columns(QTableWidget *table);
     ~RowTable() override;
 
     /// Takes the number of rows of the list after rows were appended or cleared.
