@@ -2,16 +2,13 @@
 
 #include "app/appidentity.h"
 #include "app/folderwalk.h"
-#include "app/intakepass.h"
-#include "app/savepass.h"
+#include "app/intakejob.h"
+#include "app/savejob.h"
 #include "app/savereport.h"
-#include "app/settings.h"
 #include "metadata/appdir.h"
-#include "metadata/debuglog.h"
 #include "metadata/exiftoollocator.h"
-#include "metadata/exiftoolsession.h"
-#include "metadata/passfailure.h"
 #include "metadata/paths.h"
+#include "metadata/sessionworkers.h"
 #include "widgets/checkboxheader.h"
 #include "widgets/disclaimerdialog.h"
 #include "widgets/loadingspinner.h"
@@ -19,11 +16,10 @@
 #include "widgets/rowtable.h"
 #include "widgets/settingsdialog.h"
 #include "widgets/thumbnail.h"
+#include "widgets/thumbnailloader.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -32,7 +28,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -40,8 +36,6 @@
 namespace {
 constexpr int ROW_HEIGHT = 76;
 constexpr int SHOWN_UNREAD = 10;
-// How often the making of rows lets events in: about a frame of the screen.
-constexpr qint64 EVENT_INTERVAL_MS = 16;
 
 // The row check boxes and thumbnails are picked out by name in one sheet on the
 // table rather than given sheets of their own: a widget with a sheet of its own
@@ -56,6 +50,7 @@ const char BRAND_LINK[] = "<a href=\"https://varnel.com/?utm_source=tessarin\" "
 
 TessarinWindow::TessarinWindow()
     : QMainWindow(nullptr)
+    , sessions(SessionWorkers::default_sessions())
 {
     setWindowTitle(QStringLiteral("Tessarin"));
     resize(1300, 760);
@@ -64,8 +59,9 @@ TessarinWindow::TessarinWindow()
         setWindowIcon(icon);
 
     _config_path = QDir(APP_DIR()).filePath(QStringLiteral("tessarin_config.json"));
-    _last_open_dir = APP_DIR();
-    _load_config();
+    _settings = read_settings_file(_config_path, initial_settings());
+    _rows.set_limits(_settings.limits);
+    _thumbnails = new ThumbnailLoader(_rows, this);
 
     auto *central = new QWidget;
     setCentralWidget(central);
@@ -84,6 +80,21 @@ TessarinWindow::TessarinWindow()
 
     save_shortcut = new QShortcut(QKeySequence::Save, this);
     connect(save_shortcut, &QShortcut::activated, this, &TessarinWindow::save_all);
+    _update_actions();
+}
+
+// A job still running (the window is destroyed without being closed, as in
+// a test) is stopped and waited for by its own destructor.
+TessarinWindow::~TessarinWindow()
+{
+    // The search reads the application folder, which must outlive it.
+    _probe.waitForFinished();
+    if (_intake)
+        _intake->cancel();
+    if (_save)
+        _save->cancel();
+    delete _intake;
+    delete _save;
 }
 
 void TessarinWindow::_build_controls_row(QVBoxLayout *root)
@@ -109,7 +120,6 @@ void TessarinWindow::_build_controls_row(QVBoxLayout *root)
 void TessarinWindow::_build_table(QVBoxLayout *root)
 {
     table = new RowTable(_rows);
-    table->set_limits(_limits);
     _select_all_header = new CheckBoxHeader(Qt::Horizontal, table);
     table->setHorizontalHeader(_select_all_header);
     table->setHorizontalHeaderLabels({QString(), QStringLiteral("Thumbnail"),
@@ -140,12 +150,18 @@ void TessarinWindow::_build_footer(QVBoxLayout *root)
     loading_spinner->hide();
     loading_percent = new QLabel;
     loading_percent->hide();
+    // Ends a running intake or save after the files in progress.
+    stop_btn = new QPushButton(QStringLiteral("Stop"));
+    stop_btn->setObjectName(QStringLiteral("stopButton"));
+    stop_btn->hide();
     version_label = new QLabel(get_app_version());
     footer->addWidget(brand_link, 0, Qt::AlignLeft);
     footer->addSpacing(8);
     footer->addWidget(loading_spinner, 0, Qt::AlignLeft);
     footer->addSpacing(4);
     footer->addWidget(loading_percent, 0, Qt::AlignLeft);
+    footer->addSpacing(8);
+    footer->addWidget(stop_btn, 0, Qt::AlignLeft);
     footer->addStretch(1);
     footer->addWidget(version_label, 0, Qt::AlignRight);
     root->addLayout(footer);
@@ -160,9 +176,35 @@ void TessarinWindow::_wire_controls()
     connect(multi_edit_btn, &QPushButton::clicked, this, [this] { open_multi_edit(); });
     connect(settings_btn, &QPushButton::clicked, this, [this] { open_settings(); });
     connect(save_btn, &QPushButton::clicked, this, [this] { save_all(); });
+    connect(stop_btn, &QPushButton::clicked, this, [this] { stop_pass(); });
     connect(_select_all_header, &CheckBoxHeader::select_all_changed, this,
             &TessarinWindow::_set_all_rows_selected);
-    connect(table, &RowTable::row_checked, this, &TessarinWindow::_sync_select_all_header);
+    connect(&_rows, &RowList::check_state_changed, this,
+            &TessarinWindow::_sync_select_all_header);
+    connect(&_rows, &RowList::cleared, this, &TessarinWindow::_sync_select_all_header);
+}
+
+void TessarinWindow::_update_actions()
+{
+    // A command that would change the list or the files while a job works
+    // on them is not refused with a box: it cannot be given at all.
+    const bool idle = !pass_running();
+    for (QPushButton *button :
+         {add_file_btn, add_dir_btn, clear_list_btn, multi_edit_btn, settings_btn})
+        button->setEnabled(idle);
+    // Adding and saving need the answer of the start-up search for ExifTool.
+    add_file_btn->setEnabled(idle && _exiftool_checked);
+    add_dir_btn->setEnabled(idle && _exiftool_checked);
+    save_btn->setEnabled(idle && _exiftool_checked);
+    save_shortcut->setEnabled(idle && _exiftool_checked);
+    stop_btn->setVisible(!idle);
+}
+
+void TessarinWindow::_set_pass(Pass pass)
+{
+    _pass = pass;
+    _update_actions();
+    emit pass_changed();
 }
 
 // ---------------------------------------------------------------------------
@@ -170,36 +212,20 @@ void TessarinWindow::_wire_controls()
 
 bool TessarinWindow::ensure_disclaimer_accepted()
 {
-    if (_disclaimer_accepted)
+    if (_settings.disclaimer_accepted)
         return true;
     DisclaimerDialog dialog(this);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    _disclaimer_accepted = true;
+    _settings.disclaimer_accepted = true;
     _save_config();
     return true;
 }
 
-void TessarinWindow::_load_config()
-{
-    Settings initial;
-    initial.last_open_dir = _last_open_dir;
-    initial.limits = _limits;
-    initial.disclaimer_accepted = _disclaimer_accepted;
-    const Settings loaded = read_settings_file(_config_path, initial);
-    _last_open_dir = loaded.last_open_dir;
-    _limits = loaded.limits;
-    _disclaimer_accepted = loaded.disclaimer_accepted;
-}
-
 void TessarinWindow::_save_config()
 {
-    Settings settings;
-    settings.last_open_dir = _last_open_dir;
-    settings.limits = _limits;
-    settings.disclaimer_accepted = _disclaimer_accepted;
     QString reason;
-    if (!write_settings_file(_config_path, settings, &reason))
+    if (!write_settings_file(_config_path, _settings, &reason))
         _report_settings_write_failure(reason);
 }
 
@@ -217,6 +243,23 @@ void TessarinWindow::_report_settings_write_failure(const QString &reason)
             .arg(reason));
 }
 
+bool TessarinWindow::_ask_close_during_pass()
+{
+    // One question at a time: a second close request while it is open is
+    // the same request.
+    if (_asking_close || _close_after_pass)
+        return false;
+    _asking_close = true;
+    const auto answer = QMessageBox::question(
+        this, QStringLiteral("Confirm Exit"),
+        _pass == Pass::Save
+            ? QStringLiteral("Files are being saved. Stop after the files in progress and close?")
+            : QStringLiteral("Files are being added. Stop and close the app?"),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    _asking_close = false;
+    return answer == QMessageBox::Yes;
+}
+
 void TessarinWindow::closeEvent(QCloseEvent *event)
 {
     if (_close_after_pass && !pass_running()) {
@@ -224,37 +267,29 @@ void TessarinWindow::closeEvent(QCloseEvent *event)
         return;
     }
     if (pass_running()) {
-        // A pass is between two files with the event loop running; closing now
-        // would pull the list from under it. Ask, then let it stop after the
-        // current file and close from there.
-        const auto answer = QMessageBox::question(
-            this, QStringLiteral("Confirm Exit"),
-            _pass == Pass::Save
-                ? QStringLiteral("Files are being saved. Stop after the current file and close?")
-                : QStringLiteral("Files are being added. Stop and close the app?"),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-        if (answer == QMessageBox::Yes) {
-            _close_after_pass = true;
-            if (_save_pass)
-                _save_pass->stop();
-            if (_intake_pass)
-                _intake_pass->stop();
-        }
+        // The job works on the list: it stops after the files in progress,
+        // and the window closes when it has ended.
         event->ignore();
+        if (_ask_close_during_pass()) {
+            _close_after_pass = true;
+            stop_pass();
+        }
+        // The job may have ended while the question was open.
+        if (_close_after_pass && !pass_running())
+            QTimer::singleShot(0, this, &QWidget::close);
         return;
     }
-    if (_rows.empty()) {
-        event->accept();
+    if (_rows.empty() || _asking_close) {
+        event->setAccepted(_rows.empty());
         return;
     }
+    _asking_close = true;
     const auto answer =
         QMessageBox::question(this, QStringLiteral("Confirm Exit"),
                               QStringLiteral("There are files in the list. Close the app anyway?"),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (answer == QMessageBox::Yes)
-        event->accept();
-    else
-        event->ignore();
+    _asking_close = false;
+    event->setAccepted(answer == QMessageBox::Yes);
 }
 
 void TessarinWindow::keyPressEvent(QKeyEvent *event)
@@ -266,7 +301,8 @@ void TessarinWindow::keyPressEvent(QKeyEvent *event)
         save = save || event->nativeVirtualKey() == 83;
 #endif
         if (save) {
-            save_all();
+            if (save_shortcut->isEnabled())
+                save_all();
             event->accept();
             return;
         }
@@ -275,37 +311,11 @@ void TessarinWindow::keyPressEvent(QKeyEvent *event)
 }
 
 // ---------------------------------------------------------------------------
-// Passes: one runs at a time
-
-bool TessarinWindow::_refuse_while_busy(const QString &title)
-{
-    if (!pass_running())
-        return false;
-    QMessageBox::information(this, title,
-                             _pass == Pass::Save
-                                 ? QStringLiteral("Please wait until the files are saved.")
-                                 : QStringLiteral("Please wait until the files are added."));
-    return true;
-}
-
-void TessarinWindow::_end_pass()
-{
-    _pass = Pass::None;
-    if (_close_after_pass)
-        QTimer::singleShot(0, this, &QWidget::close);
-}
-
-// ---------------------------------------------------------------------------
 // The image list
 
 QString TessarinWindow::_path_key(const QString &path)
 {
-    const QString resolved = resolved_absolute_path(path);
-#ifdef Q_OS_WIN
-    return resolved.toLower();
-#else
-    return resolved;
-#endif
+    return RowList::path_key(resolved_absolute_path(path));
 }
 
 void TessarinWindow::_remember_last_open_dir(const QString &path)
@@ -315,16 +325,14 @@ void TessarinWindow::_remember_last_open_dir(const QString &path)
     const QString folder = info.isDir() ? resolved : QFileInfo(resolved).absolutePath();
     if (!QFileInfo(folder).isDir())
         return;
-    _last_open_dir = QDir::toNativeSeparators(folder);
+    _settings.last_open_dir = QDir::toNativeSeparators(folder);
     _save_config();
 }
 
 void TessarinWindow::add_files_dialog()
 {
-    if (_refuse_while_busy(QStringLiteral("Add File")))
-        return;
     const QStringList chosen = QFileDialog::getOpenFileNames(
-        this, QStringLiteral("Select images"), _last_open_dir,
+        this, QStringLiteral("Select images"), _settings.last_open_dir,
         QStringLiteral("Images (*.jpg *.jpeg *.png *.tif *.tiff *.webp);;All files (*.*)"));
     if (chosen.isEmpty())
         return;
@@ -334,103 +342,76 @@ void TessarinWindow::add_files_dialog()
 
 void TessarinWindow::add_directory_dialog()
 {
-    if (_refuse_while_busy(QStringLiteral("Add Directory")))
-        return;
     const QString folder = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("Select folder with images"), _last_open_dir);
+        this, QStringLiteral("Select folder with images"), _settings.last_open_dir);
     if (folder.isEmpty())
         return;
     _remember_last_open_dir(folder);
-    add_files(collect_supported_files(folder));
+    add_directory(folder);
 }
 
 void TessarinWindow::add_files(const QStringList &paths)
 {
-    if (_refuse_while_busy(QStringLiteral("Add files")))
-        return;
-    QStringList taken;
-    QSet<QString> batch_keys;
-    for (const QString &path : paths) {
-        const QString key = _path_key(path);
-        if (path_to_row_index.contains(key) || batch_keys.contains(key))
-            continue;
-        const QString resolved = resolved_absolute_path(path);
-        if (!is_supported_extension(path_extension(resolved)) || is_special_file(resolved))
-            continue;
-        batch_keys.insert(key);
-        taken << resolved;
-    }
-    if (taken.isEmpty())
-        return;
+    _start_intake(paths, QString());
+}
 
-    _pass = Pass::Intake;
-    // The percentage covers the reading of the files, then the making of
-    // their rows, each counted as one step.
-    _start_loading(2 * int(taken.size()));
-    // The probes ask the ExifTool session that then reads the files, and
-    // let events in: a close request meanwhile stops the pass before it reads.
-    std::unique_ptr<ExifToolSession> session;
-    IntakePass pass(_find_exiftool(&session), taken);
-    pass.use_session(std::move(session));
-    if (_close_after_pass)
-        pass.stop();
-    pass.set_read_time_limit(read_time_limit_ms);
-    // Repainting the percentage costs about as much as reading a file, so
-    // the reading's progress shows with the spinner's turns, not per file.
-    _pass_progress = 0;
-    connect(&pass, &IntakePass::progress, this, [this](int read) { _pass_progress = read; });
-    _intake_pass = &pass;
-    try {
-        pass.read();
-        _intake_pass = nullptr;
-    } catch (const PassFailure &failure) {
-        _intake_pass = nullptr;
-        _stop_loading();
-        _end_pass();
-        QMessageBox::critical(this, QStringLiteral("Files not added"),
-                              QStringLiteral("Adding the files stopped before any of them was "
-                                             "listed.\n\n") +
-                                  failure.reason());
+void TessarinWindow::add_directory(const QString &folder)
+{
+    _start_intake({}, folder);
+}
+
+void TessarinWindow::_start_intake(const QStringList &paths, const QString &folder)
+{
+    if (pass_running())
+        return;
+    IntakeSetup setup;
+    setup.paths = paths;
+    setup.folder = folder;
+    setup.checked = _select_all_header->is_checked();
+    setup.cached_exiftool = _cached_exiftool_cmd;
+    setup.sessions = sessions;
+    setup.limits = time_limits;
+    // The cores the sessions leave decode thumbnails, at least one.
+    _thumbnails->set_threads(QThread::idealThreadCount() - sessions);
+    _intake = new IntakeJob(_rows, *_thumbnails, setup);
+    connect(_intake, &IntakeJob::started, this, &TessarinWindow::_start_loading);
+    connect(_intake, &IntakeJob::progress, this, [this](int done) { _update_loading(done); });
+    connect(_intake, &IntakeJob::exiftool_located, this,
+            [this](const std::optional<QString> &found) { _cached_exiftool_cmd = found; });
+    connect(_intake, &IntakeJob::finished, this, &TessarinWindow::_intake_finished);
+    _set_pass(Pass::Intake);
+    _intake->start();
+}
+
+void TessarinWindow::_intake_finished()
+{
+    IntakeJob *job = _intake;
+    _intake = nullptr;
+    job->deleteLater();
+    _stop_loading();
+    _set_pass(Pass::None);
+    if (_close_after_pass) {
+        close();
         return;
     }
-    // An ExifTool that hangs would hang the debug log's runs too.
-    if (pass.nothing_read() && !pass.exiftool_hung() && !_close_after_pass) {
-        const QString log = _write_metadata_debug_log(taken);
+    if (!job->debug_log().isEmpty()) {
         QMessageBox::warning(this, QStringLiteral("Metadata not found"),
                              QStringLiteral("Could not read metadata for selected files.\n"
                                             "Check that ExifTool is available in the local tools "
                                             "folder or file metadata format.\n\nDebug log: ") +
-                                 log);
-    }
-    QStringList unread;
-    // Events, and with them a repaint of the rows in view, at about the
-    // screen's pace rather than after every row: painting each new row cost
-    // as much as making it.
-    QElapsedTimer since_events;
-    since_events.start();
-    for (int i = 0; i < taken.size() && !_close_after_pass; ++i) {
-        IntakeRow row = pass.take_row(i);
-        if (row.facts.unread)
-            unread << row.path;
-        _insert_row(row.path, row.facts.title, row.facts.description, row.tags,
-                    std::move(row.thumbnail), row.facts);
-        _update_loading(int(taken.size()) + i + 1);
-        if (since_events.elapsed() >= EVENT_INTERVAL_MS) {
-            QCoreApplication::processEvents();
-            since_events.restart();
-        }
+                                 job->debug_log());
+        return;
     }
     // When nothing at all was read the warning above has said so already.
-    if (!unread.isEmpty() && (!pass.nothing_read() || pass.exiftool_hung()))
-        _report_unread_files(unread, pass.exiftool_hung());
-    _stop_loading();
-    _end_pass();
+    if (!job->unread().isEmpty() && (!job->nothing_read() || job->exiftool_hung() ||
+                                     !job->failure().isEmpty()))
+        _report_unread_files(job->unread(), job->exiftool_hung(), job->failure());
 }
 
 void TessarinWindow::_insert_row(const QString &path, const QString &title,
                                  const QString &description, const QStringList &tags)
 {
-    _insert_row(path, title, description, tags, load_thumbnail(path));
+    _insert_row(path, title, description, tags, load_thumbnail(path), ReadFacts());
 }
 
 void TessarinWindow::_insert_row(const QString &path, const QString &title,
@@ -447,19 +428,15 @@ void TessarinWindow::_insert_row(const QString &path, const QString &title,
     if (!thumbnail.isNull())
         row.thumbnail = QPixmap::fromImage(std::move(thumbnail));
     row.facts = facts;
-    path_to_row_index.insert(_path_key(path), _rows.size());
-    _rows.append(std::move(row), _limits);
-    table->follow_row_count();
+    _rows.append(std::move(row));
 }
 
 void TessarinWindow::clear_list()
 {
-    if (_refuse_while_busy(QStringLiteral("Clear List")))
+    if (pass_running())
         return;
+    _thumbnails->drop_all();
     _rows.clear();
-    table->follow_row_count();
-    path_to_row_index.clear();
-    _saved_files.clear();
     _select_all_header->set_checked(false);
 }
 
@@ -469,10 +446,9 @@ void TessarinWindow::clear_list()
 void TessarinWindow::_set_all_rows_selected(bool checked)
 {
     _rows.set_all_checked(checked);
-    table->refresh_shown_rows();
 }
 
-void TessarinWindow::_sync_select_all_header(bool)
+void TessarinWindow::_sync_select_all_header()
 {
     _select_all_header->set_checked(_rows.all_checked());
 }
@@ -482,7 +458,7 @@ void TessarinWindow::_sync_select_all_header(bool)
 
 void TessarinWindow::open_multi_edit()
 {
-    if (_refuse_while_busy(QStringLiteral("Multi Edit")))
+    if (pass_running())
         return;
     if (!_rows.any_checked()) {
         QMessageBox::information(
@@ -490,30 +466,23 @@ void TessarinWindow::open_multi_edit()
             QStringLiteral("Select at least one file with the checkbox on the left."));
         return;
     }
-    MultiEditDialog dialog(_limits, this);
+    MultiEditDialog dialog(_settings.limits, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const MultiEditDialog::Values values = dialog.values();
-    _rows.set_on_checked(values.title, values.description, values.tags, _limits);
-    table->refresh_shown_rows();
+    _rows.set_on_checked(values.title, values.description, values.tags);
 }
 
 void TessarinWindow::open_settings()
 {
-    if (_refuse_while_busy(QStringLiteral("Limits")))
+    if (pass_running())
         return;
-    SettingsDialog dialog(_limits, this);
+    SettingsDialog dialog(_settings.limits, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    _limits = dialog.values();
+    _settings.limits = dialog.values();
     _save_config();
-    _apply_limits_to_open_rows();
-}
-
-void TessarinWindow::_apply_limits_to_open_rows()
-{
-    _rows.apply_limits(_limits);
-    table->set_limits(_limits);
+    _rows.set_limits(_settings.limits);
 }
 
 // ---------------------------------------------------------------------------
@@ -526,7 +495,7 @@ void TessarinWindow::_start_loading(int total)
     _spinner_angle = 0;
     loading_spinner->set_angle(0);
     loading_spinner->show();
-    loading_percent->setText(QStringLiteral("0%"));
+    _update_loading(0);
     loading_percent->show();
     spinner_timer->start();
 }
@@ -534,8 +503,7 @@ void TessarinWindow::_start_loading(int total)
 void TessarinWindow::_update_loading(int done)
 {
     _loading_index = std::clamp(done, 0, _loading_total);
-    const int percent = int(double(_loading_index) / double(_loading_total) * 100.0);
-    loading_percent->setText(QString::number(percent) + QLatin1Char('%'));
+    loading_percent->setText(QStringLiteral("%1 of %2").arg(_loading_index).arg(_loading_total));
 }
 
 void TessarinWindow::_stop_loading()
@@ -552,100 +520,98 @@ void TessarinWindow::_advance_spinner()
 {
     _spinner_angle = (_spinner_angle + 24) % 360;
     loading_spinner->set_angle(_spinner_angle);
-    if (_pass != Pass::None && _pass_progress > _loading_index)
-        _update_loading(_pass_progress);
 }
 
 // ---------------------------------------------------------------------------
 // ExifTool
 
-std::optional<QString> TessarinWindow::_find_exiftool(std::unique_ptr<ExifToolSession> *session)
-{
-    _cached_exiftool_cmd = session
-                               ? ExifToolLocator::find_with_session(_cached_exiftool_cmd, *session)
-                               : ExifToolLocator::find(_cached_exiftool_cmd);
-    return _cached_exiftool_cmd;
-}
-
 void TessarinWindow::_refresh_exiftool_status()
 {
-    const std::optional<QString> found = _find_exiftool();
-    if (found && !found->isEmpty()) {
-        exiftool_status->setText(QStringLiteral("ExifTool: On"));
-        exiftool_status->setToolTip(*found);
-    } else {
-        exiftool_status->setText(QStringLiteral("ExifTool: Off"));
-        exiftool_status->setToolTip(
-            QStringLiteral("ExifTool was not found in the local tools folder."));
-    }
-}
-
-QString TessarinWindow::_write_metadata_debug_log(const QStringList &paths)
-{
-    return MetadataDebugLog::write(paths, _find_exiftool());
+    // The probes start ExifTool twice, which takes seconds on a busy
+    // machine: the window shows at once, and the label follows the answer.
+    connect(&_probe, &QFutureWatcher<std::optional<QString>>::finished, this, [this] {
+        const std::optional<QString> found = _probe.result();
+        _cached_exiftool_cmd = found;
+        _exiftool_checked = true;
+        if (found && !found->isEmpty()) {
+            exiftool_status->setText(QStringLiteral("ExifTool: On"));
+            exiftool_status->setToolTip(*found);
+        } else {
+            exiftool_status->setText(QStringLiteral("ExifTool: Off"));
+            exiftool_status->setToolTip(
+                QStringLiteral("ExifTool was not found in the local tools folder."));
+        }
+        _update_actions();
+    });
+    _probe.setFuture(QtConcurrent::run([probe_ms = time_limits.probe_ms] {
+        return ExifToolLocator::find(std::nullopt, probe_ms);
+    }));
 }
 
 // ---------------------------------------------------------------------------
 // Saving
 
+void TessarinWindow::stop_pass()
+{
+    if (_intake)
+        _intake->cancel();
+    if (_save)
+        _save->cancel();
+}
+
 void TessarinWindow::save_all()
 {
-    if (_refuse_while_busy(QStringLiteral("Save")))
+    if (pass_running())
         return;
     if (_rows.empty()) {
         QMessageBox::information(this, QStringLiteral("Save"), QStringLiteral("No files loaded."));
         return;
     }
-    SavePass pass(_rows.rows(), &_saved_files);
-    // The probes ask the session that then writes, and let events in, so the
-    // pass counts as running from here.
-    _pass = Pass::Save;
-    _save_pass = &pass;
-    // When every file holds what it would be given, as after a Save with no
-    // edits since, nothing runs ExifTool, so it is not looked for either.
-    if (pass.needs_exiftool()) {
-        std::unique_ptr<ExifToolSession> session;
-        const std::optional<QString> exiftool = _find_exiftool(&session);
-        if (!exiftool) {
-            _save_pass = nullptr;
-            _end_pass();
-            QMessageBox::critical(this, QStringLiteral("ExifTool not found"),
-                                  QStringLiteral("ExifTool is required for saving metadata.\n"
-                                                 "Place ExifTool in the local tools folder."));
-            return;
-        }
-        pass.use_exiftool(*exiftool, std::move(session));
-    }
-    _start_loading(_rows.size());
-    // As with reading, the percentage moves with the spinner's turns. Waits
-    // for the session let events in; without one, events come in here at
-    // the screen's pace.
-    _pass_progress = 0;
-    QElapsedTimer since_events;
-    since_events.start();
-    connect(&pass, &SavePass::progress, this, [this, &since_events](int done) {
-        _pass_progress = done;
-        if (since_events.elapsed() >= EVENT_INTERVAL_MS) {
-            QCoreApplication::processEvents();
-            since_events.restart();
-        }
-    });
-    const bool finished = pass.run();
-    _save_pass = nullptr;
+    SaveSetup setup;
+    setup.cached_exiftool = _cached_exiftool_cmd;
+    setup.sessions = sessions;
+    setup.limits = time_limits;
+    _save = new SaveJob(_rows, setup);
+    connect(_save, &SaveJob::progress, this, [this](int done) { _update_loading(done); });
+    connect(_save, &SaveJob::exiftool_located, this,
+            [this](const std::optional<QString> &found) { _cached_exiftool_cmd = found; });
+    connect(_save, &SaveJob::finished, this, &TessarinWindow::_save_finished);
+    _set_pass(Pass::Save);
+    _start_loading(_save->total());
+    _save->start();
+}
+
+void TessarinWindow::_save_finished()
+{
+    SaveJob *job = _save;
+    _save = nullptr;
+    job->deleteLater();
     _stop_loading();
-    const bool closing = _close_after_pass;
-    _end_pass();
-    if (!finished) {
+    _set_pass(Pass::None);
+    if (job->exiftool_missing()) {
+        QMessageBox::critical(this, QStringLiteral("ExifTool not found"),
+                              QStringLiteral("ExifTool is required for saving metadata.\n"
+                                             "Place ExifTool in the local tools folder."));
+    } else if (!job->failure().isEmpty()) {
         QMessageBox::critical(
             this, QStringLiteral("Save stopped"),
             QStringLiteral("Saving stopped after %1 of %2 files were written.\n\n%3")
-                .arg(pass.written())
-                .arg(_rows.size())
-                .arg(pass.failure()));
-        return;
+                .arg(job->written())
+                .arg(job->total())
+                .arg(job->failure()));
+    } else if (!_close_after_pass) {
+        QStringList errors = job->errors();
+        const int not_reached = job->not_reached();
+        if (not_reached > 0) {
+            errors << (not_reached == 1
+                           ? QStringLiteral("Saving was stopped: 1 more file was not written.")
+                           : QStringLiteral("Saving was stopped: %1 more files were not written.")
+                                 .arg(not_reached));
+        }
+        _show_save_report(errors, job->warnings());
     }
-    if (!closing)
-        _show_save_report(pass.errors(), pass.warnings());
+    if (_close_after_pass)
+        close();
 }
 
 void TessarinWindow::_show_save_report(const QStringList &errors, const QStringList &warnings)
@@ -660,13 +626,16 @@ void TessarinWindow::_show_save_report(const QStringList &errors, const QStringL
     box.exec();
 }
 
-void TessarinWindow::_report_unread_files(const QStringList &paths, bool exiftool_hung)
+void TessarinWindow::_report_unread_files(const QStringList &paths, bool exiftool_hung,
+                                          const QString &failure)
 {
     QString text;
     if (exiftool_hung) {
         text = QStringLiteral("ExifTool stopped answering: %1 reads ran past their time limit, so "
                               "Tessarin stopped reading. ")
                    .arg(ReadContext::MAX_TIMEOUTS);
+    } else if (!failure.isEmpty()) {
+        text = failure + QStringLiteral(". ");
     }
     text += QStringLiteral("The metadata of these files could not be read. Their rows are "
                            "marked \"Not read\" and Save leaves the files unchanged:\n\n") +

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "metadata/exifrecord.h"
-#include "metadata/exiftoolreader.h"
-#include "metadata/savedfiles.h"
-#include "metadata/shellrecord.h"
+#include "app/settings.h"
+#include "metadata/exiftooltimelimits.h"
+#include "metadata/readfacts.h"
 #include "widgets/limits.h"
 #include "widgets/rowlist.h"
 
-#include <QHash>
+#include <QFutureWatcher>
 #include <QImage>
 #include <QMainWindow>
 
@@ -15,15 +14,20 @@
 #include <vector>
 
 class CheckBoxHeader;
+class IntakeJob;
 class LoadingSpinner;
 class QLabel;
 class QPushButton;
 class QShortcut;
 class QTimer;
 class RowTable;
+class SaveJob;
+class ThumbnailLoader;
 
-/// The one main window and controller: the image list, the limits, the last
-/// folder, the cached ExifTool path and the loading indicator.
+/// The one main window and controller: it builds the controls, starts the
+/// intake and save jobs, enables the commands by state and shows what the
+/// jobs report. The rows, their limits and what reading learned live in the
+/// row list; ExifTool work runs on worker threads.
 class TessarinWindow final : public QMainWindow
 {
     Q_OBJECT
@@ -32,15 +36,17 @@ public:
     enum class Pass { None, Intake, Save };
 
     TessarinWindow();
+    ~TessarinWindow() override;
 
     /// Shows the first-start notice unless it was accepted before; false when
     /// the user declined it now.
     bool ensure_disclaimer_accepted();
 
-    // The image list.
+    // The image list. Adding and saving start jobs and return at once.
     void add_files_dialog();
     void add_directory_dialog();
     void add_files(const QStringList &paths);
+    void add_directory(const QString &folder);
     void clear_list();
     static QString _path_key(const QString &path);
 
@@ -48,42 +54,41 @@ public:
     void open_multi_edit();
     void open_settings();
     void save_all();
+    /// Ends the running job after the files in progress.
+    void stop_pass();
 
-    // Reading; each searches for ExifTool afresh.
-    /// With `session`, the probes ask an ExifTool session, handed over there.
-    std::optional<QString>
-    _find_exiftool(std::unique_ptr<class ExifToolSession> *session = nullptr);
-    QString _write_metadata_debug_log(const QStringList &paths);
-
-    // Operations the controls, the passes and the tests drive directly.
     void _set_all_rows_selected(bool checked);
-    void _sync_select_all_header(bool checked);
-    /// Appends the row; the first form decodes the file's thumbnail itself,
-    /// the second takes one decoded already (a null image: "No preview").
+    void _sync_select_all_header();
+    /// Appends one row at once; the first form decodes the file's thumbnail
+    /// itself, the second takes one decoded already (a null image: "No preview").
     void _insert_row(const QString &path, const QString &title, const QString &description,
                      const QStringList &tags);
     void _insert_row(const QString &path, const QString &title, const QString &description,
                      const QStringList &tags, QImage thumbnail, const ReadFacts &facts = {});
     void _remember_last_open_dir(const QString &path);
-    void _apply_limits_to_open_rows();
     void _start_loading(int total);
     void _update_loading(int done);
     void _stop_loading();
-    /// Turns the spinner, and shows how far the running pass got.
     void _advance_spinner();
 
-    /// The rows of the list; RowTable::show_row reaches the widgets of one.
+    RowList &row_list() { return _rows; }
     const std::vector<RowData> &rows() const { return _rows.rows(); }
-    const Limits &current_limits() const { return _limits; }
-    const QString &last_open_dir() const { return _last_open_dir; }
-    bool disclaimer_accepted() const { return _disclaimer_accepted; }
+    const Limits &current_limits() const { return _settings.limits; }
+    const QString &last_open_dir() const { return _settings.last_open_dir; }
+    bool disclaimer_accepted() const { return _settings.disclaimer_accepted; }
     int loading_total() const { return _loading_total; }
     int loading_index() const { return _loading_index; }
     int spinner_angle() const { return _spinner_angle; }
+    Pass pass() const { return _pass; }
     bool pass_running() const { return _pass != Pass::None; }
+    /// The start-up search for ExifTool has answered.
+    bool exiftool_checked() const { return _exiftool_checked; }
+    ThumbnailLoader &thumbnails() { return *_thumbnails; }
 
-    /// Time limit of one ExifTool read while adding files.
-    int read_time_limit_ms = ReadContext::DEFAULT_TIMEOUT_MS;
+    /// Time limits of the ExifTool work the window starts; tests shorten them.
+    ExifToolTimeLimits time_limits;
+    /// ExifTool sessions (and threads) a pass runs at once.
+    int sessions;
 
     // Widgets, reachable for tests and the benchmark.
     QPushButton *add_file_btn = nullptr;
@@ -98,51 +103,54 @@ public:
     QLabel *brand_link = nullptr;
     LoadingSpinner *loading_spinner = nullptr;
     QLabel *loading_percent = nullptr;
+    QPushButton *stop_btn = nullptr;
     QLabel *version_label = nullptr;
     QTimer *spinner_timer = nullptr;
     QShortcut *save_shortcut = nullptr;
+
+signals:
+    /// A job started or ended (the commands' states follow it).
+    void pass_changed();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void _load_config();
     void _save_config();
     void _build_controls_row(class QVBoxLayout *root);
     void _build_table(class QVBoxLayout *root);
     void _build_footer(class QVBoxLayout *root);
     void _wire_controls();
-
+    void _update_actions();
     void _refresh_exiftool_status();
+    void _start_intake(const QStringList &paths, const QString &folder);
+    void _intake_finished();
+    void _save_finished();
+    void _set_pass(Pass pass);
+    bool _ask_close_during_pass();
 
-    bool _refuse_while_busy(const QString &title);
-    void _end_pass();
     void _report_settings_write_failure(const QString &reason);
-    void _report_unread_files(const QStringList &paths, bool exiftool_hung = false);
+    void _report_unread_files(const QStringList &paths, bool exiftool_hung,
+                              const QString &failure);
     void _show_save_report(const QStringList &errors, const QStringList &warnings);
 
     RowList _rows;
-    QHash<QString, int> path_to_row_index;
+    ThumbnailLoader *_thumbnails = nullptr;
     std::optional<QString> _cached_exiftool_cmd;
-    /// What the saves so far left in each file.
-    SavedFiles _saved_files;
     QString _config_path;
-    QString _last_open_dir;
-    Limits _limits = DEFAULT_LIMITS;
-    bool _disclaimer_accepted = false;
+    Settings _settings;
     int _loading_total = 0;
     int _loading_index = 0;
     int _spinner_angle = 0;
-    /// Steps the running pass has done (files read, rows saved), shown at
-    /// the spinner's next turn.
-    int _pass_progress = 0;
 
     Pass _pass = Pass::None;
-    /// The save pass while one runs, to be stopped when the window closes.
-    class SavePass *_save_pass = nullptr;
-    /// The same for an intake.
-    class IntakePass *_intake_pass = nullptr;
+    IntakeJob *_intake = nullptr;
+    SaveJob *_save = nullptr;
+    QFutureWatcher<std::optional<QString>> _probe;
+    bool _exiftool_checked = false;
+    /// The user agreed to close while a job ran: the window closes when it ends.
     bool _close_after_pass = false;
+    bool _asking_close = false;
     bool _settings_failure_reported = false;
 };

@@ -16,13 +16,14 @@
 #endif
 
 namespace {
-bool probe_passes(const QString &path, const QStringList &arguments, bool need_version)
+bool probe_passes(const QString &path, const QStringList &arguments, bool need_version,
+                  int timeout_ms)
 {
     ProcessRequest request;
     request.program = path;
     request.arguments = arguments;
     request.working_directory = ExifToolLocator::working_directory(path);
-    request.timeout_ms = ExifToolLocator::PROBE_TIMEOUT_MS;
+    request.timeout_ms = timeout_ms;
     // The probes read output in the system's encoding, so a tool whose
     // answer does not even decode there is not one we can talk to.
     request.system_encoding = true;
@@ -36,25 +37,25 @@ bool probe_passes(const QString &path, const QStringList &arguments, bool need_v
 // both pass, and the session is then handed over. Nothing when no session
 // starts, so runs of their own must decide.
 std::optional<bool> probed_in_session(const QString &path,
-                                      std::unique_ptr<ExifToolSession> &session)
+                                      std::unique_ptr<ExifToolSession> &session, int timeout_ms)
 {
-    std::unique_ptr<ExifToolSession> started = ExifToolSession::open(path);
+    std::unique_ptr<ExifToolSession> started = ExifToolSession::open(path, timeout_ms);
     if (!started)
         return std::nullopt;
     const ProcessResult write_probe =
         started->execute({QStringLiteral("-overwrite_original"), QStringLiteral("-ver")},
-                         ExifToolLocator::PROBE_TIMEOUT_MS);
+                         timeout_ms);
     if (!write_probe.finished() || write_probe.exit_code != 0)
         return false;
     session = std::move(started);
     return true;
 }
 
-bool works(const QString &path, std::unique_ptr<ExifToolSession> &session)
+bool works(const QString &path, std::unique_ptr<ExifToolSession> &session, int timeout_ms)
 {
-    if (const std::optional<bool> in_session = probed_in_session(path, session))
+    if (const std::optional<bool> in_session = probed_in_session(path, session, timeout_ms))
         return *in_session;
-    return ExifToolLocator::_is_working_exiftool(path);
+    return ExifToolLocator::_is_working_exiftool(path, timeout_ms);
 }
 
 // The cached path when it still works, else the first candidate that does.
@@ -113,11 +114,11 @@ bool ExifToolLocator::is_version_text(const QString &trimmed)
     return version.match(trimmed).hasMatch();
 }
 
-bool ExifToolLocator::_is_working_exiftool(const QString &path)
+bool ExifToolLocator::_is_working_exiftool(const QString &path, int timeout_ms)
 {
-    return probe_passes(path, {QStringLiteral("-ver")}, true) &&
+    return probe_passes(path, {QStringLiteral("-ver")}, true, timeout_ms) &&
            probe_passes(path, {QStringLiteral("-overwrite_original"), QStringLiteral("-ver")},
-                        false);
+                        false, timeout_ms);
 }
 
 QString ExifToolLocator::working_directory(const QString &exiftool_path)
@@ -126,16 +127,22 @@ QString ExifToolLocator::working_directory(const QString &exiftool_path)
     return QDir::toNativeSeparators(QFileInfo(resolved).absolutePath());
 }
 
-std::optional<QString> ExifToolLocator::find(const std::optional<QString> &cached)
+std::optional<QString> ExifToolLocator::find(const std::optional<QString> &cached,
+                                             int probe_timeout_ms)
 {
-    return first_working(cached, &_is_working_exiftool);
+    return first_working(cached, [probe_timeout_ms](const QString &path) {
+        return _is_working_exiftool(path, probe_timeout_ms);
+    });
 }
 
 std::optional<QString> ExifToolLocator::find_with_session(const std::optional<QString> &cached,
-                                                          std::unique_ptr<ExifToolSession> &session)
+                                                          std::unique_ptr<ExifToolSession> &session,
+                                                          int probe_timeout_ms)
 {
     session.reset();
-    return first_working(cached, [&session](const QString &path) { return works(path, session); });
+    return first_working(cached, [&session, probe_timeout_ms](const QString &path) {
+        return works(path, session, probe_timeout_ms);
+    });
 }
 
 QStringList ExifToolLocator::_filename_charset_args()

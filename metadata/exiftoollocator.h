@@ -14,6 +14,9 @@ class ExifToolSession;
 class ExifToolLocator final
 {
 public:
+    /// Time limit of each probe run.
+    static constexpr int PROBE_TIMEOUT_MS = 5000;
+
     /// The six places under APP_DIR, in the order they are tried.
     static QStringList candidate_paths();
 
@@ -22,14 +25,15 @@ public:
 
     /// Both probes pass: "-ver" answers with a version, and "-overwrite_original"
     /// "-ver" exits with 0. Every failure counts as not working.
-    static bool _is_working_exiftool(const QString &path);
+    static bool _is_working_exiftool(const QString &path, int timeout_ms = PROBE_TIMEOUT_MS);
 
     /// The folder holding the ExifTool path once made absolute with links followed.
     static QString working_directory(const QString &exiftool_path);
 
     /// Checks the cached path again, then searches the candidates. Gives the new
     /// cache value: the path found, or nothing.
-    static std::optional<QString> find(const std::optional<QString> &cached);
+    static std::optional<QString> find(const std::optional<QString> &cached,
+                                       int probe_timeout_ms = PROBE_TIMEOUT_MS);
 
     /// As find(), but each candidate is asked the two probes through an
     /// ExifTool session, which is handed over in `session` to serve the pass:
@@ -37,7 +41,8 @@ public:
     /// that cannot run as a session is probed by runs of its own, as find()
     /// does, and leaves `session` empty.
     static std::optional<QString> find_with_session(const std::optional<QString> &cached,
-                                                    std::unique_ptr<ExifToolSession> &session);
+                                                    std::unique_ptr<ExifToolSession> &session,
+                                                    int probe_timeout_ms = PROBE_TIMEOUT_MS);
 
     /// The arguments telling ExifTool how file names are encoded.
     static QStringList _filename_charset_args();
@@ -46,6 +51,4 @@ public:
     /// known (nonzero), else the preferred encoding's name unless it is UTF-8.
     static QStringList charset_args_for(unsigned code_page, const QString &encoding_name);
 
-    /// Time limit of each probe run.
-    static constexpr int PROBE_TIMEOUT_MS = 5000;
 };

@@ -3,6 +3,7 @@
 #include "metadata/exiftoollocator.h"
 #include "metadata/exiftoolsession.h"
 #include "metadata/exifvalues.h"
+#include "metadata/fieldtable.h"
 #include "metadata/passfailure.h"
 #include "metadata/paths.h"
 #include "metadata/processlauncher.h"
@@ -73,23 +74,16 @@ QStringList ExifToolReader::run_arguments(int run, const QStringList &charset_ar
         args << QStringLiteral("-b");
     args << QStringLiteral("-api") << ExifValues::OUTPUT_FILTER;
     if (run == 0) {
-        args << QStringLiteral("-G1") << QStringLiteral("-a") << QStringLiteral("-XPTitle")
-             << QStringLiteral("-XPSubject") << QStringLiteral("-XPKeywords")
-             << QStringLiteral("-Title") << QStringLiteral("-Subject")
-             << QStringLiteral("-Keywords") << QStringLiteral("-IPTC:ObjectName")
-             << QStringLiteral("-IPTC:Headline") << QStringLiteral("-IPTC:Caption-Abstract")
-             << QStringLiteral("-IPTC:Keywords") << QStringLiteral("-XMP-dc:Title")
-             << QStringLiteral("-XMP-photoshop:Headline") << QStringLiteral("-XMP-dc:Description")
-             << QStringLiteral("-XMP-dc:Subject") << QStringLiteral("-XMP:Title")
-             << QStringLiteral("-XMP:Description")
-             << QStringLiteral("-XMP:Subject")
-             // Titles and descriptions in other languages than the default one,
-             // for files that have no default entry.
-             << QStringLiteral("-XMP-dc:Title-*")
-             << QStringLiteral("-XMP-dc:Description-*")
-             // The whole IPTC block, to judge its character set; its preview
-             // image is the one binary field and is left out.
-             << QStringLiteral("-IPTC:all") << QStringLiteral("--IPTC:ObjectPreviewData");
+        // Every field the check before a write reads, so that this run's
+        // record can stand in for that read (see UnchangedCheck::held_fields),
+        // and the other fields a title, description or tags may be found in.
+        args << QStringLiteral("-G1") << QStringLiteral("-a");
+        for (const QString &tag : FieldTable::first_run_tags())
+            args << QLatin1Char('-') + tag;
+        // The whole IPTC block, to judge its character set (its marker is
+        // among the fields the check reads); its preview image is the one
+        // binary field and is left out.
+        args << QStringLiteral("-IPTC:all") << QStringLiteral("--IPTC:ObjectPreviewData");
     } else if (run == 1) {
         args << QStringLiteral("-XPTitle") << QStringLiteral("-XPSubject")
              << QStringLiteral("-XPKeywords") << QStringLiteral("-Title")

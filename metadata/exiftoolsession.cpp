@@ -10,8 +10,6 @@
 #include <QTimer>
 
 namespace {
-// How long a session asked to stop may take before it is killed.
-constexpr int END_TIMEOUT_MS = 5000;
 // Bytes kept from the end of a stream whose start is kept already, enough to
 // find the marker line in.
 constexpr qsizetype MARKER_WINDOW = 256;
@@ -96,11 +94,13 @@ ExifToolSession::~ExifToolSession()
     end();
 }
 
-std::unique_ptr<ExifToolSession> ExifToolSession::open(const QString &exiftool)
+std::unique_ptr<ExifToolSession> ExifToolSession::open(const QString &exiftool,
+                                                       int probe_timeout_ms)
 {
     if (process_runner_replaced())
         return nullptr;
     auto session = std::make_unique<ExifToolSession>(exiftool);
+    session->set_probe_timeout(probe_timeout_ms);
     if (!session->start())
         return nullptr;
     return session;
@@ -150,8 +150,7 @@ bool ExifToolSession::start()
     m_unsolicited = false;
 
     // The same question as the locator's first probe, with the same limit.
-    const ProcessResult version =
-        execute({QStringLiteral("-ver")}, ExifToolLocator::PROBE_TIMEOUT_MS);
+    const ProcessResult version = execute({QStringLiteral("-ver")}, m_probe_timeout_ms);
     if (!version.finished() || version.exit_code != 0 ||
         !ExifToolLocator::is_version_text(version.standard_output.trimmed())) {
         m_error = version.error_text.isEmpty()
@@ -287,7 +286,7 @@ void ExifToolSession::end()
         m_process->write(SaveArguments::argument_file_bytes(
             {QStringLiteral("-stay_open"), QStringLiteral("False")}));
         m_process->closeWriteChannel();
-        m_process->waitForFinished(END_TIMEOUT_MS);
+        m_process->waitForFinished(m_end_timeout_ms);
     }
     // Whatever did not stop by itself, and anything it left behind, goes now.
     kill();

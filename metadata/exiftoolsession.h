@@ -22,8 +22,9 @@ class QProcess;
 /// costs that command its output; the session is killed with every process
 /// it started and starts afresh for the next command.
 ///
-/// While a command runs, the calling thread's events are processed, so a
-/// window driving a pass keeps painting and answering.
+/// A session belongs to the thread that made it, and a command waits for its
+/// answer in that thread's own event loop: passes run their sessions on
+/// worker threads, never on the interface thread.
 class ExifToolSession final : public QObject
 {
     Q_OBJECT
@@ -34,6 +35,10 @@ public:
     static constexpr qint64 DEFAULT_OUTPUT_LIMIT = qint64(64) << 20;
     /// Standard error kept per command: the start of it, enough for a report.
     static constexpr qint64 ERROR_KEPT = qint64(64) << 10;
+    /// How long the version question at the start may take (as the locator's probe).
+    static constexpr int DEFAULT_PROBE_TIMEOUT_MS = 5000;
+    /// How long a session asked to stop may take before it is killed.
+    static constexpr int DEFAULT_END_TIMEOUT_MS = 5000;
 
     explicit ExifToolSession(const QString &exiftool, QObject *parent = nullptr);
     /// Ends the session (see end()).
@@ -42,7 +47,8 @@ public:
     /// A started session for a pass, or none when no session can be started
     /// (the pass then makes one process per run) or when a replacement
     /// process runner must see every run.
-    static std::unique_ptr<ExifToolSession> open(const QString &exiftool);
+    static std::unique_ptr<ExifToolSession> open(const QString &exiftool,
+                                                 int probe_timeout_ms = DEFAULT_PROBE_TIMEOUT_MS);
 
     /// The arguments the session is started with.
     static QStringList launch_arguments();
@@ -68,6 +74,8 @@ public:
     /// How many times ExifTool was started for this session.
     int starts() const { return m_starts; }
     void set_output_limit(qint64 bytes) { m_output_limit = bytes; }
+    void set_probe_timeout(int ms) { m_probe_timeout_ms = ms; }
+    void set_end_timeout(int ms) { m_end_timeout_ms = ms; }
 
 private:
     struct Frame;
@@ -88,4 +96,6 @@ private:
     int m_command = 0;
     int m_starts = 0;
     qint64 m_output_limit = DEFAULT_OUTPUT_LIMIT;
+    int m_probe_timeout_ms = DEFAULT_PROBE_TIMEOUT_MS;
+    int m_end_timeout_ms = DEFAULT_END_TIMEOUT_MS;
 };

@@ -1,5 +1,6 @@
 #include "metadata/fieldextraction.h"
 
+#include "metadata/fieldtable.h"
 #include "metadata/windows1251.h"
 
 #include <QRegularExpression>
@@ -12,29 +13,14 @@
 namespace {
 
 using KeyEnding = FieldExtraction::KeyEnding;
+using Value = FieldTable::Value;
 
-const QStringList TITLE_KEYS = {
-    QStringLiteral("XMP-dc:Title"),
-    QStringLiteral("XMP:Title"),
-    QStringLiteral("XMP-photoshop:Headline"),
-    QStringLiteral("IPTC:ObjectName"),
-    QStringLiteral("IPTC:Headline"),
-    QStringLiteral("ObjectName"),
-    QStringLiteral("XPTitle"),
-    QStringLiteral("EXIF:XPTitle"),
-    QStringLiteral("Title"),
-};
 const FieldExtraction::KeyEndings TITLE_ENDINGS = {
     {QStringLiteral("title")},
     {QStringLiteral("objectname")},
     {QStringLiteral("headline")},
 };
 
-const QStringList DESCRIPTION_KEYS = {
-    QStringLiteral("XMP-dc:Description"),    QStringLiteral("XMP:Description"),
-    QStringLiteral("IPTC:Caption-Abstract"), QStringLiteral("XPSubject"),
-    QStringLiteral("EXIF:XPSubject"),
-};
 // A plain "subject" ending would also take XMP-dc:Subject, which holds the
 // keywords, and turn the first keyword into the description.
 const FieldExtraction::KeyEndings DESCRIPTION_ENDINGS = {
@@ -44,11 +30,6 @@ const FieldExtraction::KeyEndings DESCRIPTION_ENDINGS = {
     {QStringLiteral("caption")},
 };
 
-const QStringList TAG_KEYS = {
-    QStringLiteral("XPKeywords"),  QStringLiteral("EXIF:XPKeywords"),
-    QStringLiteral("Keywords"),    QStringLiteral("IPTC:Keywords"),
-    QStringLiteral("XMP:Subject"), QStringLiteral("XMP-dc:Subject"),
-};
 // A plain "subject" ending would also take XPSubject, which holds the
 // description, and turn it into a tag.
 const FieldExtraction::KeyEndings TAG_ENDINGS = {
@@ -208,20 +189,10 @@ struct Pick {
     QString key;
 };
 
-// A title or description in a language other than the default, as ExifTool
-// names it when asked for "XMP-dc:Title-*": "XMP-dc:Title-de", "XMP-dc:Title-pt-BR".
-bool is_language_entry(const QString &key, const QString &tag)
+Pick pick_text(const ExifRecord &record, Value value, const FieldExtraction::KeyEndings &endings,
+               const QString &shell_text)
 {
-    static const QRegularExpression language(
-        QStringLiteral("^-[A-Za-z]{1,8}(-[A-Za-z0-9]{1,8})*$"));
-    const QString prefix = QStringLiteral("XMP-dc:") + tag;
-    return key.startsWith(prefix) && language.match(key.mid(prefix.size())).hasMatch();
-}
-
-Pick pick_text(const ExifRecord &record, const QStringList &keys, const QString &language_tag,
-               const FieldExtraction::KeyEndings &endings, const QString &shell_text)
-{
-    for (const QString &key : keys) {
+    for (const QString &key : FieldTable::pick_keys(value)) {
         const Found found = lookup(record, key);
         const QString text = FieldExtraction::_first_text(found.value).trimmed();
         if (!text.isEmpty())
@@ -238,8 +209,9 @@ Pick pick_text(const ExifRecord &record, const QStringList &keys, const QString 
     };
     // A file without a default-language entry shows the first other language
     // it holds rather than nothing, before fields found only by their endings.
-    if (const auto pick =
-            first_member([&](const QString &key) { return is_language_entry(key, language_tag); }))
+    // ExifTool names those as it is asked for "XMP-dc:Title-*": "XMP-dc:Title-de".
+    if (const auto pick = first_member(
+            [&](const QString &key) { return FieldTable::is_language_entry(key, value); }))
         return *pick;
     if (const auto pick =
             first_member([&](const QString &key) { return key_matches_any(key, endings); }))
@@ -249,13 +221,12 @@ Pick pick_text(const ExifRecord &record, const QStringList &keys, const QString 
 
 Pick picked_title(const ExifRecord &record, const ShellRecord &shell)
 {
-    return pick_text(record, TITLE_KEYS, QStringLiteral("Title"), TITLE_ENDINGS, shell.title);
+    return pick_text(record, Value::Title, TITLE_ENDINGS, shell.title);
 }
 
 Pick picked_description(const ExifRecord &record, const ShellRecord &shell)
 {
-    return pick_text(record, DESCRIPTION_KEYS, QStringLiteral("Description"), DESCRIPTION_ENDINGS,
-                     shell.description);
+    return pick_text(record, Value::Description, DESCRIPTION_ENDINGS, shell.description);
 }
 
 } // namespace
@@ -273,18 +244,17 @@ QString FieldExtraction::pick_description(const ExifRecord &record, const ShellR
 QStringList FieldExtraction::title_sources(const ExifRecord &record, const ShellRecord &shell)
 {
     const Pick pick = picked_title(record, shell);
-    if (is_language_entry(pick.key, QStringLiteral("Title")))
+    if (FieldTable::is_language_entry(pick.key, Value::Title))
         return {pick.key};
     if (!pick.key.toLower().endsWith(QLatin1String("headline")))
         return {};
     // Both headline fields usually hold the same text; each that does is a
     // source, or clearing the title would bring it back from the other.
     QStringList sources;
-    for (const QString key :
-         {QStringLiteral("XMP-photoshop:Headline"), QStringLiteral("IPTC:Headline")}) {
-        const JsonValue *value = record.find(key);
+    for (const FieldTable::Field &headline : FieldTable::headlines()) {
+        const JsonValue *value = record.find(headline.key);
         if (value && _first_text(value).trimmed() == pick.text)
-            sources << key;
+            sources << headline.tag;
     }
     return sources;
 }
@@ -292,7 +262,7 @@ QStringList FieldExtraction::title_sources(const ExifRecord &record, const Shell
 QStringList FieldExtraction::description_sources(const ExifRecord &record, const ShellRecord &shell)
 {
     const Pick pick = picked_description(record, shell);
-    if (is_language_entry(pick.key, QStringLiteral("Description")))
+    if (FieldTable::is_language_entry(pick.key, Value::Description))
         return {pick.key};
     return {};
 }
@@ -301,12 +271,13 @@ QStringList FieldExtraction::pick_tags(const ExifRecord &record, const ShellReco
 {
     // A key that is present but holds no tags (an empty text, an empty list)
     // must not hide the keywords another field still holds.
-    QStringList tags = _normalize_tags(_pick_first_value(record, TAG_KEYS, gives_tags));
+    const QStringList &keys = FieldTable::pick_keys(Value::Tags);
+    QStringList tags = _normalize_tags(_pick_first_value(record, keys, gives_tags));
     // ExifTool keeps the Windows keyword field in UCS-2, cutting every
     // character outside the Basic Multilingual Plane (an emoji) to 16 bits.
     // When a later field holds exactly the keywords of which the Windows ones
     // are that cut copy, the later field is the true value.
-    for (const QString &key : TAG_KEYS) {
+    for (const QString &key : keys) {
         const QStringList other = _normalize_tags(_lookup_value(record, key));
         if (damaged_copy(tags, other))
             return other;

@@ -12,9 +12,9 @@
 /// Picks the title, description and tags a file's row starts with out of its
 /// ExifTool record and its Explorer details. A value can live in several
 /// fields, under group-prefixed ("IPTC:Keywords") or bare ("Keywords") keys,
-/// so each is looked for by a list of preferred keys, then by key endings, then
-/// in the shell record. "Nothing" is a null pointer throughout; the records are
-/// only read, and nothing here fails.
+/// so each is looked for by a list of preferred keys (FieldTable::pick_keys),
+/// then by key endings, then in the shell record. "Nothing" is a null pointer
+/// throughout; the records are only read, and nothing here fails.
 class FieldExtraction final
 {
 public:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 #include <utility>
@@ -7,7 +8,9 @@
 
 /// A map from path text to a value that keeps insertion order. Storing a key
 /// that is already present keeps its first place and takes the new value, the
-/// rule both metadata maps follow when two paths lead to one file.
+/// rule both metadata maps follow when two paths lead to one file. Keys are
+/// found through a hash, so a batch of ten thousand files costs no more per
+/// file than a batch of ten.
 template <typename V> class OrderedMap final
 {
 public:
@@ -15,23 +18,20 @@ public:
 
     void insert_or_assign(const QString &key, V value)
     {
-        for (Entry &e : m_entries) {
-            if (e.first == key) {
-                e.second = std::move(value);
-                return;
-            }
+        const auto at = m_index.constFind(key);
+        if (at != m_index.constEnd()) {
+            m_entries[*at].second = std::move(value);
+            return;
         }
+        m_index.insert(key, m_entries.size());
         m_entries.emplace_back(key, std::move(value));
     }
 
     /// The value stored under the key, or null.
     const V *find(const QString &key) const
     {
-        for (const Entry &e : m_entries) {
-            if (e.first == key)
-                return &e.second;
-        }
-        return nullptr;
+        const auto at = m_index.constFind(key);
+        return at == m_index.constEnd() ? nullptr : &m_entries[*at].second;
     }
 
     bool empty() const { return m_entries.empty(); }
@@ -42,4 +42,5 @@ public:
 
 private:
     std::vector<Entry> m_entries;
+    QHash<QString, std::size_t> m_index;
 };

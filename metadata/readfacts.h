@@ -32,6 +32,11 @@ struct ReadFacts {
     bool held_known = false;
     ExifRecord held;
     FileStamp stamp;
+    /// The argument lines the last Save wrote into the file (or found it
+    /// already held), and the file's stamp right after: while the stamp
+    /// holds, saving the same lines again needs no ExifTool at all.
+    QStringList saved_lines;
+    FileStamp saved_stamp;
 };
 
 /// Why a file that was never read is not written; its row says it too.

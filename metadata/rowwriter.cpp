@@ -76,7 +76,7 @@ WriteOutcome outcome_of(const ProcessResult &result, const QString &exiftool, co
 
 WriteOutcome write_row(const QString &exiftool, const QString &working_directory,
                        const QStringList &charset_args, const QStringList &argument_lines,
-                       const QString &path)
+                       const QString &path, int timeout_ms)
 {
     QTemporaryFile file(QDir(QDir::tempPath()).filePath(QStringLiteral("tessarin-XXXXXX.args")));
     const QByteArray content = SaveArguments::argument_file_bytes(argument_lines);
@@ -93,7 +93,7 @@ WriteOutcome write_row(const QString &exiftool, const QString &working_directory
     request.arguments = charset_args;
     request.arguments << QStringLiteral("-@") << QDir::toNativeSeparators(file.fileName());
     request.working_directory = working_directory;
-    request.timeout_ms = WRITE_TIMEOUT_MS;
+    request.timeout_ms = timeout_ms;
     const ProcessResult result = run_process(request);
     file.remove();
 
@@ -101,9 +101,9 @@ WriteOutcome write_row(const QString &exiftool, const QString &working_directory
 }
 
 WriteOutcome write_row(ExifToolSession &session, const QStringList &argument_lines,
-                       const QString &path)
+                       const QString &path, int timeout_ms)
 {
-    return outcome_of(session.execute(argument_lines, WRITE_TIMEOUT_MS), session.program(), path);
+    return outcome_of(session.execute(argument_lines, timeout_ms), session.program(), path);
 }
 
 QString bounded_excerpt(const QString &text)

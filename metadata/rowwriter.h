@@ -28,13 +28,13 @@ struct WriteOutcome {
 /// be started at all.
 WriteOutcome write_row(const QString &exiftool, const QString &working_directory,
                        const QStringList &charset_args, const QStringList &argument_lines,
-                       const QString &path);
+                       const QString &path, int timeout_ms = WRITE_TIMEOUT_MS);
 
 /// The same write through the pass's ExifTool session, which takes the lines
 /// as they are; what it gives is judged as a run of its own would be. Throws
 /// PassFailure when the session cannot be started again after a fault.
 WriteOutcome write_row(ExifToolSession &session, const QStringList &argument_lines,
-                       const QString &path);
+                       const QString &path, int timeout_ms = WRITE_TIMEOUT_MS);
 
 /// At most a few lines and characters of what ExifTool printed, so one run
 /// that prints megabytes cannot swamp a report; the cut is marked.

@@ -1,14 +1,23 @@
 #include "metadata/saveargs.h"
 
+#include "metadata/fieldtable.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
 
 // A line that ExifTool takes with a prefix of "#[CSTR]" is read as a C string.
 const QString C_STRING_MARK = QStringLiteral("#[CSTR]");
+// What separates the items of a list in its one value line; ExifTool is told
+// it with "-sep".
+const QString LIST_SEPARATOR = QStringLiteral(", ");
+
+using Field = FieldTable::Field;
+using Value = FieldTable::Value;
 
 struct ValueLine {
     QString prefix;
@@ -112,17 +121,6 @@ QString ec_escaped(const QString &value)
     return out;
 }
 
-// Only the fields that field extraction names as sources of a title or
-// description are ever written besides the usual ones; the names come from
-// ExifTool's output, so nothing else may pass into an argument line.
-bool is_source_tag(const QString &tag)
-{
-    static const QRegularExpression source(
-        QStringLiteral("^(XMP-photoshop:Headline|IPTC:Headline|"
-                       "XMP-dc:(Title|Description)-[A-Za-z]{1,8}(-[A-Za-z0-9]{1,8})*)$"));
-    return source.match(tag).hasMatch();
-}
-
 bool needs_ec(const ValueLine &line)
 {
     return !reads_back_plain(line.prefix + line.value) &&
@@ -185,40 +183,36 @@ QStringList SaveArguments::argument_lines(const QString &title_text,
                                           const QString &path, const ReadFacts &facts,
                                           bool windows_fields)
 {
-    const QString title = title_text.trimmed();
-    const QString description = description_text.trimmed();
     const QStringList tags = _parse_tags(tags_text);
-    // When the Windows fields cannot be written they are cleared, so that no
-    // stale value there outlives the one the row shows.
-    const auto windows = [windows_fields](const QString &value) {
-        return windows_fields ? value : QString();
+    const auto assignment = [](const QString &tag) {
+        return QLatin1Char('-') + tag + QLatin1Char('=');
     };
 
     std::vector<ValueLine> value_lines;
-    const auto add_sources = [&value_lines](const QStringList &source_tags, const QString &value) {
+    const auto add_text = [&](Value value, const QString &text, const QStringList &source_tags) {
+        for (const Field &field : FieldTable::written(value)) {
+            // When the Windows fields cannot be written they are cleared, so
+            // that no stale value there outlives the one the row shows.
+            const bool cleared = !windows_fields && field.block == FieldTable::Block::Windows;
+            value_lines.push_back({assignment(field.tag), cleared ? QString() : text});
+        }
         for (const QString &tag : source_tags) {
-            if (is_source_tag(tag))
-                value_lines.push_back({QLatin1Char('-') + tag + QLatin1Char('='), value});
+            if (const std::optional<Field> source = FieldTable::source_field(tag))
+                value_lines.push_back({assignment(source->tag), text});
         }
     };
-    value_lines.push_back({QStringLiteral("-XPTitle="), windows(title)});
-    value_lines.push_back({QStringLiteral("-IPTC:ObjectName="), title});
-    // The default-language entry only: the title in other languages stays.
-    value_lines.push_back({QStringLiteral("-XMP-dc:Title-x-default="), title});
-    add_sources(facts.title_tags, title);
-    value_lines.push_back({QStringLiteral("-XPSubject="), windows(description)});
-    value_lines.push_back({QStringLiteral("-IPTC:Caption-Abstract="), description});
-    value_lines.push_back({QStringLiteral("-XMP-dc:Description-x-default="), description});
-    add_sources(facts.description_tags, description);
+    add_text(Value::Title, title_text.trimmed(), facts.title_tags);
+    add_text(Value::Description, description_text.trimmed(), facts.description_tags);
     std::vector<ValueLine> tag_lines;
     if (!tags.isEmpty()) {
-        const QString comma_joined = tags.join(QStringLiteral(", "));
-        tag_lines = {
-            {QStringLiteral("-XMP-dc:Subject="), comma_joined},
-            {QStringLiteral("-IPTC:Keywords="), comma_joined},
-        };
-        if (windows_fields)
-            tag_lines.push_back({QStringLiteral("-XPKeywords="), tags.join(QStringLiteral("; "))});
+        for (const Field &field : FieldTable::written(Value::Tags)) {
+            // Left out, a Windows field stays as its clearing line below leaves it.
+            if (!windows_fields && field.block == FieldTable::Block::Windows)
+                continue;
+            const QString joined =
+                tags.join(field.joined_with.isEmpty() ? LIST_SEPARATOR : field.joined_with);
+            tag_lines.push_back({assignment(field.tag), joined});
+        }
     }
 
     // "-ec" makes ExifTool unescape every tag value, so either all of them are
@@ -253,34 +247,45 @@ QStringList SaveArguments::argument_lines(const QString &title_text,
         // fields this file does not write. Copying the block onto itself, read
         // in its legacy code page, rewrites each of them in UTF-8 instead.
         lines << QStringLiteral("-tagsfromfile") << QStringLiteral("@")
-              << QStringLiteral("-IPTC:all") << QStringLiteral("--IPTC:ObjectName")
-              << QStringLiteral("--IPTC:Caption-Abstract") << QStringLiteral("--IPTC:Keywords");
+              << QStringLiteral("-IPTC:all");
+        for (const Value value : FieldTable::VALUES) {
+            for (const Field &field : FieldTable::written(value)) {
+                if (field.block == FieldTable::Block::Iptc)
+                    lines << QStringLiteral("--") + field.tag;
+            }
+        }
         for (const QString &tag : facts.title_tags + facts.description_tags) {
-            if (tag.startsWith(QLatin1String("IPTC:")) && is_source_tag(tag))
-                lines << QStringLiteral("--") + tag;
+            const std::optional<Field> source = FieldTable::source_field(tag);
+            if (source && source->block == FieldTable::Block::Iptc)
+                lines << QStringLiteral("--") + source->tag;
         }
     }
     if (use_ec)
         lines.append(QStringLiteral("-ec"));
     for (const ValueLine &line : value_lines)
         lines.append(written(line));
-    lines.append(QStringLiteral("-IPTC:CodedCharacterSet=UTF8"));
-    lines.append(QStringLiteral("-XMP-dc:Subject="));
-    lines.append(QStringLiteral("-XPKeywords="));
-    lines.append(QStringLiteral("-IPTC:Keywords="));
+    const Field &marker = FieldTable::charset_marker();
+    lines.append(assignment(marker.tag) + FieldTable::CHARSET_UTF8);
+    // Each keyword field is emptied before its tags are added, so that a row
+    // without tags leaves none. ExifTool applies each tag's lines in order and
+    // those of different tags apart, so the order among these lines is free:
+    // the IPTC field comes last, as it always has, so that the lines stay the
+    // same from one version to the next.
+    const std::vector<Field> &tag_fields = FieldTable::written(Value::Tags);
+    for (const bool iptc : {false, true}) {
+        for (const Field &field : tag_fields) {
+            if ((field.block == FieldTable::Block::Iptc) == iptc)
+                lines.append(assignment(field.tag));
+        }
+    }
     if (!tag_lines.empty()) {
         lines.append(QStringLiteral("-sep"));
-        lines.append(QStringLiteral(", "));
+        lines.append(LIST_SEPARATOR);
         for (const ValueLine &line : tag_lines)
             lines.append(written(line));
     }
     lines.append(written_line(path));
     return lines;
-}
-
-bool SaveArguments::_is_source_tag(const QString &tag)
-{
-    return is_source_tag(tag);
 }
 
 QString SaveArguments::argument_line(const QString &argument)

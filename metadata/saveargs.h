@@ -38,10 +38,6 @@ public:
                                       const QString &tags_text, const QString &path,
                                       const ReadFacts &facts = {}, bool windows_fields = true);
 
-    /// Whether a field named as the source of a shown title or description is
-    /// one that saving writes as well.
-    static bool _is_source_tag(const QString &tag);
-
     /// The line that ExifTool reads back as exactly this one argument: the
     /// argument itself, or its C-string form when a plain line would not do.
     static QString argument_line(const QString &argument);

@@ -3,27 +3,60 @@
 #include "metadata/exiftoolreader.h"
 #include "metadata/exiftoolsession.h"
 #include "metadata/exifvalues.h"
+#include "metadata/fieldtable.h"
 #include "metadata/saveargs.h"
 
 #include <QHash>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 namespace {
-// The fields in the order read, as ExifTool names them with "-G1". The
-// default-language XMP entry is read as the plain tag, which gives only it.
-QStringList source_fields(const QStringList &tags)
+using Field = FieldTable::Field;
+using Value = FieldTable::Value;
+
+const QString FILE_TYPE = QStringLiteral("File:FileType");
+
+// The fields named as sources of a shown value that Save writes too.
+std::vector<Field> source_fields(const QStringList &tags)
 {
-    QStringList fields;
+    std::vector<Field> fields;
     for (const QString &tag : tags) {
-        if (SaveArguments::_is_source_tag(tag))
-            fields << tag;
+        if (const std::optional<Field> field = FieldTable::source_field(tag))
+            fields.push_back(*field);
     }
     return fields;
 }
 
-const QString FILE_TYPE = QStringLiteral("File:FileType");
-const QString XP_TITLE = QStringLiteral("IFD0:XPTitle");
-const QString XP_SUBJECT = QStringLiteral("IFD0:XPSubject");
-const QString XP_KEYWORDS = QStringLiteral("IFD0:XPKeywords");
+// Every field the check reads, in the order asked for: those Save always
+// writes, with the character-set marker before the tags, then the sources the
+// facts name. A field in several languages is asked for by its key, which
+// gives the default-language entry alone.
+std::vector<Field> checked_fields(const ReadFacts &facts)
+{
+    std::vector<Field> fields;
+    const auto add = [&fields](const std::vector<Field> &more) {
+        fields.insert(fields.end(), more.begin(), more.end());
+    };
+    add(FieldTable::written(Value::Title));
+    add(FieldTable::written(Value::Description));
+    fields.push_back(FieldTable::charset_marker());
+    add(FieldTable::written(Value::Tags));
+    add(source_fields(facts.title_tags));
+    add(source_fields(facts.description_tags));
+    return fields;
+}
+
+// Whether a key of the read's record is the field. A Windows field is asked
+// for without a group, so every copy of it counts.
+bool is_read_as(const QString &key, const Field &field)
+{
+    if (field.block == FieldTable::Block::Windows)
+        return key.contains(QLatin1Char(':')) &&
+               key.section(QLatin1Char(':'), -1) == field.read_tag();
+    return key == field.key;
+}
 
 // Every value a field holds, a list's items one by one.
 QStringList values_of(const JsonValue &value)
@@ -56,42 +89,22 @@ QStringList UnchangedCheck::read_arguments(const ReadFacts &facts, const QString
                      ExifValues::OUTPUT_FILTER,
                      QStringLiteral("-G1"),
                      QStringLiteral("-a"),
-                     QStringLiteral("-File:FileType"),
-                     QStringLiteral("-XPTitle"),
-                     QStringLiteral("-IPTC:ObjectName"),
-                     QStringLiteral("-XMP-dc:Title"),
-                     QStringLiteral("-XPSubject"),
-                     QStringLiteral("-IPTC:Caption-Abstract"),
-                     QStringLiteral("-XMP-dc:Description"),
-                     QStringLiteral("-IPTC:CodedCharacterSet"),
-                     QStringLiteral("-XMP-dc:Subject"),
-                     QStringLiteral("-IPTC:Keywords"),
-                     QStringLiteral("-XPKeywords")};
-    for (const QString &field :
-         source_fields(facts.title_tags) + source_fields(facts.description_tags))
-        args << QLatin1Char('-') + field;
+                     QLatin1Char('-') + FILE_TYPE};
+    for (const Field &field : checked_fields(facts))
+        args << QLatin1Char('-') + field.read_tag();
     args << path;
     return args;
 }
 
 ExifRecord UnchangedCheck::held_fields(const ExifRecord &first_run, const ReadFacts &facts)
 {
-    static const QStringList fields{
-        QStringLiteral("IPTC:ObjectName"),        QStringLiteral("XMP-dc:Title"),
-        QStringLiteral("IPTC:Caption-Abstract"),  QStringLiteral("XMP-dc:Description"),
-        QStringLiteral("IPTC:CodedCharacterSet"), QStringLiteral("XMP-dc:Subject"),
-        QStringLiteral("IPTC:Keywords")};
-    // The Windows fields are asked for without a group: every copy counts.
-    static const QStringList windows_fields{QStringLiteral("XPTitle"), QStringLiteral("XPSubject"),
-                                            QStringLiteral("XPKeywords")};
-    const QStringList sources =
-        source_fields(facts.title_tags) + source_fields(facts.description_tags);
+    const std::vector<Field> fields = checked_fields(facts);
     JsonValue::Object held;
     if (first_run.is_object()) {
         for (const JsonMember &member : first_run.members()) {
-            const QString tag = member.key.section(QLatin1Char(':'), -1);
-            if (fields.contains(member.key) || sources.contains(member.key) ||
-                (member.key.contains(QLatin1Char(':')) && windows_fields.contains(tag)))
+            if (std::any_of(fields.begin(), fields.end(), [&member](const Field &field) {
+                    return is_read_as(member.key, field);
+                }))
                 held.push_back(member);
         }
     }
@@ -128,34 +141,36 @@ bool UnchangedCheck::holds(const ExifRecord &record, const QString &title_text,
     const QString title = title_text.trimmed();
     const QString description = description_text.trimmed();
     const QStringList tags = SaveArguments::_parse_tags(tags_text);
+    const std::vector<Field> title_sources = source_fields(facts.title_tags);
+    const std::vector<Field> description_sources = source_fields(facts.description_tags);
 
     // What each field holds after the write; an empty value is no field.
     QHash<QString, QStringList> expected;
-    const auto expect = [&expected, holds_iptc](const QString &field, const QStringList &values) {
-        if (!holds_iptc && field.startsWith(QLatin1String("IPTC:")))
+    const auto expect = [&expected, holds_iptc](const Field &field, const QStringList &values) {
+        if (!holds_iptc && field.block == FieldTable::Block::Iptc)
             return;
         if (!values.isEmpty() && !(values.size() == 1 && values.front().isEmpty()))
-            expected.insert(field, values);
+            expected.insert(field.key, values);
     };
-    for (const QString &field :
-         {XP_TITLE, QStringLiteral("IPTC:ObjectName"), QStringLiteral("XMP-dc:Title")})
+    for (const Field &field : FieldTable::written(Value::Title))
         expect(field, {title});
-    for (const QString &field : source_fields(facts.title_tags))
+    for (const Field &field : title_sources)
         expect(field, {title});
-    for (const QString &field : {XP_SUBJECT, QStringLiteral("IPTC:Caption-Abstract"),
-                                 QStringLiteral("XMP-dc:Description")})
+    for (const Field &field : FieldTable::written(Value::Description))
         expect(field, {description});
-    for (const QString &field : source_fields(facts.description_tags))
+    for (const Field &field : description_sources)
         expect(field, {description});
     // A field that is both a title and a description source cannot hold both.
-    for (const QString &field : source_fields(facts.title_tags)) {
-        if (title != description && source_fields(facts.description_tags).contains(field))
+    for (const Field &field : title_sources) {
+        if (title != description &&
+            std::any_of(description_sources.begin(), description_sources.end(),
+                        [&field](const Field &source) { return source.key == field.key; }))
             return false;
     }
-    expect(QStringLiteral("IPTC:CodedCharacterSet"), {QStringLiteral("UTF8")});
-    expect(QStringLiteral("XMP-dc:Subject"), tags);
-    expect(QStringLiteral("IPTC:Keywords"), tags);
-    expect(XP_KEYWORDS, {tags.join(QStringLiteral("; "))});
+    expect(FieldTable::charset_marker(), {FieldTable::CHARSET_UTF8});
+    for (const Field &field : FieldTable::written(Value::Tags))
+        expect(field,
+               field.joined_with.isEmpty() ? tags : QStringList{tags.join(field.joined_with)});
 
     int matched = 0;
     for (const JsonMember &member : decoded.members()) {

@@ -88,7 +88,7 @@ void TestEndToEnd::addEditMultiEditSaveReadBack()
         {"-overwrite_original", "-XMP-dc:Title=Old title", "-XMP-dc:Subject=old", jpg});
 
     TessarinWindow window;
-    window.add_files(collect_supported_files(photos.path()));
+    add_files_and_wait(window, collect_supported_files(photos.path()));
     const auto &rows = window.rows();
     QCOMPARE(rows.size(), std::size_t(4));
     QStringList top_level;
@@ -145,7 +145,7 @@ void TestEndToEnd::addEditMultiEditSaveReadBack()
         report = qobject_cast<QMessageBox *>(widget)->text();
         answer_ok(widget);
     });
-    window.save_all();
+    save_and_wait(window);
     QCOMPARE(report, QStringLiteral("Metadata saved successfully."));
 
     for (const RowData &row : rows) {
@@ -176,7 +176,7 @@ void TestEndToEnd::addEditMultiEditSaveReadBack()
 
     // A second window reading the same files shows the same values.
     TessarinWindow second;
-    second.add_files(collect_supported_files(photos.path()));
+    add_files_and_wait(second, collect_supported_files(photos.path()));
     QCOMPARE(second.rows().size(), rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ShownValues before = shown_in(rows[i]);
@@ -214,14 +214,14 @@ void TestEndToEnd::optionInTitleIsOnlyATitle()
     QVERIFY(QFile::copy(jpg, backup));
 
     TessarinWindow window;
-    window.add_files({jpg});
+    add_files_and_wait(window, {jpg});
     window.table->show_row(0).title->setPlainText(title);
     QString report;
     when_modal(window, [&](QWidget *widget) {
         report = qobject_cast<QMessageBox *>(widget)->text();
         answer_ok(widget);
     });
-    window.save_all();
+    save_and_wait(window);
     QCOMPARE(report, QStringLiteral("Metadata saved successfully."));
     QVERIFY(QFile::exists(backup));
     QVERIFY(QFile::exists(jpg));

@@ -166,7 +166,7 @@ void TestIntake::addDirectoryDialogRemembersFolder()
 
     // A chosen folder without images: remembered and written, nothing else.
     window._remember_last_open_dir(photos.path());
-    window.add_files(collect_supported_files(photos.path()));
+    add_files_and_wait(window, collect_supported_files(photos.path()));
     QCOMPARE(window.last_open_dir(), resolved_absolute_path(photos.path()));
     QCOMPARE(window.rows().size(), std::size_t(0));
     QFile config(app_dir.file(QStringLiteral("tessarin_config.json")));
@@ -198,7 +198,7 @@ void TestIntake::readsValuesIntoRows()
     run_system_exiftool({"-overwrite_original", "-XPTitle=Windows title", "-XPKeywords=a; b", png});
 
     TessarinWindow window;
-    window.add_files({png, jpg});
+    add_files_and_wait(window, {png, jpg});
     const auto &rows = window.rows();
     QCOMPARE(rows.size(), std::size_t(2));
     QCOMPARE(rows[0].path, resolved_absolute_path(png));
@@ -225,15 +225,15 @@ void TestIntake::alreadyListedAddsNothing()
     QVERIFY(QFile::link(jpg, link));
 
     TessarinWindow window;
-    window.add_files({jpg, link, jpg}); // one batch naming one file three times
+    add_files_and_wait(window, {jpg, link, jpg}); // one batch naming one file three times
     QCOMPARE(window.rows().size(), std::size_t(1));
 
     EventCounter counter(QEvent::Show);
     window.loading_spinner->installEventFilter(&counter);
     window.show();
-    window.add_files({jpg});
-    window.add_files({link});
-    window.add_files({QDir::current().relativeFilePath(jpg)}); // relative to the working folder
+    add_files_and_wait(window, {jpg});
+    add_files_and_wait(window, {link});
+    add_files_and_wait(window, {QDir::current().relativeFilePath(jpg)}); // relative to the working folder
     QCOMPARE(window.rows().size(), std::size_t(1));
     QCOMPARE(counter.count, 0);
 }
@@ -255,7 +255,7 @@ void TestIntake::filtersByResolvedExtension()
                         root.filePath(QStringLiteral("data.dat"))));
 
     TessarinWindow window;
-    window.add_files(
+    add_files_and_wait(window, 
         {root.filePath(QStringLiteral("UPPER.JPG")), root.filePath(QStringLiteral("x.jpe")),
          root.filePath(QStringLiteral("x.gif")), root.filePath(QStringLiteral(".jpg")),
          root.filePath(QStringLiteral("gif.jpg")), root.filePath(QStringLiteral("data.dat"))});
@@ -282,7 +282,7 @@ void TestIntake::nothingReadShowsWarningAndLog()
         rows_while_warning = window.table->rowCount();
         qobject_cast<QDialog *>(widget)->accept();
     });
-    window.add_files({jpg});
+    add_files_and_wait(window, {jpg});
     const QString log = QDir(app_dir.path()).filePath(QStringLiteral("metadata_debug.log"));
     QCOMPARE(title, QStringLiteral("Metadata not found"));
     QCOMPARE(text, QStringLiteral("Could not read metadata for selected files.\n"
@@ -314,7 +314,7 @@ void TestIntake::missingFileGetsEmptyRow()
             widget->windowTitle() + QLatin1Char('|') + qobject_cast<QMessageBox *>(widget)->text();
         qobject_cast<QDialog *>(widget)->accept();
     });
-    window.add_files({gone, good, text});
+    add_files_and_wait(window, {gone, good, text});
     const auto &rows = window.rows();
     QCOMPARE(rows.size(), std::size_t(3));
     QCOMPARE(thumbnail_of(window, 0)->text(), QStringLiteral("No preview"));
@@ -386,7 +386,7 @@ void TestIntake::thumbnailsFollowTheirRows()
 
     TessarinWindow window;
     window.show();
-    window.add_files(paths);
+    add_files_and_wait(window, paths);
     QCOMPARE(window.rows().size(), std::size_t(paths.size()));
     for (int row = 0; row < paths.size(); ++row) {
         const QImage expected = load_thumbnail(paths.at(row));
@@ -432,7 +432,7 @@ void TestIntake::readerThatCannotStartEndsPass()
         text = qobject_cast<QMessageBox *>(box)->text();
         qobject_cast<QDialog *>(box)->accept();
     });
-    window.add_files(paths);
+    add_files_and_wait(window, paths);
     set_process_runner({});
     QCOMPARE(title, QStringLiteral("Files not added"));
     QVERIFY(
@@ -442,7 +442,7 @@ void TestIntake::readerThatCannotStartEndsPass()
     QVERIFY(!window.pass_running());
     QVERIFY(!window.loading_percent->isVisible());
     // The next batch goes through as usual.
-    window.add_files(paths.mid(0, 2));
+    add_files_and_wait(window, paths.mid(0, 2));
     QCOMPARE(window.rows().size(), std::size_t(2));
     QVERIFY(!thumbnail_of(window, 1)->pixmap().isNull());
 }
@@ -486,7 +486,7 @@ void TestIntake::settingsWriteFailureStillAddsFiles()
         ModalAnswers::Every);
     // What Add File does once a file is chosen.
     window._remember_last_open_dir(jpg);
-    window.add_files({jpg});
+    add_files_and_wait(window, {jpg});
     QCOMPARE(warnings, QStringList({"Settings not saved"}));
     // One sentence that names the file once.
     const QString config =
@@ -546,17 +546,17 @@ void TestIntake::commandDuringIntakeIsRefused()
         });
         rows_at_refusal = window.table->rowCount();
         if (command == QLatin1String("add"))
-            window.add_files({extra});
+            add_files_and_wait(window, {extra});
         else if (command == QLatin1String("clear"))
             window.clear_list();
         else if (command == QLatin1String("save"))
-            window.save_all();
+            save_and_wait(window);
         else if (command == QLatin1String("multi"))
             window.open_multi_edit();
         else
             window.open_settings();
     });
-    window.add_files(paths);
+    add_files_and_wait(window, paths);
     QCOMPARE(refusal, QStringLiteral("Please wait until the files are added."));
     QCOMPARE(rows_at_refusal, 1);
     const auto &rows = window.rows();
@@ -568,7 +568,7 @@ void TestIntake::commandDuringIntakeIsRefused()
     QVERIFY(!window.loading_percent->isVisible());
     QVERIFY(!window.pass_running());
     // Once the pass is over, the same command works again.
-    window.add_files({extra});
+    add_files_and_wait(window, {extra});
     QCOMPARE(rows.size(), std::size_t(5));
 }
 
@@ -595,7 +595,7 @@ void TestIntake::closeDuringIntakeStopsAndCloses()
         });
         window.close();
     });
-    window.add_files(paths);
+    add_files_and_wait(window, paths);
     QCOMPARE(question, QStringLiteral("Files are being added. Stop and close the app?"));
     QVERIFY(window.rows().size() < std::size_t(4));
     QVERIFY(!window.loading_spinner->isVisible());

@@ -125,7 +125,7 @@ void TestLongList::saveWritesRowsNeverShown()
     window.resize(900, 400);
     window.show();
     wait_until_exposed(window);
-    window.add_files(paths);
+    add_files_and_wait(window, paths);
     QCOMPARE(window.rows().size(), std::size_t(paths.size()));
 
     // An edit in the first row, which then scrolls out of view.
@@ -140,7 +140,7 @@ void TestLongList::saveWritesRowsNeverShown()
     const QList<int> never_shown = rows_without_widgets(window);
     QVERIFY(never_shown.size() > paths.size() / 2);
     apply_multi_edit(window, QStringLiteral("Far down the list"), QStringLiteral("far, down"));
-    window.save_all();
+    save_and_wait(window);
     QCOMPARE(messages, QStringList{"Save|Metadata saved successfully."});
 
     const auto written = [](const QString &path, const QString &tag) {

@@ -88,7 +88,7 @@ void TestReadPicks::rowShowsWhatTheFileHolds()
     run_system_exiftool(args + write + QStringList{path});
 
     TessarinWindow window;
-    window.add_files({path});
+    add_files_and_wait(window, {path});
     QCOMPARE(window.rows().size(), std::size_t(1));
     const RowWidgets &row = window.table->show_row(0);
     QTEST(row.title->toPlainText(), "title");

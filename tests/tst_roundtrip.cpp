@@ -219,7 +219,7 @@ void TestRoundTrip::saveWithoutEditKeepsEverythingElse()
     TessarinWindow window;
     QStringList messages;
     collect_messages(messages, &window);
-    window.add_files(paths);
+    add_files_and_wait(window, paths);
     const auto &rows = window.rows();
     QCOMPARE(rows.size(), std::size_t(table.size()));
     for (int i = 0; i < table.size(); ++i) {
@@ -230,7 +230,7 @@ void TestRoundTrip::saveWithoutEditKeepsEverythingElse()
         QVERIFY2(shown.tags == table[i].shown.tags, table[i].name);
     }
 
-    window.save_all();
+    save_and_wait(window);
     QCOMPARE(messages, QStringList{"Save|Metadata saved successfully."});
 
     const QStringList written = {"IFD0:XPTitle",    "IFD0:XPSubject",        "IFD0:XPKeywords",
@@ -282,7 +282,7 @@ void TestRoundTrip::saveWithoutEditKeepsEverythingElse()
     TessarinWindow second;
     QStringList second_messages;
     collect_messages(second_messages, &second);
-    second.add_files(paths);
+    add_files_and_wait(second, paths);
     QCOMPARE(second_messages, QStringList());
     QCOMPARE(second.rows().size(), rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -318,7 +318,7 @@ void TestRoundTrip::unreadFileIsLeftAlone()
     TessarinWindow window;
     QStringList messages;
     collect_messages(messages, &window);
-    window.add_files({good, bad});
+    add_files_and_wait(window, {good, bad});
     const auto &rows = window.rows();
     QCOMPARE(rows.size(), std::size_t(2));
     QVERIFY(!rows[0].facts.unread);
@@ -331,7 +331,7 @@ void TestRoundTrip::unreadFileIsLeftAlone()
 
     window.table->show_row(0).title->setPlainText(QStringLiteral("New"));
     messages.clear();
-    window.save_all();
+    save_and_wait(window);
     QCOMPARE(bytes_of(bad), bad_before);
     QCOMPARE(messages.size(), 1);
     QVERIFY(messages[0].startsWith("Save finished with errors|Some files were not saved:\n\n" +
@@ -348,7 +348,7 @@ void TestRoundTrip::folderInPlaceOfFileIsLeftAlone()
     const QString listed = photos.filePath(QStringLiteral("album.jpg"));
     QVERIFY(write_test_image(listed));
     TessarinWindow window;
-    window.add_files({listed});
+    add_files_and_wait(window, {listed});
     QCOMPARE(window.rows().size(), std::size_t(1));
     window.table->show_row(0).title->setPlainText(QStringLiteral("Overwrite?"));
 
@@ -361,7 +361,7 @@ void TestRoundTrip::folderInPlaceOfFileIsLeftAlone()
 
     QStringList messages;
     collect_messages(messages, &window);
-    window.save_all();
+    save_and_wait(window);
     QCOMPARE(bytes_of(inside), inside_before);
     QCOMPARE(QDir(listed).entryList(QDir::Files), QStringList{"inner.jpg"});
     QCOMPARE(messages.size(), 1);
@@ -378,7 +378,7 @@ void TestRoundTrip::nonAsciiPathUnderWindowsCodePage()
     const QString jpg = photos.filePath(QStringLiteral("José/Фото/a.jpg"));
     QVERIFY(write_test_image(jpg));
     TessarinWindow window;
-    window.add_files({jpg});
+    add_files_and_wait(window, {jpg});
     window.table->show_row(0).title->setPlainText(QStringLiteral("Saved"));
 
     // The save runs get the file-name charset a Western Windows system gives.
@@ -393,7 +393,7 @@ void TestRoundTrip::nonAsciiPathUnderWindowsCodePage()
     });
     QStringList messages;
     collect_messages(messages, &window);
-    window.save_all();
+    save_and_wait(window);
     set_process_runner({});
     QCOMPARE(saves, 1);
     QCOMPARE(messages, QStringList{"Save|Metadata saved successfully."});
@@ -418,14 +418,14 @@ void TestRoundTrip::exifTooLargeSavesWithoutWindowsFields()
                          "-XPKeywords=old", jpg});
 
     TessarinWindow window;
-    window.add_files({jpg});
+    add_files_and_wait(window, {jpg});
     const RowWidgets &row = window.table->show_row(0);
     row.title->setPlainText(QString(150, QLatin1Char('t')));
     row.description->setPlainText(QString(150, QLatin1Char('d')));
     row.tags->setPlainText(QStringLiteral("new"));
     QStringList messages;
     collect_messages(messages, &window);
-    window.save_all();
+    save_and_wait(window);
 
     QCOMPARE(messages.size(), 1);
     QVERIFY(messages[0].startsWith("Save finished with warnings|Some files were saved with "
@@ -473,16 +473,16 @@ void TestRoundTrip::clearedOrChangedTitleStays()
     run_system_exiftool(QStringList{"-overwrite_original"} + written_by_others + QStringList{jpg});
 
     TessarinWindow window;
-    window.add_files({jpg});
+    add_files_and_wait(window, {jpg});
     QVERIFY(!window.table->show_row(0).title->text().isEmpty());
     window.table->show_row(0).title->setPlainText(typed);
     QStringList messages;
     collect_messages(messages, &window);
-    window.save_all();
+    save_and_wait(window);
     QCOMPARE(messages, QStringList{"Save|Metadata saved successfully."});
 
     TessarinWindow again;
-    again.add_files({jpg});
+    add_files_and_wait(again, {jpg});
     QCOMPARE(again.table->show_row(0).title->text(), shown_again);
     // Languages the row never showed are kept.
     if (written_by_others.contains("-XMP-dc:Title-fr=Montagne"))

@@ -1,9 +1,14 @@
 // The list as data: each field kept to its own limit as a row enters, as the
 // limits change and as a multi edit sets it; the multi edit and the check
-// states over the right rows.
+// states over the right rows; every change announced once, over the rows it
+// touched; the path index and the read-only state of a save.
 #include "widgets/rowlist.h"
 
+#include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -25,7 +30,36 @@ QString fields(const RowData &data)
     return data.title + QLatin1Char('|') + data.description + QLatin1Char('|') + data.tags;
 }
 
+/// Every signal of the list, in the order it came, with its rows.
+struct SignalLog {
+    QStringList entries;
+
+    explicit SignalLog(RowList &list)
+    {
+        const auto rows = [this](const char *name) {
+            return [this, name](int first, int last) {
+                entries << QStringLiteral("%1 %2-%3").arg(QLatin1String(name)).arg(first).arg(last);
+            };
+        };
+        const auto plain = [this](const char *name) {
+            return [this, name] { entries << QLatin1String(name); };
+        };
+        QObject::connect(&list, &RowList::rows_appended, rows("appended"));
+        QObject::connect(&list, &RowList::rows_changed, rows("changed"));
+        QObject::connect(&list, &RowList::cleared, plain("cleared"));
+        QObject::connect(&list, &RowList::limits_changed, plain("limits"));
+        QObject::connect(&list, &RowList::check_state_changed, plain("checks"));
+        QObject::connect(&list, &RowList::read_only_changed, [this](bool read_only) {
+            entries << QStringLiteral("read only %1").arg(int(read_only));
+        });
+    }
+};
+
+using Operation = std::function<void(RowList &)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Operation)
 
 class TestRowList final : public QObject
 {
@@ -33,49 +67,206 @@ class TestRowList final : public QObject
 private slots:
     void eachFieldKeepsToItsOwnLimit();
     void multiEditSetsCheckedRowsThatWereRead();
-    void checkStates();
+    void eachChangeIsAnnouncedOnce_data();
+    void eachChangeIsAnnouncedOnce();
+    void checkedCountFollowsEveryChange();
+    void pathIndex();
+    void readOnlyRefusesTextsButNotChecks();
 };
 
 void TestRowList::eachFieldKeepsToItsOwnLimit()
 {
     RowList list;
-    list.append(row("Title\r\nline", "Description", "a, b, c, d"), Limits{7, 4, 3});
+    list.set_limits(Limits{7, 4, 3});
+    list.append(row("Title\r\nline", "Description", "a, b, c, d"));
     QCOMPARE(fields(list.at(0)), QStringLiteral("Title\nl|Desc|a, b, c"));
 
-    list.append(row("Short", "Text", "x; y"), Limits{50, 50, 50});
-    list.apply_limits(Limits{3, 2, 1});
+    list.set_limits(Limits{50, 50, 50});
+    list.append({row("Short", "Text", "x; y"), row("Longer\rtitle", "Other", "p, q")});
+    list.set_limits(Limits{3, 2, 1});
+    QCOMPARE(list.limits(), (Limits{3, 2, 1}));
     QCOMPARE(fields(list.at(0)), QStringLiteral("Tit|De|a"));
     QCOMPARE(fields(list.at(1)), QStringLiteral("Sho|Te|x"));
+    QCOMPARE(fields(list.at(2)), QStringLiteral("Lon|Ot|p"));
 }
 
 void TestRowList::multiEditSetsCheckedRowsThatWereRead()
 {
     RowList list;
-    list.append(row("checked", "d", "t", true), DEFAULT_LIMITS);
-    list.append(row("unchecked", "d", "t"), DEFAULT_LIMITS);
-    list.append(row("unread", "d", "t", true, true), DEFAULT_LIMITS);
-    list.append(row("also checked", "d", "t", true), DEFAULT_LIMITS);
-    list.set_on_checked(QStringLiteral("New title\r\n"), QString(), QStringLiteral("1, 2, 3, 4"),
-                        Limits{200, 250, 2});
-    QCOMPARE(fields(list.at(0)), QStringLiteral("New title\n||1, 2"));
-    QCOMPARE(fields(list.at(1)), QStringLiteral("unchecked|d|t"));
+    list.append({row("unchecked", "d", "t"), row("checked", "d", "t", true),
+                 row("unread", "d", "t", true, true), row("also checked", "d", "t", true),
+                 row("last, unchecked", "d", "t")});
+    list.set_limits(Limits{200, 250, 2});
+    QSignalSpy changed(&list, &RowList::rows_changed);
+    list.set_on_checked(QStringLiteral("New title\r\n"), QString(), QStringLiteral("1, 2, 3, 4"));
+    QCOMPARE(fields(list.at(0)), QStringLiteral("unchecked|d|t"));
+    QCOMPARE(fields(list.at(1)), QStringLiteral("New title\n||1, 2"));
     QCOMPARE(fields(list.at(2)), QStringLiteral("unread|d|t"));
     QCOMPARE(fields(list.at(3)), QStringLiteral("New title\n||1, 2"));
+    QCOMPARE(fields(list.at(4)), QStringLiteral("last, unchecked|d|t"));
+    // Once, from the first row it set to the last.
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.at(0), (QVariantList{1, 3}));
 }
 
-void TestRowList::checkStates()
+void TestRowList::eachChangeIsAnnouncedOnce_data()
+{
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<QStringList>("expected");
+
+    // Three rows, the first checked, the last never read; limits as by default.
+    QTest::newRow("append a row") << Operation([](RowList &l) { l.append(row("n", "", "")); })
+                                  << QStringList{"appended 3-3"};
+    QTest::newRow("append rows") << Operation([](RowList &l) {
+        l.append({row("n", "", ""), row("o", "", ""), row("p", "", "")});
+    }) << QStringList{"appended 3-5"};
+    QTest::newRow("append no rows")
+        << Operation([](RowList &l) { l.append(std::vector<RowData>()); }) << QStringList{};
+    QTest::newRow("clear") << Operation([](RowList &l) { l.clear(); }) << QStringList{"cleared"};
+    QTest::newRow("new limits") << Operation([](RowList &l) {
+        l.set_limits(Limits{1, 1, 1});
+    }) << QStringList{"limits", "changed 0-2"};
+    QTest::newRow("the same limits")
+        << Operation([](RowList &l) { l.set_limits(DEFAULT_LIMITS); }) << QStringList{};
+    QTest::newRow("check a row") << Operation([](RowList &l) { l.set_checked(1, true); })
+                                 << QStringList{"changed 1-1", "checks"};
+    QTest::newRow("check a checked row")
+        << Operation([](RowList &l) { l.set_checked(0, true); }) << QStringList{};
+    QTest::newRow("check all") << Operation([](RowList &l) { l.set_all_checked(true); })
+                               << QStringList{"changed 0-2", "checks"};
+    QTest::newRow("uncheck all") << Operation([](RowList &l) { l.set_all_checked(false); })
+                                 << QStringList{"changed 0-2", "checks"};
+    QTest::newRow("check all, all checked already") << Operation([](RowList &l) {
+        l.set_checked(1, true);
+        l.set_checked(2, true);
+        l.set_all_checked(true);
+    }) << QStringList{"changed 1-1", "checks", "changed 2-2", "checks"};
+    QTest::newRow("edit a text") << Operation([](RowList &l) {
+        l.set_text(1, RowList::Field::Tags, "x");
+    }) << QStringList{"changed 1-1"};
+    QTest::newRow("the same text")
+        << Operation([](RowList &l) { l.set_text(1, RowList::Field::Title, "b"); })
+        << QStringList{};
+    QTest::newRow("multi edit") << Operation([](RowList &l) { l.set_on_checked("t", "d", "g"); })
+                                << QStringList{"changed 0-0"};
+    QTest::newRow("multi edit, no row to set") << Operation([](RowList &l) {
+        l.set_checked(0, false);
+        l.set_checked(2, true);
+        l.set_on_checked("t", "d", "g");
+    }) << QStringList{"changed 0-0", "checks", "changed 2-2", "checks"};
+    QTest::newRow("thumbnail") << Operation([](RowList &l) {
+        QPixmap picture(8, 6);
+        picture.fill(Qt::red);
+        l.set_thumbnail(2, picture);
+    }) << QStringList{"changed 2-2"};
+    QTest::newRow("facts") << Operation([](RowList &l) { l.set_facts(2, ReadFacts{}); })
+                           << QStringList{"changed 2-2"};
+    QTest::newRow("read-only, then again") << Operation([](RowList &l) {
+        l.set_read_only(true);
+        l.set_read_only(true);
+        l.set_read_only(false);
+    }) << QStringList{"read only 1", "read only 0"};
+}
+
+void TestRowList::eachChangeIsAnnouncedOnce()
+{
+    QFETCH(Operation, operation);
+    QFETCH(QStringList, expected);
+
+    RowList list;
+    list.append({row("a", "", "", true), row("b", "", ""), row("c", "", "", false, true)});
+    SignalLog log(list);
+    operation(list);
+    QCOMPARE(log.entries, expected);
+}
+
+void TestRowList::checkedCountFollowsEveryChange()
 {
     RowList list;
-    QVERIFY(!list.all_checked());
-    QVERIFY(!list.any_checked());
-    list.append(row("a", "", ""), DEFAULT_LIMITS);
-    list.append(row("b", "", "", true), DEFAULT_LIMITS);
-    QVERIFY(!list.all_checked());
-    QVERIFY(list.any_checked());
+    const auto expect = [&list](int checked) {
+        const auto counted = std::count_if(list.rows().cbegin(), list.rows().cend(),
+                                           [](const RowData &r) { return r.checked; });
+        QCOMPARE(int(counted), checked);
+        QCOMPARE(list.checked_count(), checked);
+        QCOMPARE(list.any_checked(), checked > 0);
+        QCOMPARE(list.all_checked(), checked > 0 && checked == list.size());
+    };
+    expect(0);
+    list.append({row("a", "", "", true), row("b", "", ""), row("c", "", "", true)});
+    expect(2);
+    list.set_checked(1, true);
+    expect(3);
+    list.set_checked(1, true); // no change, counted once
+    expect(3);
+    list.set_checked(0, false);
+    list.set_checked(0, false);
+    expect(2);
     list.set_all_checked(true);
-    QVERIFY(list.all_checked());
+    expect(3);
+    list.append(row("d", "", ""));
+    expect(3);
     list.set_all_checked(false);
-    QVERIFY(!list.any_checked());
+    expect(0);
+    list.append(row("e", "", "", true));
+    expect(1);
+    list.clear();
+    expect(0);
+    list.append({row("f", "", "", true), row("g", "", "", true)});
+    expect(2);
+}
+
+void TestRowList::pathIndex()
+{
+    RowList list;
+    const QString first = RowList::path_key(QStringLiteral("/photos/a.jpg"));
+    const QString second = RowList::path_key(QStringLiteral("/photos/b.jpg"));
+    const QString third = RowList::path_key(QStringLiteral("/photos/c.jpg"));
+    QVERIFY(!list.contains_key(first));
+    QCOMPARE(list.row_of_key(first), -1);
+
+    list.append(row("a", "", ""));
+    list.append({row("b", "", ""), row("c", "", "")});
+    QCOMPARE(list.row_of_key(first), 0);
+    QCOMPARE(list.row_of_key(second), 1);
+    QCOMPARE(list.row_of_key(third), 2);
+    QVERIFY(list.contains_key(third));
+    QVERIFY(!list.contains_key(RowList::path_key(QStringLiteral("/photos/d.jpg"))));
+    QCOMPARE(list.keys(), (QSet<QString>{first, second, third}));
+    // A path listed twice is known by the row it was first listed with.
+    list.append(row("a", "", ""));
+    QCOMPARE(list.row_of_key(first), 0);
+
+    list.clear();
+    QVERIFY(!list.contains_key(first));
+    QCOMPARE(list.row_of_key(second), -1);
+    QVERIFY(list.keys().isEmpty());
+
+    // Rows after a clear are counted from the top again.
+    list.append(row("c", "", ""));
+    QCOMPARE(list.row_of_key(third), 0);
+    QCOMPARE(list.keys(), QSet<QString>{third});
+}
+
+void TestRowList::readOnlyRefusesTextsButNotChecks()
+{
+    RowList list;
+    list.append(row("a", "d", "t"));
+    list.set_read_only(true);
+    QVERIFY(list.read_only());
+    QSignalSpy changed(&list, &RowList::rows_changed);
+    list.set_text(0, RowList::Field::Title, QStringLiteral("during the save"));
+    list.set_text(0, RowList::Field::Description, QStringLiteral("during the save"));
+    list.set_text(0, RowList::Field::Tags, QStringLiteral("during, the save"));
+    QCOMPARE(fields(list.at(0)), QStringLiteral("a|d|t"));
+    QCOMPARE(changed.size(), 0);
+    list.set_checked(0, true);
+    QVERIFY(list.at(0).checked);
+
+    list.set_read_only(false);
+    list.set_text(0, RowList::Field::Title, QStringLiteral("after"));
+    list.set_text(0, RowList::Field::Description, QStringLiteral("the"));
+    list.set_text(0, RowList::Field::Tags, QStringLiteral("save"));
+    QCOMPARE(fields(list.at(0)), QStringLiteral("after|the|save"));
 }
 
 QTEST_MAIN(TestRowList)

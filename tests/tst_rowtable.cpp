@@ -3,10 +3,14 @@
 // widgets in a plain QTableWidget do: the same geometry for every row in view,
 // each row showing its own data, edits kept through scrolling, the focus
 // never taken from a widget, and Tab walking from cell to cell down the list.
+// The table follows its list on its own: a change made to the list alone
+// reaches the rows shown, and a list made read-only for a save locks every
+// editor, also of rows that come into view later.
 #include "support/eventcounter.h"
 #include "support/eventwait.h"
 #include "support/screencheck.h"
 #include "widgets/counterplaintextedit.h"
+#include "widgets/fieldtext.h"
 #include "widgets/rowlist.h"
 #include "widgets/rowtable.h"
 #include "widgets/rowwidgets.h"
@@ -17,6 +21,9 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -48,8 +55,8 @@ QList<int> rows_in_view(const QTableWidget *table)
 
 /// A shown window holding a list and its table.
 struct ListWindow {
-    QWidget window;
     RowList rows;
+    QWidget window;
     RowTable *table;
 
     explicit ListWindow(int count, bool unread = false)
@@ -64,10 +71,12 @@ struct ListWindow {
         table->setFocus();
     }
 
+    /// Appended at once; the table follows the list on its own.
     void append(int count, bool unread = false)
     {
+        std::vector<RowData> appended;
         for (int i = 0; i < count; ++i) {
-            const int n = rows.size();
+            const int n = rows.size() + i;
             RowData row;
             row.path = QStringLiteral("/photos/%1.jpg").arg(n);
             row.checked = n % 3 == 0;
@@ -75,9 +84,9 @@ struct ListWindow {
             row.description = QStringLiteral("Description\nof row %1").arg(n);
             row.tags = QStringLiteral("sea, row %1").arg(n);
             row.facts.unread = unread;
-            rows.append(row, DEFAULT_LIMITS);
+            appended.push_back(row);
         }
-        table->follow_row_count();
+        rows.append(std::move(appended));
     }
 
     void resize(const QSize &size)
@@ -138,7 +147,67 @@ QString held(const RowData &row)
         .join(QLatin1Char('|'));
 }
 
+QString counted(const CounterPlainTextEdit *edit)
+{
+    return edit->text() + QLatin1Char('|') + edit->counter()->text() +
+           (edit->isReadOnly() ? "|read-only|" : "|editable|") + edit->placeholderText();
+}
+
+/// Everything the row's widgets show, one line a widget.
+QString shown_in_full(const RowWidgets &set)
+{
+    const QPixmap thumbnail = set.thumbnail->pixmap();
+    return QStringList{set.selected->isChecked() ? "checked" : "unchecked",
+                       thumbnail.isNull() ? set.thumbnail->text()
+                                          : QString::number(thumbnail.cacheKey()),
+                       counted(set.title),
+                       counted(set.description),
+                       counted(set.tags),
+                       set.title->toolTip()}
+        .join(QLatin1Char('\n'));
+}
+
+/// The same lines as the list's data says the row's widgets must show them.
+QString held_in_full(const RowList &list, int row)
+{
+    const RowData &data = list.at(row);
+    const Limits &limits = list.limits();
+    const bool unread = data.facts.unread;
+    const QString state = list.read_only() || unread ? "|read-only|" : "|editable|";
+    const QString not_read = unread ? QStringLiteral("Not read: left unchanged") : QString();
+    const auto field = [&state](const QString &text, FieldText::Count what, int limit,
+                                const QString &placeholder) {
+        return text + QStringLiteral("|%1/%2").arg(FieldText::count(text, what)).arg(limit) +
+               state + placeholder;
+    };
+    return QStringList{
+        data.checked ? "checked" : "unchecked",
+        data.thumbnail.isNull() ? QStringLiteral("No preview")
+                                : QString::number(data.thumbnail.cacheKey()),
+        field(data.title, FieldText::Count::Chars, limits.title, not_read),
+        field(data.description, FieldText::Count::Chars, limits.description, not_read),
+        field(data.tags, FieldText::Count::Tags, limits.tags,
+              unread ? not_read : QStringLiteral("tag1, tag2, tag3")),
+        unread ? data.path + QLatin1Char('\n') + UNREAD_REASON : data.path}
+        .join(QLatin1Char('\n'));
+}
+
+/// What the rows in view show, all in one text.
+QString screen_of(const ListWindow &list)
+{
+    QStringList rows;
+    for (int row : rows_in_view(list.table)) {
+        const RowWidgets *set = list.table->widgets_of(row);
+        rows << (set ? shown_in_full(*set) : QStringLiteral("row %1 has no widgets").arg(row));
+    }
+    return rows.join(QStringLiteral("\n--\n"));
+}
+
+using Change = std::function<void(RowList &)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Change)
 
 class TestRowTable final : public QObject
 {
@@ -152,6 +221,9 @@ private slots:
     void tabWalksRowsOutOfView();
     void screenFollowsAGrowingList();
     void rowsAppendedFarBelowRepaintNothing();
+    void changesToTheListReachTheRowsShown_data();
+    void changesToTheListReachTheRowsShown();
+    void readOnlyListLocksEveryEditor();
 };
 
 void TestRowTable::widgetsStandWhereQtPutsThem_data()
@@ -341,6 +413,111 @@ void TestRowTable::rowsAppendedFarBelowRepaintNothing()
     }
     QCOMPARE(paints.count, 0);
     QVERIFY(screen_matches_fresh_render(list.window));
+}
+
+void TestRowTable::changesToTheListReachTheRowsShown_data()
+{
+    QTest::addColumn<Change>("change");
+
+    // Rows 0, 3, 6... checked, row 2 never read; rows 0 to 5 in view.
+    QTest::newRow("a text") << Change(
+        [](RowList &l) { l.set_text(1, RowList::Field::Description, "Changed\nhere"); });
+    QTest::newRow("a check") << Change([](RowList &l) { l.set_checked(1, true); });
+    QTest::newRow("every check") << Change([](RowList &l) { l.set_all_checked(true); });
+    QTest::newRow("multi edit") << Change([](RowList &l) {
+        l.set_all_checked(true);
+        l.set_on_checked("One title", "", "a, b, c");
+    });
+    QTest::newRow("lower limits") << Change([](RowList &l) { l.set_limits(Limits{4, 6, 1}); });
+    QTest::newRow("higher limits") << Change([](RowList &l) {
+        l.set_limits(Limits{300, 400, 60});
+    });
+    QTest::newRow("a thumbnail") << Change([](RowList &l) {
+        QPixmap picture(80, 60);
+        picture.fill(Qt::darkCyan);
+        l.set_thumbnail(1, picture);
+    });
+    QTest::newRow("found unread") << Change([](RowList &l) {
+        ReadFacts facts;
+        facts.unread = true;
+        l.set_facts(4, facts);
+    });
+    QTest::newRow("read after all") << Change([](RowList &l) { l.set_facts(2, ReadFacts{}); });
+    QTest::newRow("read-only") << Change([](RowList &l) { l.set_read_only(true); });
+    QTest::newRow("cleared and filled again") << Change([](RowList &l) {
+        l.clear();
+        std::vector<RowData> rows(8);
+        for (int i = 0; i < int(rows.size()); ++i) {
+            rows[std::size_t(i)].path = QStringLiteral("/other/%1.png").arg(i);
+            rows[std::size_t(i)].title = QStringLiteral("Other %1").arg(i);
+        }
+        l.append(std::move(rows));
+    });
+}
+
+void TestRowTable::changesToTheListReachTheRowsShown()
+{
+    // Only the list is told; the table follows on its own.
+    QFETCH(Change, change);
+    ListWindow list(2);
+    list.append(1, true);
+    list.append(37);
+    QApplication::processEvents();
+    const QString before = screen_of(list);
+
+    change(list.rows);
+    QApplication::processEvents();
+    QVERIFY(screen_of(list) != before);
+    QCOMPARE(list.table->rowCount(), list.rows.size());
+    const QList<int> in_view = rows_in_view(list.table);
+    QVERIFY(!in_view.isEmpty());
+    for (int row = 0; row < list.table->rowCount(); ++row) {
+        const RowWidgets *set = list.table->widgets_of(row);
+        QVERIFY2(set || !in_view.contains(row), qPrintable(QStringLiteral("row %1").arg(row)));
+        if (set)
+            QCOMPARE(shown_in_full(*set), held_in_full(list.rows, row));
+    }
+}
+
+void TestRowTable::readOnlyListLocksEveryEditor()
+{
+    ListWindow list(2);
+    list.append(1, true);
+    list.append(57);
+    list.window.activateWindow();
+    wait_until_active(list.window);
+    const RowWidgets &first = list.table->show_row(0);
+    const auto editors_read_only = [](const RowWidgets &set) {
+        return QList<bool>{set.title->isReadOnly(), set.description->isReadOnly(),
+                           set.tags->isReadOnly()};
+    };
+    const QList<bool> locked{true, true, true};
+    const QList<bool> open{false, false, false};
+
+    list.rows.set_read_only(true);
+    QCOMPARE(editors_read_only(first), locked);
+    first.title->setFocus();
+    QTest::keyClicks(first.title, QStringLiteral("typed"));
+    QCOMPARE(list.rows.at(0).title, QStringLiteral("Title 0"));
+    // The check boxes stay live: Save writes every row, checked or not.
+    first.selected->click();
+    QVERIFY(!list.rows.at(0).checked);
+
+    // Rows that take their widgets only now take the state too.
+    const RowWidgets &last = list.table->show_row(59);
+    QVERIFY(!rows_in_view(list.table).contains(0));
+    QCOMPARE(editors_read_only(last), locked);
+
+    list.rows.set_read_only(false);
+    QCOMPARE(editors_read_only(last), open);
+    // The row that was never read stays read-only.
+    QCOMPARE(editors_read_only(list.table->show_row(2)), locked);
+    CounterPlainTextEdit *title = list.table->show_row(1).title;
+    QCOMPARE(editors_read_only(list.table->show_row(1)), open);
+    title->setFocus();
+    title->moveCursor(QTextCursor::End);
+    QTest::keyClicks(title, QStringLiteral("!"));
+    QCOMPARE(list.rows.at(1).title, QStringLiteral("Title 1!"));
 }
 
 QTEST_MAIN(TestRowTable)

@@ -101,7 +101,7 @@ void TestSavePass::emptyListSavesNothing()
     LaunchWatch watch;
     Message message;
     record_message(window, message);
-    window.save_all();
+    save_and_wait(window);
     QCOMPARE(message.title, QStringLiteral("Save"));
     QCOMPARE(message.text, QStringLiteral("No files loaded."));
 
@@ -128,7 +128,7 @@ void TestSavePass::withoutExifToolTouchesNothing()
     LaunchWatch watch;
     Message message;
     record_message(window, message);
-    window.save_all();
+    save_and_wait(window);
     QCOMPARE(message.title, QStringLiteral("ExifTool not found"));
     QCOMPARE(message.text, QStringLiteral("ExifTool is required for saving metadata.\n"
                                           "Place ExifTool in the local tools folder."));
@@ -158,7 +158,7 @@ void TestSavePass::tenRowsSevenFail()
         }
         paths << path;
     }
-    window.add_files(paths);
+    add_files_and_wait(window, paths);
     QCOMPARE(window.rows().size(), std::size_t(10));
     for (int i : {5, 6, 7, 9})
         QVERIFY(QFile::remove(paths.at(i)));
@@ -171,7 +171,7 @@ void TestSavePass::tenRowsSevenFail()
 
     Message message;
     record_message(window, message);
-    window.save_all();
+    save_and_wait(window);
     QCOMPARE(message.title, QStringLiteral("Save finished with errors"));
     const QStringList blocks = message.text.split(QStringLiteral("\n\n"));
     QCOMPARE(blocks.size(), 7);
@@ -207,7 +207,7 @@ void TestSavePass::silentFailureIsUnknownError()
     window._insert_row(jpg, QStringLiteral("t"), QString(), {});
     Message message;
     record_message(window, message);
-    window.save_all();
+    save_and_wait(window);
     QCOMPARE(message.title, QStringLiteral("Save finished with errors"));
     QVERIFY(message.text.endsWith(QStringLiteral("\nUnknown error")));
     QVERIFY(args_files(temp.path()).isEmpty());
@@ -228,7 +228,7 @@ void TestSavePass::cannotStartExifToolStopsAndSays()
     watch.refuse_saves = true;
     Message message;
     record_message(window, message);
-    window.save_all();
+    save_and_wait(window);
     QCOMPARE(watch.saves, 1);
     QCOMPARE(message.title, QStringLiteral("Save stopped"));
     QVERIFY(
@@ -255,7 +255,7 @@ void TestSavePass::keysStartExactlyOnePass()
     const QString jpg = photos.filePath(QStringLiteral("k.jpg"));
     QVERIFY(write_test_image(jpg));
     TessarinWindow window;
-    window.add_files({jpg});
+    add_files_and_wait(window, {jpg});
     window.show();
     wait_until_active(window);
     CounterPlainTextEdit *title = window.table->show_row(0).title;
@@ -283,7 +283,7 @@ void TestSavePass::commandDuringSaveIsRefused()
         QVERIFY(write_test_image(paths.last()));
     }
     TessarinWindow window;
-    window.add_files(paths);
+    add_files_and_wait(window, paths);
     for (int i = 0; i < int(window.rows().size()); ++i)
         window.table->show_row(i).title->setPlainText(QStringLiteral("T"));
     QStringList refusals;
@@ -297,11 +297,11 @@ void TestSavePass::commandDuringSaveIsRefused()
             if (n == 0)
                 window.clear_list();
             else
-                window.save_all();
+                save_and_wait(window);
         }
         record_message(window, report); // only the final report is left to answer
     });
-    window.save_all();
+    save_and_wait(window);
     QCOMPARE(report.text, QStringLiteral("Metadata saved successfully."));
     QCOMPARE(refusals, QStringList({"Please wait until the files are saved.",
                                     "Please wait until the files are saved."}));
@@ -334,7 +334,7 @@ void TestSavePass::floodOfErrorTextStaysReadable()
         room = widget->screen()->availableGeometry().height();
         qobject_cast<QDialog *>(widget)->accept();
     });
-    window.save_all();
+    save_and_wait(window);
     QVERIFY(text.startsWith(QStringLiteral("Some files were not saved:")));
     QVERIFY(text.endsWith(QStringLiteral("2 more files were not saved.")));
     QVERIFY2(text.size() < 5000, qPrintable(QString::number(text.size())));
@@ -361,7 +361,7 @@ void TestSavePass::crashIsToldWithItsLeftover()
     window._insert_row(jpg, QStringLiteral("t"), QString(), {});
     Message message;
     record_message(window, message);
-    window.save_all();
+    save_and_wait(window);
     QCOMPARE(message.title, QStringLiteral("Save finished with errors"));
     QVERIFY2(message.text.contains(QStringLiteral("ExifTool stopped unexpectedly")),
              qPrintable(message.text));

@@ -103,7 +103,7 @@ PassOutcome add_edit_save(const QStringList &paths)
     PassOutcome outcome;
     TessarinWindow window;
     collect_messages(outcome.messages, &window);
-    window.add_files(paths);
+    add_files_and_wait(window, paths);
     for (const RowData &row : window.rows())
         outcome.rows << row_text(row);
     for (int i = 0; i < int(window.rows().size()); i += 2) {
@@ -111,7 +111,7 @@ PassOutcome add_edit_save(const QStringList &paths)
         row.title->setPlainText(QStringLiteral("Neu – 新しい 😀"));
         row.tags->setPlainText(QStringLiteral("eins, zwei; drei"));
     }
-    window.save_all();
+    save_and_wait(window);
     return outcome;
 }
 
@@ -305,7 +305,7 @@ void TestSessionPass::awkwardPathsReadAndSave()
     TessarinWindow window;
     QStringList messages;
     collect_messages(messages, &window);
-    window.add_files(paths);
+    add_files_and_wait(window, paths);
     QCOMPARE(window.rows().size(), std::size_t(paths.size()));
     for (int i = 0; i < int(window.rows().size()); ++i) {
         const RowData &data = window.rows()[std::size_t(i)];
@@ -314,7 +314,7 @@ void TestSessionPass::awkwardPathsReadAndSave()
         QCOMPARE(row.title->toPlainText(), QStringLiteral("Before"));
         row.title->setPlainText(QStringLiteral("After"));
     }
-    window.save_all();
+    save_and_wait(window);
     QCOMPARE(messages, QStringList{"Save|Metadata saved successfully."});
     QCOMPARE(sessions_started(app_dir), 2);
     for (const QString &path : paths)
@@ -363,7 +363,7 @@ void TestSessionPass::hungExifToolDuringIntakeIsToldAndEndsThePass()
     // The fake never answers a read, so the limit only sets how long the
     // test takes; the pass ends after the same three time-outs at any limit.
     window.read_time_limit_ms = 200;
-    window.add_files(paths);
+    add_files_and_wait(window, paths);
 
     QVERIFY(!window.pass_running());
     QCOMPARE(window.rows().size(), std::size_t(20));
@@ -428,7 +428,7 @@ void TestSessionPass::percentageOnlyGoesForward()
         if (window.pass_running() && (seen.isEmpty() || seen.last() != window.loading_index()))
             seen << window.loading_index();
     });
-    window.add_files(paths);
+    add_files_and_wait(window, paths);
 
     // Three files: three steps of reading, then three of making rows.
     QCOMPARE(at_reads, QList<int>({0, 1, 2}));
@@ -452,7 +452,7 @@ void TestSessionPass::secondSaveTouchesNoFile()
     TessarinWindow window;
     QStringList messages;
     collect_messages(messages, &window);
-    window.add_files(paths);
+    add_files_and_wait(window, paths);
     QCOMPARE(window.rows().size(), std::size_t(paths.size()));
     for (int i = 0; i < int(window.rows().size()); ++i) {
         const RowWidgets &row = window.table->show_row(i);
@@ -460,21 +460,21 @@ void TestSessionPass::secondSaveTouchesNoFile()
         row.description->setPlainText(QStringLiteral("Zwei\nZeilen"));
         row.tags->setPlainText(QStringLiteral("eins, zwei"));
     }
-    window.save_all();
+    save_and_wait(window);
     QCOMPARE(messages, QStringList{"Save|Metadata saved successfully."});
     std::vector<FileState> first;
     for (const QString &path : paths)
         first.push_back(state_of(path));
 
     messages.clear();
-    window.save_all();
+    save_and_wait(window);
     QCOMPARE(messages, QStringList{"Save|Metadata saved successfully."});
     for (int i = 0; i < paths.size(); ++i)
         QVERIFY2(state_of(paths[i]) == first[std::size_t(i)], qPrintable(paths[i]));
 
     // One edit is written, and only to its own file.
     window.table->show_row(1).tags->setPlainText(QStringLiteral("eins, drei"));
-    window.save_all();
+    save_and_wait(window);
     for (int i = 0; i < paths.size(); ++i)
         QCOMPARE(state_of(paths[i]) == first[std::size_t(i)], i != 1);
 }
@@ -494,21 +494,21 @@ void TestSessionPass::savedFilesNeedNoExifToolUntilChanged()
     TessarinWindow window;
     QStringList messages;
     collect_messages(messages, &window);
-    window.add_files(paths);
+    add_files_and_wait(window, paths);
     for (int i = 0; i < int(window.rows().size()); ++i)
         window.table->show_row(i).title->setPlainText(QStringLiteral("Gesehen"));
-    window.save_all();
+    save_and_wait(window);
     const FileState saved_b = state_of(paths[1]);
 
     // Nothing changed: no file is touched and ExifTool is not even looked for.
     const qsizetype after_first = starts();
-    window.save_all();
+    save_and_wait(window);
     QCOMPARE(starts(), after_first);
 
     // Another program changes one file: the next Save puts the row's value
     // back into it, and still leaves the other one alone.
     run_system_exiftool({"-overwrite_original", "-XMP-dc:Title=Anders", paths[0]});
-    window.save_all();
+    save_and_wait(window);
     QVERIFY(starts() > after_first);
     QCOMPARE(run_system_exiftool({"-s3", "-XMP-dc:Title", paths[0]}).trimmed(),
              QStringLiteral("Gesehen"));
@@ -519,10 +519,10 @@ void TestSessionPass::savedFilesNeedNoExifToolUntilChanged()
     // they hold its values: its Save runs no ExifTool and touches nothing.
     TessarinWindow fresh;
     collect_messages(messages, &fresh);
-    fresh.add_files(paths);
+    add_files_and_wait(fresh, paths);
     const FileState before_a = state_of(paths[0]);
     const qsizetype after_reading = starts();
-    fresh.save_all();
+    save_and_wait(fresh);
     QCOMPARE(starts(), after_reading);
     QVERIFY(state_of(paths[0]) == before_a);
     QVERIFY(state_of(paths[1]) == saved_b);
@@ -530,7 +530,7 @@ void TestSessionPass::savedFilesNeedNoExifToolUntilChanged()
     // Changed by another program after the reading, a file is asked again,
     // and gets the value its row shows back.
     run_system_exiftool({"-overwrite_original", "-XMP-dc:Title=Anders", paths[0]});
-    fresh.save_all();
+    save_and_wait(fresh);
     QCOMPARE(run_system_exiftool({"-s3", "-XMP-dc:Title", paths[0]}).trimmed(),
              QStringLiteral("Gesehen"));
     QVERIFY(state_of(paths[1]) == saved_b);
@@ -550,9 +550,9 @@ void TestSessionPass::probesAskThePassSession()
     collect_messages(messages, &window);
     // The window's status label was probed on its own when it opened.
     const qsizetype at_start = bytes_of(calls).size();
-    window.add_files({path});
+    add_files_and_wait(window, {path});
     window.table->show_row(0).title->setPlainText(QStringLiteral("Eins"));
-    window.save_all();
+    save_and_wait(window);
     QCOMPARE(messages, QStringList{"Save|Metadata saved successfully."});
     QCOMPARE(QString::fromUtf8(bytes_of(calls).mid(at_start)),
              QStringLiteral("-stay_open\n-stay_open\n"));
@@ -625,7 +625,7 @@ void TestSessionPass::windowKeepsTurningDuringSlowRead()
         pass_when_opened = window.pass_running();
         QVERIFY(exiftool.let_go());
     });
-    window.add_files({jpg});
+    add_files_and_wait(window, {jpg});
     QVERIFY(pass_when_opened);
     QVERIFY(angle_when_opened > 0);
     QCOMPARE(window.rows().size(), std::size_t(1));
@@ -662,7 +662,7 @@ void TestSessionPass::closeRequestIsAnsweredDuringSlowRead()
         window.close();
         QVERIFY(exiftool.let_go());
     });
-    window.add_files(paths);
+    add_files_and_wait(window, paths);
     QVERIFY(asked);
     QCOMPARE(messages, QStringList{"Confirm Exit|Files are being added. Stop and close the app?"});
     QCOMPARE(window.rows().size(), std::size_t(0));

@@ -127,7 +127,7 @@ void TestSpecialFiles::fifoIsNeverOpened()
             QCOMPARE(paths, QStringList({QDir::toNativeSeparators(jpg)}));
         }
         TessarinWindow window;
-        window.add_files(paths);
+        add_files_and_wait(window, paths);
         QCOMPARE(window.rows().size(), std::size_t(1));
         QCOMPARE(window.rows()[0].path, resolved_absolute_path(jpg));
     }

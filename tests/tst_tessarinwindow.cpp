@@ -36,7 +36,7 @@ private slots:
     void closeQuestionYesCloses();
     void headerKeepsRowsInStep();
     void headerStateCarriesToNewRowsAndClearUnchecks();
-    void loadingPercentages();
+    void loadingCounts();
     void spinnerTurnsAndStops();
     void exifToolStatus();
     void tableSetUp();
@@ -247,13 +247,13 @@ void TestTessarinWindow::headerStateCarriesToNewRowsAndClearUnchecks()
     QVERIFY(!window.table->show_row(0).selected->isChecked());
 }
 
-void TestTessarinWindow::loadingPercentages()
+void TestTessarinWindow::loadingCounts()
 {
     TempAppDir app_dir;
     TessarinWindow window;
     window._start_loading(0);
     QCOMPARE(window.loading_total(), 1);
-    QCOMPARE(window.loading_percent->text(), QStringLiteral("0%"));
+    QCOMPARE(window.loading_percent->text(), QStringLiteral("0 of 1"));
 
     window._start_loading(3);
     QStringList shown;
@@ -261,7 +261,7 @@ void TestTessarinWindow::loadingPercentages()
         window._update_loading(done);
         shown << window.loading_percent->text();
     }
-    QCOMPARE(shown, QStringList({"33%", "66%", "100%", "100%", "0%"}));
+    QCOMPARE(shown, QStringList({"1 of 3", "2 of 3", "3 of 3", "3 of 3", "0 of 3"}));
 }
 
 void TestTessarinWindow::spinnerTurnsAndStops()
@@ -298,6 +298,11 @@ void TestTessarinWindow::exifToolStatus()
     {
         TempAppDir app_dir;
         TessarinWindow window;
+        // The search runs off the interface thread: the buttons that need
+        // its answer wait for it.
+        QVERIFY(!window.save_btn->isEnabled());
+        wait_for_exiftool_check(window);
+        QVERIFY(window.save_btn->isEnabled());
         QCOMPARE(window.exiftool_status->text(), QStringLiteral("ExifTool: Off"));
         QCOMPARE(window.exiftool_status->toolTip(),
                  QStringLiteral("ExifTool was not found in the local tools folder."));
@@ -305,6 +310,7 @@ void TestTessarinWindow::exifToolStatus()
     TempAppDir app_dir;
     const QString exiftool = app_dir.link_system_exiftool();
     TessarinWindow window;
+    wait_for_exiftool_check(window);
     QCOMPARE(window.exiftool_status->text(), QStringLiteral("ExifTool: On"));
     QCOMPARE(window.exiftool_status->toolTip(), exiftool);
 }

@@ -15,5 +15,7 @@ struct RowData {
     QString description;
     QString tags;
     QPixmap thumbnail; ///< fitted into THUMBNAIL_BOX; null: "No preview"
+    /// The thumbnail is still being decoded: the cell shows nothing yet.
+    bool thumbnail_pending = false;
     ReadFacts facts;   ///< saving respects it; an unread row takes no edits
 };

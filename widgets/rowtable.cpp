@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -16,12 +17,23 @@ RowTable::RowTable(RowList &rows, QWidget *parent)
     , m_rows(rows)
 {
     setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical));
+    setRowCount(m_rows.size());
+    connect(&m_rows, &RowList::rows_appended, this, &RowTable::_follow_row_count);
+    connect(&m_rows, &RowList::cleared, this, &RowTable::_follow_row_count);
+    connect(&m_rows, &RowList::rows_changed, this, &RowTable::_refresh_rows);
+    connect(&m_rows, &RowList::limits_changed, this, &RowTable::_take_limits);
+    connect(&m_rows, &RowList::read_only_changed, this, &RowTable::_take_read_only);
 }
 
 // The sets' widgets belong to the viewport, which Qt deletes after this.
 RowTable::~RowTable() = default;
 
-void RowTable::follow_row_count()
+void RowTable::set_limits(const Limits &limits)
+{
+    m_rows.set_limits(limits);
+}
+
+void RowTable::_follow_row_count()
 {
     if (m_rows.empty()) {
         // Every set goes free, also one holding the focus: its row is gone.
@@ -31,20 +43,35 @@ void RowTable::follow_row_count()
     setRowCount(m_rows.size());
 }
 
-void RowTable::set_limits(const Limits &limits)
+void RowTable::_refresh_rows(int first, int last)
 {
-    m_limits = limits;
-    refresh_shown_rows();
+    // However many rows changed, only the dozen that have widgets show it.
+    const QScopedValueRollback<bool> binding(m_binding, true);
+    for (const std::unique_ptr<RowWidgets> &set : m_sets) {
+        const int row = set->row();
+        if (row >= first && row <= last)
+            set->refresh(m_rows.at(row), m_rows.limits());
+    }
 }
 
-void RowTable::refresh_shown_rows()
+void RowTable::_take_limits()
 {
-    m_binding = true;
+    // An editor cuts its text to a lower limit as the list has cut the row:
+    // the text is the same, and is not written back.
+    const QScopedValueRollback<bool> binding(m_binding, true);
     for (const std::unique_ptr<RowWidgets> &set : m_sets) {
         if (set->row() >= 0)
-            set->refresh(m_rows.at(set->row()), m_limits);
+            set->take_limits(m_rows.limits());
     }
-    m_binding = false;
+}
+
+void RowTable::_take_read_only(bool read_only)
+{
+    // Free sets take the state as they are bound.
+    for (const std::unique_ptr<RowWidgets> &set : m_sets) {
+        if (set->row() >= 0)
+            set->set_read_only(read_only);
+    }
 }
 
 const RowWidgets *RowTable::widgets_of(int row) const
@@ -164,12 +191,13 @@ void RowTable::_bind_shown_rows()
         if (row >= count || !set->holds_focus())
             set->release();
     }
-    m_binding = true;
-    for (int row = first; row <= last && row < count; ++row) {
-        if (!_set_of(row))
-            _free_set()->bind(row, m_rows.at(row), m_limits);
+    {
+        const QScopedValueRollback<bool> binding(m_binding, true);
+        for (int row = first; row <= last && row < count; ++row) {
+            if (!_set_of(row))
+                _free_set()->bind(row, m_rows.at(row), m_rows.limits(), m_rows.read_only());
+        }
     }
-    m_binding = false;
 
     QStyleOptionViewItem option;
     initViewItemOption(&option);
@@ -202,18 +230,18 @@ RowWidgets *RowTable::_free_set()
     connect(set->selected, &QCheckBox::toggled, this, [this, set](bool checked) {
         if (m_binding || set->row() < 0)
             return;
-        m_rows.edit(set->row()).checked = checked;
+        m_rows.set_checked(set->row(), checked);
         emit row_checked(set->row(), checked);
     });
-    const std::pair<CounterPlainTextEdit *, QString RowData::*> fields[] = {
-        {set->title, &RowData::title},
-        {set->description, &RowData::description},
-        {set->tags, &RowData::tags},
+    const std::pair<CounterPlainTextEdit *, RowList::Field> fields[] = {
+        {set->title, RowList::Field::Title},
+        {set->description, RowList::Field::Description},
+        {set->tags, RowList::Field::Tags},
     };
     for (const auto &[edit, field] : fields) {
         connect(edit, &QPlainTextEdit::textChanged, this, [this, set, edit = edit, field = field] {
             if (!m_binding && set->row() >= 0)
-                m_rows.edit(set->row()).*field = edit->text();
+                m_rows.set_text(set->row(), field, edit->text());
         });
     }
     return set;

@@ -13,7 +13,9 @@ class RowList;
 /// The image list on screen: one table row per row of the list, with widgets
 /// only for the rows in view and a few around them. The sets of widgets are
 /// kept and handed from row to row as the view scrolls; each shows its row's
-/// data when it takes the row, and writes every edit back to it at once.
+/// data when it takes the row, and writes every edit back to it at once. The
+/// table follows the list's signals: nothing needs to tell it that the rows
+/// changed.
 class RowTable final : public RoundedTableWidget
 {
     Q_OBJECT
@@ -31,13 +33,12 @@ public:
     static void lay_out_columns(QTableWidget *table);
     ~RowTable() override;
 
-    /// Takes the number of rows of the list after rows were appended or cleared.
-    void follow_row_count();
-    /// The limits the editors count against; the rows shown take them at once.
+    // Kept until the window uses the model's own signals.
+    void follow_row_count() { _follow_row_count(); }
+    // Kept until the window uses the model's own signals.
     void set_limits(const Limits &limits);
-    /// The data of the rows changed (all checked, a multi edit, new limits):
-    /// the rows shown follow it.
-    void refresh_shown_rows();
+    // Kept until the window uses the model's own signals.
+    void refresh_shown_rows() { _refresh_rows(0, rowCount() - 1); }
 
     /// The widgets showing the row, or null while it is out of view.
     const RowWidgets *widgets_of(int row) const;
@@ -45,6 +46,7 @@ public:
     const RowWidgets &show_row(int row);
 
 signals:
+    // Kept until the window uses the model's own signals.
     /// The user checked or unchecked the row's check box.
     void row_checked(int row, bool checked);
 
@@ -59,13 +61,18 @@ private:
     /// The rows whose widgets are shown: those in view and NEARBY_ROWS on
     /// either side. Empty (first > last) without rows.
     std::pair<int, int> _shown_range() const;
+    /// Takes the number of rows of the list after rows were appended or cleared.
+    void _follow_row_count();
+    /// The sets showing rows first to last bring their widgets up to the data.
+    void _refresh_rows(int first, int last);
+    void _take_limits();
+    void _take_read_only(bool read_only);
     void _bind_shown_rows();
     RowWidgets *_free_set();
     RowWidgets *_set_of(int row) const;
     void _place(RowWidgets &set, QStyleOptionViewItem &option);
 
     RowList &m_rows;
-    Limits m_limits;
     std::vector<std::unique_ptr<RowWidgets>> m_sets;
     /// Set while widgets take a row's data, so that it is not written back.
     bool m_binding = false;

@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QLabel>
 
+#include <utility>
+
 namespace {
 
 const QString NOT_READ = QStringLiteral("Not read: left unchanged");
@@ -19,6 +21,14 @@ void bring_up_to_date(CounterPlainTextEdit *edit, const QString &text, int limit
         edit->set_max_value(limit);
     if (edit->text() != text)
         edit->show_text(text, limit);
+}
+
+void show_thumbnail(QLabel *label, const QPixmap &picture)
+{
+    if (picture.isNull())
+        label->setText(QStringLiteral("No preview"));
+    else
+        label->setPixmap(picture);
 }
 
 } // namespace
@@ -61,35 +71,65 @@ QWidget *RowWidgets::cell(int column) const
     }
 }
 
-void RowWidgets::bind(int row, const RowData &data, const Limits &limits)
+void RowWidgets::bind(int row, const RowData &data, const Limits &limits, bool read_only)
 {
     m_row = row;
+    m_read_only = read_only;
     selected->setChecked(data.checked);
-    if (data.thumbnail.isNull())
-        thumbnail->setText(QStringLiteral("No preview"));
-    else
-        thumbnail->setPixmap(data.thumbnail);
+    show_thumbnail(thumbnail, data.thumbnail);
     title->show_text(data.title, limits.title);
     description->show_text(data.description, limits.description);
     tags->show_text(data.tags, limits.tags);
-    // Saving never writes a file whose metadata it has not seen, so such a
-    // row takes no edits and says why.
-    const bool unread = data.facts.unread;
-    for (CounterPlainTextEdit *edit : {title, description, tags}) {
-        edit->setReadOnly(unread);
-        edit->setPlaceholderText(unread ? NOT_READ : QString());
-    }
-    if (!unread)
-        tags->setPlaceholderText(TAGS_PLACEHOLDER);
-    title->setToolTip(unread ? data.path + QLatin1Char('\n') + UNREAD_REASON : data.path);
+    _show_read_state(data);
 }
 
 void RowWidgets::refresh(const RowData &data, const Limits &limits)
 {
     selected->setChecked(data.checked);
+    // A picture already shown is not set again: that would lay out and
+    // repaint the label for nothing.
+    if (thumbnail->pixmap().cacheKey() != data.thumbnail.cacheKey())
+        show_thumbnail(thumbnail, data.thumbnail);
     bring_up_to_date(title, data.title, limits.title);
     bring_up_to_date(description, data.description, limits.description);
     bring_up_to_date(tags, data.tags, limits.tags);
+    if (data.facts.unread != m_unread)
+        _show_read_state(data);
+}
+
+void RowWidgets::take_limits(const Limits &limits)
+{
+    const std::pair<CounterPlainTextEdit *, int> limited[] = {
+        {title, limits.title}, {description, limits.description}, {tags, limits.tags}};
+    for (const auto &[edit, limit] : limited) {
+        if (edit->limit() != limit)
+            edit->set_max_value(limit);
+    }
+}
+
+void RowWidgets::set_read_only(bool read_only)
+{
+    m_read_only = read_only;
+    _apply_read_only();
+}
+
+void RowWidgets::_show_read_state(const RowData &data)
+{
+    // Saving never writes a file whose metadata it has not seen, so such a
+    // row takes no edits and says why.
+    m_unread = data.facts.unread;
+    for (CounterPlainTextEdit *edit : {title, description, tags})
+        edit->setPlaceholderText(m_unread ? NOT_READ : QString());
+    if (!m_unread)
+        tags->setPlaceholderText(TAGS_PLACEHOLDER);
+    title->setToolTip(m_unread ? data.path + QLatin1Char('\n') + UNREAD_REASON : data.path);
+    _apply_read_only();
+}
+
+void RowWidgets::_apply_read_only()
+{
+    for (CounterPlainTextEdit *edit : {title, description, tags})
+        edit->setReadOnly(m_read_only || m_unread);
 }
 
 void RowWidgets::release()

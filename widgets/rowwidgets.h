@@ -29,10 +29,16 @@ public:
 
     /// Shows the row as a set made for it would: every setting, text, counter
     /// and check state comes from the data, nothing from the row shown before.
-    void bind(int row, const RowData &data, const Limits &limits);
+    /// With `read_only` the editors take no edits, whatever the row.
+    void bind(int row, const RowData &data, const Limits &limits, bool read_only);
     /// Brings the widgets of the row shown up to its data after the data
     /// changed under them; an editor whose text is unchanged keeps its cursor.
     void refresh(const RowData &data, const Limits &limits);
+    /// The editors count against the new limits, cutting as any editor would.
+    void take_limits(const Limits &limits);
+    /// Makes the editors read-only, or editable again unless the row was
+    /// never read.
+    void set_read_only(bool read_only);
     /// Hides the widgets and leaves the set free for another row.
     void release();
 
@@ -55,6 +61,15 @@ public:
     CounterPlainTextEdit *const tags;
 
 private:
+    /// Gives the editors the row's read state: placeholder, tool tip and
+    /// whether they take edits.
+    void _show_read_state(const RowData &data);
+    void _apply_read_only();
+
     int m_row = -1;
+    /// The list is read-only (a save runs).
+    bool m_read_only = false;
+    /// The row shown was never read.
+    bool m_unread = false;
     std::array<QRect, COLUMNS> m_placed;
 };

@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include "app/tessarinwindow.h"
+
 #include "metadata/appdir.h"
 #include "metadata/saveargs.h"
 #include "widgets/rowdata.h"
@@ -99,4 +101,26 @@ void collect_messages(QStringList &texts, QObject *context)
             qobject_cast<QDialog *>(widget)->accept();
         },
         ModalAnswers::Every);
+}
+
+void wait_for_pass(TessarinWindow &window)
+{
+    wait_until([&window] { return !window.pass_running(); });
+}
+
+void add_files_and_wait(TessarinWindow &window, const QStringList &paths)
+{
+    window.add_files(paths);
+    wait_for_pass(window);
+}
+
+void save_and_wait(TessarinWindow &window)
+{
+    window.save_all();
+    wait_for_pass(window);
+}
+
+void wait_for_exiftool_check(TessarinWindow &window)
+{
+    wait_until([&window] { return window.exiftool_checked(); });
 }

@@ -41,6 +41,17 @@ bool write_test_image(const QString &path, int width = 64, int height = 48);
 QString run_system_exiftool(const QStringList &arguments);
 
 struct RowData;
+class TessarinWindow;
+
+/// Waits until the window's running job, if any, has ended (its report, if
+/// any, has been answered by then when a watch answers it).
+void wait_for_pass(TessarinWindow &window);
+/// Starts an intake of the paths and waits for it to end.
+void add_files_and_wait(TessarinWindow &window, const QStringList &paths);
+/// Starts a Save and waits for it to end.
+void save_and_wait(TessarinWindow &window);
+/// Waits until the start-up search for ExifTool has answered.
+void wait_for_exiftool_check(TessarinWindow &window);
 
 /// What a row shows, as a save takes it: title and description trimmed, the
 /// tags split.

@@ -1,0 +1,242 @@
+#include "app/intakejob.h"
+
+#include "app/folderwalk.h"
+#include "metadata/debuglog.h"
+#include "metadata/exiftoolreader.h"
+#include "metadata/exifvalues.h"
+#include "metadata/fieldextraction.h"
+#include "metadata/passfailure.h"
+#include "metadata/paths.h"
+#include "metadata/sessionworkers.h"
+#include "metadata/shellreader.h"
+#include "metadata/unchangedcheck.h"
+#include "widgets/rowlist.h"
+#include "widgets/thumbnailloader.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+IntakeJob::IntakeJob(RowList &rows, ThumbnailLoader &thumbnails, IntakeSetup setup,
+                     QObject *parent)
+    : QObject(parent)
+    , m_rows(rows)
+    , m_thumbnails(thumbnails)
+    , m_setup(std::move(setup))
+    , m_listed(rows.keys())
+{}
+
+// The workers end before the members they post to go.
+IntakeJob::~IntakeJob()
+{
+    delete m_workers;
+    m_walk.waitForFinished();
+    m_shell_read.waitForFinished();
+    m_log.waitForFinished();
+}
+
+QStringList IntakeJob::take_new_files(const QStringList &paths, const QSet<QString> &listed)
+{
+    QStringList taken;
+    QSet<QString> batch;
+    for (const QString &path : paths) {
+        // Each path is resolved once; its key is the resolved path itself
+        // (lower-cased where the file system ignores case).
+        const QString resolved = resolved_absolute_path(path);
+        const QString key = RowList::path_key(resolved);
+        if (listed.contains(key) || batch.contains(key))
+            continue;
+        if (!is_supported_extension(path_extension(resolved)) || is_special_file(resolved))
+            continue;
+        batch.insert(key);
+        taken << resolved;
+    }
+    return taken;
+}
+
+void IntakeJob::start()
+{
+    connect(&m_walk, &QFutureWatcher<QStringList>::finished, this,
+            [this] { begin_reading(m_walk.result()); });
+    m_walk.setFuture(QtConcurrent::run(
+        [paths = m_setup.paths, folder = m_setup.folder, listed = m_listed] {
+            return take_new_files(folder.isEmpty() ? paths : collect_supported_files(folder),
+                                  listed);
+        }));
+}
+
+void IntakeJob::cancel()
+{
+    m_cancelled = true;
+    if (m_workers)
+        m_workers->stop();
+}
+
+void IntakeJob::begin_reading(const QStringList &paths)
+{
+    m_paths = paths;
+    if (m_paths.isEmpty() || m_cancelled) {
+        finish();
+        return;
+    }
+    m_results.resize(std::size_t(m_paths.size()));
+    emit started(total());
+
+    // One PowerShell run reads the shell's details of the whole batch (on
+    // Windows only); rows wait for it, since their picks may take from it.
+    connect(&m_shell_read, &QFutureWatcher<ShellMap>::finished, this, [this] {
+        m_shell = m_shell_read.result();
+        m_shell_ready = true;
+        flush();
+    });
+    m_shell_read.setFuture(QtConcurrent::run([paths = m_paths] {
+        ShellMap shell = ShellReader::_read_windows_shell_metadata(paths);
+        if (shell.empty())
+            shell = ShellReader::_retry_read_windows_metadata_individually(paths);
+        return shell;
+    }));
+
+    m_workers = new SessionWorkers;
+    connect(m_workers, &SessionWorkers::located, this,
+            [this](bool, const QString &exiftool) {
+                emit exiftool_located(exiftool.isEmpty() ? std::nullopt
+                                                         : std::optional<QString>(exiftool));
+            });
+    connect(m_workers, &SessionWorkers::finished, this, &IntakeJob::reading_ended);
+    m_workers->start(
+        m_setup.cached_exiftool, total(), m_setup.sessions, m_setup.limits, [] { return true; },
+        true, [this](int index, const WorkerContext &context) { read_file(index, context); });
+}
+
+// On a worker thread: everything it touches of the job is fixed while the
+// workers run (the paths, the limits) or atomic (the time-outs).
+void IntakeJob::read_file(int index, const WorkerContext &context)
+{
+    const QString &path = m_paths.at(index);
+    FileResult result;
+    // A stamp taken before the reading tells Save whether the file is still
+    // as read: any change after it, during the reading too, moves it.
+    result.stamp = file_stamp(path);
+    if (context.exiftool && m_timeouts < ReadContext::MAX_TIMEOUTS) {
+        ReadContext reading;
+        reading.session = context.session;
+        reading.timeout_ms = context.limits->read_ms;
+        const int timeouts_before = m_timeouts;
+        reading.timeouts = timeouts_before;
+        reading.first_run_read = [&result](const QString &, const ExifRecord &record) {
+            result.first_run = record;
+            result.has_first_run = true;
+        };
+        try {
+            result.record = ExifToolReader::_read_single_metadata(*context.exiftool, path, &reading);
+        } catch (const PassFailure &failure) {
+            result.failure = failure.reason();
+        }
+        m_timeouts += reading.timeouts - timeouts_before;
+    }
+    result.ready = true;
+    QMetaObject::invokeMethod(
+        this, [this, index, result = std::move(result)]() mutable {
+            take_result(index, std::move(result));
+        },
+        Qt::QueuedConnection);
+}
+
+void IntakeJob::take_result(int index, FileResult result)
+{
+    if (!result.failure.isEmpty() && m_failure.isEmpty())
+        m_failure = result.failure;
+    m_results[std::size_t(index)] = std::move(result);
+    flush();
+}
+
+void IntakeJob::flush()
+{
+    if (!m_shell_ready)
+        return;
+    std::vector<RowData> rows;
+    const int first = m_next;
+    while (m_next < total() && m_results[std::size_t(m_next)].ready) {
+        FileResult &result = m_results[std::size_t(m_next)];
+        rows.push_back(make_row(m_next, result));
+        if (rows.back().facts.unread)
+            m_unread << rows.back().path;
+        else
+            ++m_total_read;
+        // What the row holds now is all that is needed of the reading.
+        result = FileResult();
+        result.ready = true;
+        ++m_next;
+    }
+    if (rows.empty()) {
+        if (m_reading_ended)
+            finish();
+        return;
+    }
+    const int base = m_rows.size();
+    m_rows.append(std::move(rows));
+    for (int i = first; i < m_next; ++i)
+        m_thumbnails.request(base + i - first, m_paths.at(i));
+    emit progress(m_next, total());
+    if (m_reading_ended)
+        finish();
+}
+
+RowData IntakeJob::make_row(int index, const FileResult &result) const
+{
+    static const ShellRecord no_shell;
+    RowData row;
+    row.path = m_paths.at(index);
+    row.checked = m_setup.checked;
+    row.thumbnail_pending = true;
+    const bool found = result.record.is_object() && !result.record.members().empty();
+    const ShellRecord *found_shell = m_shell.find(row.path);
+    const ShellRecord &shell_record = found_shell ? *found_shell : no_shell;
+    const ExifRecord record =
+        found ? ExifValues::decoded_record(ExifValues::without_extra_iptc(result.record))
+              : JsonValue::object();
+    ReadFacts &facts = row.facts;
+    facts.unread = !found;
+    facts.legacy_iptc = found && ExifValues::has_legacy_iptc(result.record);
+    facts.title_tags = FieldExtraction::title_sources(record, shell_record);
+    facts.description_tags = FieldExtraction::description_sources(record, shell_record);
+    facts.title = FieldExtraction::pick_title(record, shell_record);
+    facts.description = FieldExtraction::pick_description(record, shell_record);
+    if (found && result.has_first_run) {
+        facts.held_known = true;
+        facts.held = UnchangedCheck::held_fields(result.first_run, facts);
+        facts.stamp = result.stamp;
+    }
+    row.title = facts.title;
+    row.description = facts.description;
+    row.tags = FieldExtraction::pick_tags(record, shell_record).join(QStringLiteral(", "));
+    return row;
+}
+
+void IntakeJob::reading_ended()
+{
+    m_reading_ended = true;
+    flush();
+}
+
+void IntakeJob::finish()
+{
+    if (m_finished || m_log.isRunning())
+        return;
+    // Files never read (the job was stopped) are not listed: the rows read
+    // so far are the ones that stay.
+    const bool nothing = total() > 0 && m_next > 0 && nothing_read();
+    if (nothing && !exiftool_hung() && !m_cancelled && m_debug_log.isEmpty()) {
+        // The log's own ExifTool runs are as slow as any: off this thread too.
+        connect(&m_log, &QFutureWatcher<QString>::finished, this, [this] {
+            m_debug_log = m_log.result();
+            m_finished = true;
+            emit finished();
+        });
+        m_log.setFuture(QtConcurrent::run(
+            [paths = m_paths.mid(0, m_next), exiftool = m_setup.cached_exiftool] {
+                return MetadataDebugLog::write(paths, exiftool);
+            }));
+        return;
+    }
+    m_finished = true;
+    emit finished();
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "metadata/exiftooltimelimits.h"
+#include "metadata/filestamp.h"
+#include "metadata/readfacts.h"
+#include "metadata/shellrecord.h"
+
+#include <QFutureWatcher>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+
+#include <atomic>
+#include <optional>
+#include <vector>
+
+class RowList;
+struct WorkerContext;
+class SessionWorkers;
+class ThumbnailLoader;
+struct RowData;
+
+/// What the window hands an intake: the files chosen, or the folder whose tree
+/// is searched, and how to read them.
+struct IntakeSetup {
+    QStringList paths;
+    QString folder; ///< when set, its tree is walked instead of `paths`
+    /// Rows come in checked while the select-all header is checked.
+    bool checked = false;
+    std::optional<QString> cached_exiftool;
+    int sessions = 1;
+    ExifToolTimeLimits limits;
+};
+
+/// Adding files to the list (Add File, Add Directory) as a job: the folder walk
+/// and the filtering, the reading through several ExifTool sessions at once
+/// and the Windows shell reader, all off the interface thread. Rows are
+/// appended to the list in listing order as soon as their file, and every
+/// file before it, is read; their thumbnails follow through the loader.
+class IntakeJob final : public QObject
+{
+    Q_OBJECT
+
+public:
+    IntakeJob(RowList &rows, ThumbnailLoader &thumbnails, IntakeSetup setup,
+              QObject *parent = nullptr);
+    ~IntakeJob() override;
+
+    /// Filters the paths (or walks the folder) and reads the new files. Ends
+    /// with finished(), also when no file was new.
+    void start();
+    /// No further file is read; the rows read so far are listed.
+    void cancel();
+
+    /// The files taken: supported, existing images not listed yet, each once,
+    /// absolute with links followed. `listed` holds the keys of listed rows.
+    static QStringList take_new_files(const QStringList &paths, const QSet<QString> &listed);
+
+    int total() const { return int(m_paths.size()); }
+    int done() const { return m_next; }
+    bool cancelled() const { return m_cancelled; }
+    /// Neither ExifTool nor the shell gave anything for any file read.
+    bool nothing_read() const { return m_total_read == 0 && m_shell.empty(); }
+    /// The reading stopped early because ExifTool kept running past its time limit.
+    bool exiftool_hung() const { return m_timeouts >= ReadContext::MAX_TIMEOUTS; }
+    /// Rows added whose file could not be read, in list order.
+    const QStringList &unread() const { return m_unread; }
+    /// Why ExifTool could not be started, when it could not.
+    const QString &failure() const { return m_failure; }
+    /// The debug log written because nothing at all was read; empty otherwise.
+    const QString &debug_log() const { return m_debug_log; }
+
+signals:
+    /// The new files are known; `total` of them will be read.
+    void started(int total);
+    void progress(int done, int total);
+    /// ExifTool was looked for; the path found, or none.
+    void exiftool_located(const std::optional<QString> &exiftool);
+    void finished();
+
+private:
+    struct FileResult {
+        bool ready = false;
+        ExifRecord record;
+        ExifRecord first_run;
+        bool has_first_run = false;
+        FileStamp stamp;
+        QString failure; ///< ExifTool could not be started
+    };
+
+    void begin_reading(const QStringList &paths);
+    void read_file(int index, const WorkerContext &context);
+    void take_result(int index, FileResult result);
+    void flush();
+    RowData make_row(int index, const FileResult &result) const;
+    void reading_ended();
+    void finish();
+
+    RowList &m_rows;
+    ThumbnailLoader &m_thumbnails;
+    IntakeSetup m_setup;
+    QSet<QString> m_listed;
+    QStringList m_paths;
+    std::vector<FileResult> m_results;
+    ShellMap m_shell;
+    bool m_shell_ready = false;
+    bool m_reading_ended = false;
+    bool m_cancelled = false;
+    bool m_finished = false;
+    int m_next = 0;
+    int m_total_read = 0;
+    std::atomic_int m_timeouts{0};
+    QString m_failure;
+    QStringList m_unread;
+    QString m_debug_log;
+    SessionWorkers *m_workers = nullptr;
+    QFutureWatcher<QStringList> m_walk;
+    QFutureWatcher<ShellMap> m_shell_read;
+    QFutureWatcher<QString> m_log;
+};

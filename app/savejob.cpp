@@ -1,0 +1,252 @@
+#include "app/savejob.h"
+
+#include "metadata/exiftoollocator.h"
+#include "metadata/exiftoolsession.h"
+#include "metadata/passfailure.h"
+#include "metadata/paths.h"
+#include "metadata/rowwriter.h"
+#include "metadata/saveargs.h"
+#include "metadata/sessionworkers.h"
+#include "metadata/unchangedcheck.h"
+#include "widgets/rowlist.h"
+
+#include <algorithm>
+
+namespace {
+
+struct Values {
+    QString title;
+    QString description;
+    QString tags;
+};
+
+Values values_of(const RowData &row)
+{
+    return {SaveArguments::written_value(row.title, row.facts.title),
+            SaveArguments::written_value(row.description, row.facts.description), row.tags};
+}
+
+bool may_write(const RowData &row)
+{
+    return !row.facts.unread && is_regular_file(row.path);
+}
+
+// The file was left holding these lines by an earlier Save, and nothing has
+// changed it since.
+bool holds_saved(const RowData &row, const QStringList &lines)
+{
+    if (row.facts.saved_lines.isEmpty() || row.facts.saved_lines != lines)
+        return false;
+    const FileStamp now = file_stamp(row.path);
+    return now.exists && now == row.facts.saved_stamp;
+}
+
+} // namespace
+
+SaveJob::SaveJob(RowList &rows, SaveSetup setup, QObject *parent)
+    : QObject(parent)
+    , m_rows(rows)
+    , m_setup(std::move(setup))
+    , m_rows_saved(rows.rows())
+{}
+
+SaveJob::~SaveJob()
+{
+    delete m_workers;
+}
+
+QStringList SaveJob::lines_of(const RowData &row, bool windows_fields)
+{
+    const Values values = values_of(row);
+    return SaveArguments::argument_lines(values.title, values.description, values.tags, row.path,
+                                         row.facts, windows_fields);
+}
+
+bool SaveJob::needs_exiftool() const
+{
+    return std::any_of(m_rows_saved.begin(), m_rows_saved.end(), [](const RowData &row) {
+        if (!may_write(row) || holds_saved(row, lines_of(row)))
+            return false;
+        const Values values = values_of(row);
+        return !UnchangedCheck::holds_as_read(values.title, values.description, values.tags,
+                                              row.facts, row.path)
+                    .value_or(false);
+    });
+}
+
+void SaveJob::start()
+{
+    m_outcomes.resize(m_rows_saved.size());
+    m_rows.set_read_only(true);
+    m_workers = new SessionWorkers;
+    connect(m_workers, &SessionWorkers::located, this, [this](bool searched, const QString &path) {
+        if (!searched)
+            return;
+        m_exiftool = path;
+        m_exiftool_missing = path.isEmpty();
+        emit exiftool_located(path.isEmpty() ? std::nullopt : std::optional<QString>(path));
+    });
+    connect(m_workers, &SessionWorkers::finished, this, &SaveJob::workers_finished);
+    // When every file holds what it would be given, as after a Save with no
+    // edits since, nothing runs ExifTool, so it is not looked for either.
+    m_workers->start(
+        m_setup.cached_exiftool, total(), m_setup.sessions, m_setup.limits,
+        [this] { return needs_exiftool(); }, false,
+        [this](int index, const WorkerContext &context) {
+            Outcome outcome = save_row(m_rows_saved[std::size_t(index)], context);
+            QMetaObject::invokeMethod(
+                this, [this, index, outcome = std::move(outcome)]() mutable {
+                    take_outcome(index, std::move(outcome));
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void SaveJob::cancel()
+{
+    m_cancelled = true;
+    if (m_workers)
+        m_workers->stop();
+}
+
+int SaveJob::not_reached() const
+{
+    return int(std::count_if(m_outcomes.begin(), m_outcomes.end(),
+                             [](const Outcome &o) { return !o.reached; }));
+}
+
+QStringList SaveJob::errors() const
+{
+    QStringList entries;
+    for (const Outcome &outcome : m_outcomes) {
+        if (!outcome.error.isEmpty())
+            entries << outcome.error;
+    }
+    return entries;
+}
+
+QStringList SaveJob::warnings() const
+{
+    QStringList entries;
+    for (const Outcome &outcome : m_outcomes) {
+        if (!outcome.warning.isEmpty())
+            entries << outcome.warning;
+    }
+    return entries;
+}
+
+// On a worker thread: it reads only its own row of the snapshot.
+SaveJob::Outcome SaveJob::save_row(const RowData &row, const WorkerContext &context) const
+{
+    Outcome outcome;
+    outcome.reached = true;
+    const QString exiftool = context.exiftool.value_or(QString());
+    const auto entry = [&row, &exiftool](const QString &message) {
+        return row.path + QStringLiteral("\nExifTool: ") + exiftool + QLatin1Char('\n') + message;
+    };
+    if (row.facts.unread) {
+        outcome.error = entry(UNREAD_REASON);
+        return outcome;
+    }
+    if (!is_regular_file(row.path)) {
+        // ExifTool given a folder writes every image inside it.
+        outcome.error = entry(QStringLiteral("It is no longer a file (it was moved, deleted or "
+                                             "replaced), so nothing was written."));
+        return outcome;
+    }
+    const QStringList lines = lines_of(row);
+    if (holds_saved(row, lines)) {
+        outcome.written = true;
+        return outcome;
+    }
+    if (!context.exiftool) {
+        outcome.error = entry(QStringLiteral("ExifTool is required for saving metadata."));
+        return outcome;
+    }
+    const Values values = values_of(row);
+    try {
+        // What the reading found tells, while the file is as it was read;
+        // else a read of the written fields does.
+        const std::optional<bool> as_read = UnchangedCheck::holds_as_read(
+            values.title, values.description, values.tags, row.facts, row.path);
+        const bool held =
+            as_read ? *as_read
+                    : context.session &&
+                          UnchangedCheck::file_holds(*context.session, values.title,
+                                                     values.description, values.tags, row.facts,
+                                                     row.path);
+        if (held) {
+            // The file holds all of it already: it counts as saved and is
+            // left as it is, bytes, modification time and all.
+            outcome.written = true;
+            outcome.held_lines = lines;
+            outcome.stamp = file_stamp(row.path);
+            return outcome;
+        }
+        const auto write = [&](bool windows_fields) {
+            const QStringList written = windows_fields ? lines : lines_of(row, false);
+            if (context.session)
+                return write_row(*context.session, written, row.path, context.limits->write_ms);
+            return write_row(exiftool, ExifToolLocator::working_directory(exiftool),
+                             ExifToolLocator::_filename_charset_args(), written, row.path,
+                             context.limits->write_ms);
+        };
+        WriteOutcome written = write(true);
+        const bool full_lines = !written.exif_too_large;
+        QString warning = written.message;
+        if (written.exif_too_large) {
+            // The Windows fields would push the EXIF block past what one JPEG
+            // segment holds; rather that than a file other programs cannot read.
+            written = write(false);
+            warning = QStringLiteral(
+                "Saved without the Windows title, subject and keywords fields, which were "
+                "cleared: with them the EXIF block would have grown past 64 KB, which other "
+                "programs cannot read.");
+            if (!written.message.isEmpty())
+                warning += QLatin1Char('\n') + written.message;
+        }
+        if (!written.written)
+            outcome.error = entry(written.message);
+        else if (!warning.isEmpty())
+            outcome.warning = entry(warning);
+        outcome.written = written.written;
+        // Only what the full lines wrote may be taken as held: after a write
+        // without the Windows fields, the next Save tries them again.
+        if (written.written && full_lines) {
+            outcome.held_lines = lines;
+            outcome.stamp = file_stamp(row.path);
+        }
+    } catch (const PassFailure &failure) {
+        outcome.reached = false;
+        outcome.failure = failure.reason();
+    }
+    return outcome;
+}
+
+void SaveJob::take_outcome(int index, Outcome outcome)
+{
+    if (!outcome.failure.isEmpty()) {
+        // ExifTool cannot be started at all: no other row would fare better.
+        if (m_failure.isEmpty())
+            m_failure = outcome.failure;
+        m_workers->stop();
+    }
+    if (outcome.written)
+        ++m_written;
+    if (!outcome.held_lines.isEmpty()) {
+        ReadFacts facts = m_rows_saved[std::size_t(index)].facts;
+        facts.saved_lines = outcome.held_lines;
+        facts.saved_stamp = outcome.stamp;
+        if (index < m_rows.size())
+            m_rows.set_facts(index, facts);
+    }
+    m_outcomes[std::size_t(index)] = std::move(outcome);
+    ++m_done;
+    emit progress(m_done, total());
+}
+
+void SaveJob::workers_finished()
+{
+    m_rows.set_read_only(false);
+    emit finished();
+}

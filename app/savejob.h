@@ -1,0 +1,96 @@
+#pragma once
+
+#include "metadata/exiftooltimelimits.h"
+#include "widgets/rowdata.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+class RowList;
+class SessionWorkers;
+struct WorkerContext;
+
+/// How the window has a Save done.
+struct SaveSetup {
+    std::optional<QString> cached_exiftool;
+    int sessions = 1;
+    ExifToolTimeLimits limits;
+};
+
+/// One Save over the whole list as a job: every row that may be written is
+/// written through several ExifTool sessions at once (one process per write
+/// when no session starts), each file by exactly one of them; files that
+/// already hold what they would be given are left alone, and files this
+/// program wrote before and that have not changed since need no ExifTool at
+/// all. The list is read-only while the job runs, so no edit can be made that
+/// the save does not write; each row's new facts go back into the list as
+/// its file is done.
+class SaveJob final : public QObject
+{
+    Q_OBJECT
+
+public:
+    SaveJob(RowList &rows, SaveSetup setup, QObject *parent = nullptr);
+    ~SaveJob() override;
+
+    void start();
+    /// No further row is written; the ones in progress finish.
+    void cancel();
+
+    int total() const { return int(m_rows_saved.size()); }
+    int done() const { return m_done; }
+    bool cancelled() const { return m_cancelled; }
+    /// ExifTool was needed and none was found: nothing was written.
+    bool exiftool_missing() const { return m_exiftool_missing; }
+    /// Why the pass stopped as a whole (ExifTool could not be started); empty otherwise.
+    const QString &failure() const { return m_failure; }
+    /// Rows saved, those left alone because they held it all included.
+    int written() const { return m_written; }
+    /// Rows not written because the job was stopped first.
+    int not_reached() const;
+    /// One entry per row not saved, and per row saved with warnings, in list order.
+    QStringList errors() const;
+    QStringList warnings() const;
+
+    /// The lines that write the row's values, with or without the Windows fields.
+    static QStringList lines_of(const RowData &row, bool windows_fields = true);
+
+signals:
+    void progress(int done, int total);
+    void exiftool_located(const std::optional<QString> &exiftool);
+    void finished();
+
+private:
+    struct Outcome {
+        bool reached = false;
+        bool written = false;
+        QString error;
+        QString warning;
+        /// The lines the file now holds, when known, with its stamp after.
+        QStringList held_lines;
+        FileStamp stamp;
+        QString failure;
+    };
+
+    bool needs_exiftool() const;
+    Outcome save_row(const RowData &row, const WorkerContext &context) const;
+    void take_outcome(int index, Outcome outcome);
+    void workers_finished();
+
+    RowList &m_rows;
+    SaveSetup m_setup;
+    /// The rows as they were when Save was pressed; the list is read-only
+    /// meanwhile, so they are what the rows show.
+    std::vector<RowData> m_rows_saved;
+    std::vector<Outcome> m_outcomes;
+    QString m_exiftool;
+    SessionWorkers *m_workers = nullptr;
+    int m_done = 0;
+    int m_written = 0;
+    bool m_cancelled = false;
+    bool m_exiftool_missing = false;
+    QString m_failure;
+};

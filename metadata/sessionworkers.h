@@ -1,0 +1,84 @@
+#pragma once
+
+#include "metadata/exiftooltimelimits.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+class ExifToolSession;
+class QThread;
+
+/// What one worker gives the work it runs: the ExifTool found for the pass
+/// (none: nothing can be read or written through it) and the worker's own
+/// session (none: each run starts a process of its own).
+struct WorkerContext {
+    std::optional<QString> exiftool;
+    ExifToolSession *session = nullptr;
+    const ExifToolTimeLimits *limits = nullptr;
+};
+
+/// Runs one piece of work per item of a pass on several threads at once, each
+/// with an ExifTool session of its own, so that a pass uses every core: ExifTool's
+/// reads and writes are CPU-bound. One worker first finds ExifTool; the probes
+/// ask the session that then serves that worker. Items are taken in list order,
+/// each by exactly one worker, so no two sessions ever work on the same item.
+/// Nothing here runs on the thread that owns the object: it only learns of the
+/// end through finished().
+class SessionWorkers final : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Work = std::function<void(int index, const WorkerContext &context)>;
+
+    /// Sessions a pass runs by default: one per core, at most eight.
+    static int default_sessions();
+
+    explicit SessionWorkers(QObject *parent = nullptr);
+    /// Stops taking items and waits for the workers; a window closes only
+    /// after its passes ended, so this wait is for the unusual case.
+    ~SessionWorkers() override;
+
+    /// Starts the workers over `count` items. `need_exiftool`, run on the
+    /// first worker before anything else, tells whether ExifTool is looked
+    /// for at all (false: the work runs without one). When it is looked for
+    /// and none is found, `run_without_exiftool` decides whether the items
+    /// are still handed out (reading marks them unread) or not (saving stops).
+    void start(const std::optional<QString> &cached_exiftool, int count, int sessions,
+               const ExifToolTimeLimits &limits, std::function<bool()> need_exiftool,
+               bool run_without_exiftool, Work work);
+
+    /// No item is taken after this; the ones in progress finish.
+    void stop() { m_stop = true; }
+    bool stopping() const { return m_stop; }
+    bool running() const { return m_running; }
+
+signals:
+    /// Once, before any item, with the ExifTool found (whether it was looked
+    /// for at all: `searched`).
+    void located(bool searched, const QString &exiftool);
+    /// Every worker has ended and every session is closed.
+    void finished();
+
+private:
+    void run_worker(std::unique_ptr<ExifToolSession> session);
+    void worker_done();
+
+    Work m_work;
+    ExifToolTimeLimits m_limits;
+    std::optional<QString> m_exiftool;
+    int m_count = 0;
+    std::atomic_int m_next{0};
+    std::atomic_bool m_stop{false};
+    bool m_running = false;
+    int m_workers_left = 0;
+    std::mutex m_threads_mutex;
+    std::vector<QThread *> m_threads;
+};
