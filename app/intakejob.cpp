@@ -224,7 +224,10 @@ void IntakeJob::finish()
     // Files never read (the job was stopped) are not listed: the rows read
     // so far are the ones that stay.
     const bool nothing = total() > 0 && m_next > 0 && nothing_read();
-    if (nothing && !exiftool_hung() && !m_cancelled && m_debug_log.isEmpty()) {
+    // An ExifTool that hangs or cannot be started is told as such; the log's
+    // own runs would only meet the same fault.
+    if (nothing && !exiftool_hung() && m_failure.isEmpty() && !m_cancelled &&
+        m_debug_log.isEmpty()) {
         // The log's own ExifTool runs are as slow as any: off this thread too.
         connect(&m_log, &QFutureWatcher<QString>::finished, this, [this] {
             m_debug_log = m_log.result();

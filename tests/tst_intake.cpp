@@ -1,6 +1,6 @@
 // Taking files into the list with the real ExifTool: the folder walk, the
 // filters, the rows, thumbnails, the warning when nothing can be read, and
-// commands started while a pass runs.
+// the commands turned off while an intake runs.
 #include "app/folderwalk.h"
 #include "app/tessarinwindow.h"
 #include "metadata/paths.h"
@@ -13,6 +13,7 @@
 #include "widgets/rowwidgets.h"
 #include "widgets/settingsdialog.h"
 #include "widgets/thumbnail.h"
+#include "widgets/thumbnailloader.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -20,6 +21,8 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -46,6 +49,41 @@ struct RunnerRestorer {
     ~RunnerRestorer() { set_process_runner({}); }
 };
 
+// Rows are listed before their pictures are decoded: waits until every
+// thumbnail asked for has arrived.
+void wait_for_thumbnails(TessarinWindow &window)
+{
+    wait_until([&window] { return window.thumbnails().pending() == 0; });
+}
+
+// Whether each control that gives the command can be used.
+QList<bool> command_controls_enabled(const TessarinWindow &window, const QString &command)
+{
+    if (command == QLatin1String("add"))
+        return {window.add_file_btn->isEnabled(), window.add_dir_btn->isEnabled()};
+    if (command == QLatin1String("clear"))
+        return {window.clear_list_btn->isEnabled()};
+    if (command == QLatin1String("save"))
+        return {window.save_btn->isEnabled(), window.save_shortcut->isEnabled()};
+    if (command == QLatin1String("multi"))
+        return {window.multi_edit_btn->isEnabled()};
+    return {window.settings_btn->isEnabled()};
+}
+
+void give_command(TessarinWindow &window, const QString &command, const QString &extra)
+{
+    if (command == QLatin1String("add"))
+        window.add_files({extra});
+    else if (command == QLatin1String("clear"))
+        window.clear_list();
+    else if (command == QLatin1String("save"))
+        window.save_all();
+    else if (command == QLatin1String("multi"))
+        window.open_multi_edit();
+    else
+        window.open_settings();
+}
+
 } // namespace
 
 class TestIntake final : public QObject
@@ -65,11 +103,11 @@ private slots:
     void thumbnailSizes();
     void thumbnailFollowsOrientation();
     void thumbnailsFollowTheirRows();
-    void readerThatCannotStartEndsPass();
+    void readerThatCannotStartMarksRowsNotRead();
     void longTitleIsCutToLimit();
     void settingsWriteFailureStillAddsFiles();
-    void commandDuringIntakeIsRefused_data();
-    void commandDuringIntakeIsRefused();
+    void commandDuringIntakeChangesNothing_data();
+    void commandDuringIntakeChangesNothing();
     void closeDuringIntakeStopsAndCloses();
 };
 
@@ -233,7 +271,8 @@ void TestIntake::alreadyListedAddsNothing()
     window.show();
     add_files_and_wait(window, {jpg});
     add_files_and_wait(window, {link});
-    add_files_and_wait(window, {QDir::current().relativeFilePath(jpg)}); // relative to the working folder
+    add_files_and_wait(window,
+                       {QDir::current().relativeFilePath(jpg)}); // relative to the working folder
     QCOMPARE(window.rows().size(), std::size_t(1));
     QCOMPARE(counter.count, 0);
 }
@@ -255,7 +294,8 @@ void TestIntake::filtersByResolvedExtension()
                         root.filePath(QStringLiteral("data.dat"))));
 
     TessarinWindow window;
-    add_files_and_wait(window, 
+    add_files_and_wait(
+        window,
         {root.filePath(QStringLiteral("UPPER.JPG")), root.filePath(QStringLiteral("x.jpe")),
          root.filePath(QStringLiteral("x.gif")), root.filePath(QStringLiteral(".jpg")),
          root.filePath(QStringLiteral("gif.jpg")), root.filePath(QStringLiteral("data.dat"))});
@@ -290,7 +330,8 @@ void TestIntake::nothingReadShowsWarningAndLog()
                                   "file metadata format.\n\nDebug log: ") +
                        QDir::toNativeSeparators(log));
     QVERIFY(QFile::exists(log));
-    QCOMPARE(rows_while_warning, 0);
+    // Rows are listed as they are read; the warning comes at the end.
+    QCOMPARE(rows_while_warning, 1);
     QCOMPARE(window.rows().size(), std::size_t(1));
     QVERIFY(row_title(window.rows()[0]).isEmpty());
     QVERIFY(window.table->show_row(0).tags->toPlainText().isEmpty());
@@ -315,6 +356,7 @@ void TestIntake::missingFileGetsEmptyRow()
         qobject_cast<QDialog *>(widget)->accept();
     });
     add_files_and_wait(window, {gone, good, text});
+    wait_for_thumbnails(window);
     const auto &rows = window.rows();
     QCOMPARE(rows.size(), std::size_t(3));
     QCOMPARE(thumbnail_of(window, 0)->text(), QStringLiteral("No preview"));
@@ -370,8 +412,8 @@ void TestIntake::thumbnailFollowsOrientation()
 
 void TestIntake::thumbnailsFollowTheirRows()
 {
-    // The pass decodes thumbnails ahead of the rows; each row still shows the
-    // picture of its own file.
+    // Thumbnails are decoded on their own threads and arrive after their
+    // rows; each row still shows the picture of its own file.
     TempAppDir app_dir;
     app_dir.link_system_exiftool();
     QTemporaryDir photos;
@@ -387,6 +429,7 @@ void TestIntake::thumbnailsFollowTheirRows()
     TessarinWindow window;
     window.show();
     add_files_and_wait(window, paths);
+    wait_for_thumbnails(window);
     QCOMPARE(window.rows().size(), std::size_t(paths.size()));
     for (int row = 0; row < paths.size(); ++row) {
         const QImage expected = load_thumbnail(paths.at(row));
@@ -401,10 +444,10 @@ void TestIntake::thumbnailsFollowTheirRows()
     }
 }
 
-void TestIntake::readerThatCannotStartEndsPass()
+void TestIntake::readerThatCannotStartMarksRowsNotRead()
 {
-    // ExifTool answers the probes but cannot be started to read: the pass ends
-    // before any row, while thumbnails of the batch are still being decoded.
+    // ExifTool answers the probes but cannot be started to read: the files are
+    // listed as "Not read", and one box says why first.
     TempAppDir app_dir;
     app_dir.link_system_exiftool();
     RunnerRestorer restorer;
@@ -425,25 +468,32 @@ void TestIntake::readerThatCannotStartEndsPass()
     }
     TessarinWindow window;
     window.show();
-    QString title;
-    QString text;
-    when_modal(window, [&](QWidget *box) {
-        title = box->windowTitle();
-        text = qobject_cast<QMessageBox *>(box)->text();
-        qobject_cast<QDialog *>(box)->accept();
-    });
+    QStringList messages;
+    collect_messages(messages, &window);
     add_files_and_wait(window, paths);
+    // The start-up search asks the same runner: it must be done with it.
+    wait_for_exiftool_check(window);
     set_process_runner({});
-    QCOMPARE(title, QStringLiteral("Files not added"));
-    QVERIFY(
-        text.startsWith(QStringLiteral("Adding the files stopped before any of them was listed.")));
-    QCOMPARE(window.table->rowCount(), 0);
-    QVERIFY(window.rows().empty());
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().startsWith(
+                 QStringLiteral("Some files not read|ExifTool could not be started (")),
+             qPrintable(messages.first()));
+    QCOMPARE(window.table->rowCount(), 30);
+    QCOMPARE(window.rows().size(), std::size_t(30));
+    for (int i = 0; i < paths.size(); ++i) {
+        QCOMPARE(window.rows()[std::size_t(i)].path, resolved_absolute_path(paths.at(i)));
+        QVERIFY(window.rows()[std::size_t(i)].facts.unread);
+    }
+    QVERIFY(window.table->show_row(0).title->isReadOnly());
     QVERIFY(!window.pass_running());
     QVERIFY(!window.loading_percent->isVisible());
-    // The next batch goes through as usual.
+    // Cleared and added again, the files go through as usual, while pictures
+    // of the first batch may still be decoding.
+    window.clear_list();
     add_files_and_wait(window, paths.mid(0, 2));
+    wait_for_thumbnails(window);
     QCOMPARE(window.rows().size(), std::size_t(2));
+    QVERIFY(!window.rows()[1].facts.unread);
     QVERIFY(!thumbnail_of(window, 1)->pixmap().isNull());
 }
 
@@ -508,7 +558,7 @@ void TestIntake::settingsWriteFailureStillAddsFiles()
     QCOMPARE(warnings.size(), 1);
 }
 
-void TestIntake::commandDuringIntakeIsRefused_data()
+void TestIntake::commandDuringIntakeChangesNothing_data()
 {
     QTest::addColumn<QString>("command");
     QTest::newRow("another intake") << "add";
@@ -518,7 +568,7 @@ void TestIntake::commandDuringIntakeIsRefused_data()
     QTest::newRow("Limits") << "limits";
 }
 
-void TestIntake::commandDuringIntakeIsRefused()
+void TestIntake::commandDuringIntakeChangesNothing()
 {
     QFETCH(QString, command);
     TempAppDir app_dir;
@@ -536,29 +586,47 @@ void TestIntake::commandDuringIntakeIsRefused()
     window._insert_row(extra + QStringLiteral(".earlier.jpg"), QStringLiteral("kept"), QString(),
                        {});
     window.table->show_row(0).selected->setChecked(true);
-    QString refusal;
-    int rows_at_refusal = -1;
-    // Fires at the first moment the pass lets the event loop run.
-    QTimer::singleShot(0, &window, [&] {
-        when_modal(window, [&](QWidget *box) {
-            refusal = qobject_cast<QMessageBox *>(box)->text();
-            qobject_cast<QDialog *>(box)->accept();
-        });
-        rows_at_refusal = window.table->rowCount();
-        if (command == QLatin1String("add"))
-            add_files_and_wait(window, {extra});
-        else if (command == QLatin1String("clear"))
-            window.clear_list();
-        else if (command == QLatin1String("save"))
-            save_and_wait(window);
-        else if (command == QLatin1String("multi"))
-            window.open_multi_edit();
-        else
-            window.open_settings();
+    // Live before the intake, so that what is off during it is the intake's doing.
+    wait_for_exiftool_check(window);
+    QVERIFY(!command_controls_enabled(window, command).contains(false));
+
+    // Any box or dialog the command opens is noted and closed.
+    QStringList opened;
+    when_modal(
+        window,
+        [&opened](QWidget *widget) {
+            opened << widget->windowTitle();
+            qobject_cast<QDialog *>(widget)->reject();
+        },
+        ModalAnswers::Every);
+    int pass_changes = 0;
+    connect(&window, &TessarinWindow::pass_changed, &window, [&pass_changes] { ++pass_changes; });
+    // Given as the intake lists its first rows, while others may still be read.
+    bool given = false;
+    bool intake_running = false;
+    QList<bool> enabled;
+    int rows_before = -1;
+    int rows_after = -1;
+    connect(&window.row_list(), &RowList::rows_appended, &window, [&] {
+        if (given)
+            return;
+        given = true;
+        intake_running = window.pass() == TessarinWindow::Pass::Intake;
+        enabled = command_controls_enabled(window, command);
+        rows_before = window.row_list().size();
+        give_command(window, command, extra);
+        rows_after = window.row_list().size();
     });
     add_files_and_wait(window, paths);
-    QCOMPARE(refusal, QStringLiteral("Please wait until the files are added."));
-    QCOMPARE(rows_at_refusal, 1);
+
+    QVERIFY(given);
+    QVERIFY(intake_running);
+    QVERIFY(!enabled.isEmpty() && !enabled.contains(true));
+    QVERIFY(rows_before > 1);
+    QCOMPARE(rows_after, rows_before);
+    QCOMPARE(opened, QStringList());
+    // One job started and ended: the command started none of its own.
+    QCOMPARE(pass_changes, 2);
     const auto &rows = window.rows();
     QCOMPARE(rows.size(), std::size_t(4));
     QCOMPARE(window.table->rowCount(), 4);
@@ -567,7 +635,8 @@ void TestIntake::commandDuringIntakeIsRefused()
         QCOMPARE(rows[i].path, resolved_absolute_path(paths.at(int(i) - 1)));
     QVERIFY(!window.loading_percent->isVisible());
     QVERIFY(!window.pass_running());
-    // Once the pass is over, the same command works again.
+    QVERIFY(!command_controls_enabled(window, command).contains(false));
+    // Once the job is over, another intake goes through.
     add_files_and_wait(window, {extra});
     QCOMPARE(rows.size(), std::size_t(5));
 }

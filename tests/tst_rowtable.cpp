@@ -182,8 +182,9 @@ QString held_in_full(const RowList &list, int row)
     };
     return QStringList{
         data.checked ? "checked" : "unchecked",
-        data.thumbnail.isNull() ? QStringLiteral("No preview")
-                                : QString::number(data.thumbnail.cacheKey()),
+        data.thumbnail.isNull()
+            ? (data.thumbnail_pending ? QString() : QStringLiteral("No preview"))
+            : QString::number(data.thumbnail.cacheKey()),
         field(data.title, FieldText::Count::Chars, limits.title, not_read),
         field(data.description, FieldText::Count::Chars, limits.description, not_read),
         field(data.tags, FieldText::Count::Tags, limits.tags,
@@ -419,7 +420,8 @@ void TestRowTable::changesToTheListReachTheRowsShown_data()
 {
     QTest::addColumn<Change>("change");
 
-    // Rows 0, 3, 6... checked, row 2 never read; rows 0 to 5 in view.
+    // Rows 0, 6, 9... checked, row 2 never read, row 3 waiting for its
+    // thumbnail; rows 0 to 5 in view.
     QTest::newRow("a text") << Change(
         [](RowList &l) { l.set_text(1, RowList::Field::Description, "Changed\nhere"); });
     QTest::newRow("a check") << Change([](RowList &l) { l.set_checked(1, true); });
@@ -437,6 +439,13 @@ void TestRowTable::changesToTheListReachTheRowsShown_data()
         picture.fill(Qt::darkCyan);
         l.set_thumbnail(1, picture);
     });
+    QTest::newRow("a thumbnail decoded") << Change([](RowList &l) {
+        QPixmap picture(60, 80);
+        picture.fill(Qt::darkYellow);
+        l.set_thumbnail(3, picture);
+    });
+    QTest::newRow("no thumbnail after all")
+        << Change([](RowList &l) { l.set_thumbnail(3, QPixmap()); });
     QTest::newRow("found unread") << Change([](RowList &l) {
         ReadFacts facts;
         facts.unread = true;
@@ -461,7 +470,11 @@ void TestRowTable::changesToTheListReachTheRowsShown()
     QFETCH(Change, change);
     ListWindow list(2);
     list.append(1, true);
-    list.append(37);
+    RowData waiting;
+    waiting.path = QStringLiteral("/photos/waiting.jpg");
+    waiting.thumbnail_pending = true;
+    list.rows.append(waiting);
+    list.append(36);
     QApplication::processEvents();
     const QString before = screen_of(list);
 

@@ -1,5 +1,6 @@
-// The save pass: what it refuses, what it reports, the argument files it
-// leaves behind (none), and the keys that start it.
+// The save job: what it refuses, what it reports, the argument files it
+// leaves behind (none), the keys that start it, and the commands it turns off
+// while it runs.
 #include "app/tessarinwindow.h"
 #include "metadata/processlauncher.h"
 #include "support/testsupport.h"
@@ -16,16 +17,20 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTest>
-#include <QTimer>
+
+#include <atomic>
 
 namespace {
 // Watches every child process the program starts; optionally refuses the
-// save runs as if ExifTool could not be started.
+// save runs as if ExifTool could not be started. Several sessions write at
+// once, so the counts are kept from several threads.
 struct LaunchWatch {
-    int all = 0;
-    int saves = 0;
+    std::atomic_int all{0};
+    std::atomic_int saves{0};
     bool refuse_saves = false;
     LaunchWatch()
     {
@@ -86,7 +91,7 @@ private slots:
     void cannotStartExifToolStopsAndSays();
     void keysStartExactlyOnePass_data();
     void keysStartExactlyOnePass();
-    void commandDuringSaveIsRefused();
+    void commandsDuringSaveChangeNothing();
     void floodOfErrorTextStaysReadable();
     void crashIsToldWithItsLeftover();
 };
@@ -98,18 +103,23 @@ void TestSavePass::emptyListSavesNothing()
     TessarinWindow window;
     window.show();
     wait_until_active(window);
+    // The key saves once the start-up search has answered; its own launches
+    // are not the Save's.
+    wait_for_exiftool_check(window);
     LaunchWatch watch;
     Message message;
     record_message(window, message);
-    save_and_wait(window);
+    // Said at once: no job starts for an empty list.
+    window.save_all();
     QCOMPARE(message.title, QStringLiteral("Save"));
     QCOMPARE(message.text, QStringLiteral("No files loaded."));
+    QVERIFY(!window.pass_running());
 
     Message by_key;
     record_message(window, by_key);
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(by_key.text, QStringLiteral("No files loaded."));
-    QCOMPARE(watch.all, 0);
+    QCOMPARE(watch.all.load(), 0);
 }
 
 void TestSavePass::withoutExifToolTouchesNothing()
@@ -125,6 +135,8 @@ void TestSavePass::withoutExifToolTouchesNothing()
 
     TessarinWindow window;
     window._insert_row(jpg, QStringLiteral("new title"), QString(), {});
+    // The runner is replaced only once the start-up search no longer uses it.
+    wait_for_exiftool_check(window);
     LaunchWatch watch;
     Message message;
     record_message(window, message);
@@ -220,16 +232,20 @@ void TestSavePass::cannotStartExifToolStopsAndSays()
     TempFolderScope temp;
     QTemporaryDir photos;
     TessarinWindow window;
+    // One writer: the first refused launch stops the job before any other is
+    // tried (several would each be refused before the stop reaches them).
+    window.sessions = 1;
     for (const QString &name : {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}) {
         QVERIFY(write_test_image(photos.filePath(name)));
         window._insert_row(photos.filePath(name), QString(), QString(), {});
     }
+    wait_for_exiftool_check(window);
     LaunchWatch watch;
     watch.refuse_saves = true;
     Message message;
     record_message(window, message);
     save_and_wait(window);
-    QCOMPARE(watch.saves, 1);
+    QCOMPARE(watch.saves.load(), 1);
     QCOMPARE(message.title, QStringLiteral("Save stopped"));
     QVERIFY(
         message.text.startsWith(QStringLiteral("Saving stopped after 0 of 2 files were written.")));
@@ -258,21 +274,30 @@ void TestSavePass::keysStartExactlyOnePass()
     add_files_and_wait(window, {jpg});
     window.show();
     wait_until_active(window);
+    // The keys save once the start-up search has answered.
+    wait_for_exiftool_check(window);
     CounterPlainTextEdit *title = window.table->show_row(0).title;
     title->setFocus();
     QTest::keyClicks(title, QStringLiteral("Typed"));
 
     LaunchWatch watch;
+    int saves_started = 0;
+    connect(&window, &TessarinWindow::pass_changed, &window, [&] {
+        if (window.pass() == TessarinWindow::Pass::Save)
+            ++saves_started;
+    });
     Message message;
     record_message(window, message);
     QTest::keyClick(title, Qt::Key_S, Qt::KeyboardModifiers(modifiers));
+    wait_for_pass(window);
+    QCOMPARE(saves_started, 1);
     QCOMPARE(message.text, QStringLiteral("Metadata saved successfully."));
-    QCOMPARE(watch.saves, 1);
+    QCOMPARE(watch.saves.load(), 1);
     QCOMPARE(title->toPlainText(), QStringLiteral("Typed"));
     QCOMPARE(read_title(jpg), QStringLiteral("Typed"));
 }
 
-void TestSavePass::commandDuringSaveIsRefused()
+void TestSavePass::commandsDuringSaveChangeNothing()
 {
     TempAppDir app_dir;
     app_dir.link_system_exiftool();
@@ -283,31 +308,76 @@ void TestSavePass::commandDuringSaveIsRefused()
         QVERIFY(write_test_image(paths.last()));
     }
     TessarinWindow window;
+    window.show();
+    wait_until_active(window);
     add_files_and_wait(window, paths);
+    wait_for_exiftool_check(window);
     for (int i = 0; i < int(window.rows().size()); ++i)
         window.table->show_row(i).title->setPlainText(QStringLiteral("T"));
-    QStringList refusals;
-    Message report;
-    QTimer::singleShot(0, &window, [&] {
-        for (int n = 0; n < 2; ++n) {
-            when_modal(window, [&](QWidget *box) {
-                refusals << qobject_cast<QMessageBox *>(box)->text();
-                qobject_cast<QDialog *>(box)->accept();
-            });
-            if (n == 0)
-                window.clear_list();
-            else
-                save_and_wait(window);
-        }
-        record_message(window, report); // only the final report is left to answer
+    const auto commands_enabled = [&window] {
+        return QList<bool>{window.clear_list_btn->isEnabled(), window.save_btn->isEnabled(),
+                           window.save_shortcut->isEnabled(), window.add_file_btn->isEnabled()};
+    };
+    // Live before the Save, so that what is off during it is the Save's doing.
+    QCOMPARE(commands_enabled(), QList<bool>({true, true, true, true}));
+
+    struct During {
+        bool save_running = false;
+        QList<bool> enabled;
+        bool list_read_only = false;
+        bool editor_read_only = false;
+        QString editor_text;
+        QString row_title;
+        std::size_t rows_after_clear = 0;
+    } during;
+    const auto act = [&] {
+        during.save_running = window.pass() == TessarinWindow::Pass::Save;
+        during.enabled = commands_enabled();
+        during.list_read_only = window.row_list().read_only();
+        CounterPlainTextEdit *title = window.table->show_row(0).title;
+        during.editor_read_only = title->isReadOnly();
+        title->setFocus();
+        QTest::keyClicks(title, QStringLiteral("x"));
+        during.editor_text = title->toPlainText();
+        during.row_title = window.rows()[0].title;
+        window.clear_list();
+        during.rows_after_clear = window.rows().size();
+        window.save_all();
+    };
+    int saves_started = 0;
+    connect(&window, &TessarinWindow::pass_changed, &window, [&] {
+        if (window.pass() != TessarinWindow::Pass::Save)
+            return;
+        ++saves_started;
+        // The job starts its work once this signal has returned; whatever its
+        // workers post to this thread is queued behind this call.
+        QMetaObject::invokeMethod(&window, act, Qt::QueuedConnection);
     });
+    QStringList messages;
+    collect_messages(messages, &window);
     save_and_wait(window);
-    QCOMPARE(report.text, QStringLiteral("Metadata saved successfully."));
-    QCOMPARE(refusals, QStringList({"Please wait until the files are saved.",
-                                    "Please wait until the files are saved."}));
+
+    QVERIFY(during.save_running);
+    QCOMPARE(during.enabled, QList<bool>({false, false, false, false}));
+    QVERIFY(during.list_read_only);
+    QVERIFY(during.editor_read_only);
+    QCOMPARE(during.editor_text, QStringLiteral("T"));
+    QCOMPARE(during.row_title, QStringLiteral("T"));
+    QCOMPARE(during.rows_after_clear, std::size_t(3));
+    QCOMPARE(saves_started, 1);
+    QCOMPARE(messages, QStringList({"Save|Metadata saved successfully."}));
     QCOMPARE(window.rows().size(), std::size_t(3));
     for (const QString &path : paths)
         QCOMPARE(read_title(path), QStringLiteral("T"));
+
+    // Once the job is over the commands are back, and typing reaches the row.
+    QCOMPARE(commands_enabled(), QList<bool>({true, true, true, true}));
+    QVERIFY(!window.row_list().read_only());
+    CounterPlainTextEdit *title = window.table->show_row(0).title;
+    title->setFocus();
+    QTest::keyClicks(title, QStringLiteral("x"));
+    QVERIFY(title->toPlainText() != QLatin1String("T"));
+    QCOMPARE(window.rows()[0].title, title->toPlainText());
 }
 
 void TestSavePass::floodOfErrorTextStaysReadable()

@@ -1,7 +1,7 @@
-// The intake and save passes through one ExifTool session: the same records
-// and byte-identical files as one process per run, awkward paths, and an
+// The intake and save jobs through ExifTool sessions: the same records and
+// byte-identical files as one process per run, awkward paths, and an
 // ExifTool that hangs.
-#include "app/intakepass.h"
+#include "app/intakejob.h"
 #include "app/tessarinwindow.h"
 #include "metadata/exiftoollocator.h"
 #include "metadata/exiftoolreader.h"
@@ -10,14 +10,19 @@
 #include "metadata/saveargs.h"
 #include "metadata/unchangedcheck.h"
 #include "support/fakesession.h"
+#include "support/gatedexiftool.h"
 #include "support/testsupport.h"
 #include "widgets/counterplaintextedit.h"
+#include "widgets/rowlist.h"
 #include "widgets/rowtable.h"
 #include "widgets/rowwidgets.h"
+#include "widgets/thumbnailloader.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTest>
 
@@ -98,10 +103,12 @@ struct PassOutcome {
 };
 
 // Adds the files, edits every other row, saves, and gives what the window showed.
+// Each pass runs one session, so that the sessions started count the passes.
 PassOutcome add_edit_save(const QStringList &paths)
 {
     PassOutcome outcome;
     TessarinWindow window;
+    window.sessions = 1;
     collect_messages(outcome.messages, &window);
     add_files_and_wait(window, paths);
     for (const RowData &row : window.rows())
@@ -114,27 +121,6 @@ PassOutcome add_edit_save(const QStringList &paths)
     save_and_wait(window);
     return outcome;
 }
-
-// The fake session as the program's ExifTool, each read of which waits
-// until the test lets it go.
-struct GatedExifTool {
-    TempAppDir app_dir;
-    QString gate = app_dir.file(QStringLiteral("tools/exiftool/gate"));
-    QString waiting = app_dir.file(QStringLiteral("tools/exiftool/waiting"));
-    bool ready = false;
-
-    GatedExifTool()
-    {
-        app_dir.write_script(QStringLiteral("tools/exiftool/exiftool.exe"), fake_session_script());
-        ready = ::mkfifo(QFile::encodeName(gate).constData(), 0600) == 0;
-    }
-    bool read_waits() const { return QFile::exists(waiting); }
-    bool let_go() const
-    {
-        QFile pipe(gate);
-        return pipe.open(QIODevice::WriteOnly) && pipe.write("go\n") == 3;
-    }
-};
 
 // The system ExifTool as the program's, behind a wrapper that notes the
 // first argument of every start in "calls.log".
@@ -224,6 +210,7 @@ private slots:
     void awkwardPathsReadAndSave();
     void hungExifToolEndsTheReadingEarly();
     void hungExifToolDuringIntakeIsToldAndEndsThePass();
+    void readingProgressNeverGoesBack_data();
     void readingProgressNeverGoesBack();
     void percentageOnlyGoesForward();
     void secondSaveTouchesNoFile();
@@ -303,6 +290,8 @@ void TestSessionPass::awkwardPathsReadAndSave()
         run_system_exiftool({"-overwrite_original", "-XMP-dc:Title=Before", paths.last()});
     }
     TessarinWindow window;
+    // One session per pass: every path goes through the same session.
+    window.sessions = 1;
     QStringList messages;
     collect_messages(messages, &window);
     add_files_and_wait(window, paths);
@@ -361,8 +350,9 @@ void TestSessionPass::hungExifToolDuringIntakeIsToldAndEndsThePass()
     QStringList messages;
     collect_messages(messages, &window);
     // The fake never answers a read, so the limit only sets how long the
-    // test takes; the pass ends after the same three time-outs at any limit.
-    window.read_time_limit_ms = 200;
+    // test takes; the pass ends after the same three time-outs at any limit,
+    // counted over all its sessions.
+    window.time_limits.read_ms = 200;
     add_files_and_wait(window, paths);
 
     QVERIFY(!window.pass_running());
@@ -378,10 +368,19 @@ void TestSessionPass::hungExifToolDuringIntakeIsToldAndEndsThePass()
     QVERIFY(messages[0].contains(QStringLiteral("more files were not read.")));
 }
 
+void TestSessionPass::readingProgressNeverGoesBack_data()
+{
+    QTest::addColumn<int>("sessions");
+    QTest::newRow("one session") << 1;
+    // Files then end out of order, while rows come in list order.
+    QTest::newRow("three sessions") << 3;
+}
+
 void TestSessionPass::readingProgressNeverGoesBack()
 {
-    // No session starts and every run gives nothing, so the pass reads every
-    // file a second time.
+    QFETCH(int, sessions);
+    // No session starts and every run gives nothing: each file is tried by
+    // every read run, and only a file done is told.
     TempAppDir app_dir;
     const QString fake = app_dir.write_script(
         QStringLiteral("fake"), "#!/bin/sh\n[ \"$1\" = -ver ] && echo 12.57\nexit 0\n");
@@ -391,12 +390,32 @@ void TestSessionPass::readingProgressNeverGoesBack()
         paths << photos.filePath(QLatin1String(name));
         QVERIFY(write_test_image(paths.last()));
     }
-    IntakePass pass(fake, paths);
+    RowList rows;
+    ThumbnailLoader thumbnails(rows);
+    IntakeSetup setup;
+    setup.paths = paths;
+    setup.cached_exiftool = fake;
+    setup.sessions = sessions;
+    IntakeJob job(rows, thumbnails, setup);
     QList<int> told;
-    connect(&pass, &IntakePass::progress, &pass, [&told](int done) { told << done; });
-    pass.read();
-    QVERIFY(pass.nothing_read());
-    QCOMPARE(told, QList<int>({1, 2, 3}));
+    connect(&job, &IntakeJob::progress, &job, [&told](int done) { told << done; });
+    bool finished = false;
+    connect(&job, &IntakeJob::finished, &job, [&finished] { finished = true; });
+    job.start();
+    wait_until([&finished] { return finished; });
+
+    QVERIFY(job.nothing_read());
+    QCOMPARE(rows.size(), 3);
+    QVERIFY(!told.isEmpty());
+    // Strictly rising: the same as its sorted copy without repeats.
+    QList<int> rising = told;
+    std::sort(rising.begin(), rising.end());
+    rising.erase(std::unique(rising.begin(), rising.end()), rising.end());
+    QCOMPARE(told, rising);
+    QCOMPARE(told.last(), 3);
+    // One session ends the files in list order: each is told as it is done.
+    if (sessions == 1)
+        QCOMPARE(told, QList<int>({1, 2, 3}));
 }
 
 void TestSessionPass::percentageOnlyGoesForward()
@@ -411,12 +430,15 @@ void TestSessionPass::percentageOnlyGoesForward()
         QVERIFY(write_test_image(paths.last()));
     }
     TessarinWindow window;
+    // One session reads the files one at a time, in list order, so each read
+    // waiting at the gate is the next file's.
+    window.sessions = 1;
     window.show();
-    // The step shown each time a read waits, and on every event of the pass.
+    // The count shown each time a read waits, and on every event of the pass.
     QList<int> at_reads;
     connect(window.spinner_timer, &QTimer::timeout, &window, [&] {
         // A read let go may not have ended yet: the next one waits when the
-        // step has moved on.
+        // count has moved on.
         if (!exiftool.read_waits() ||
             (!at_reads.isEmpty() && window.loading_index() <= at_reads.last()))
             return;
@@ -424,16 +446,20 @@ void TestSessionPass::percentageOnlyGoesForward()
         QVERIFY(exiftool.let_go());
     });
     QList<int> seen;
+    QString last_shown;
     EventProbe probe([&] {
-        if (window.pass_running() && (seen.isEmpty() || seen.last() != window.loading_index()))
+        if (window.pass_running() && (seen.isEmpty() || seen.last() != window.loading_index())) {
             seen << window.loading_index();
+            last_shown = window.loading_percent->text();
+        }
     });
     add_files_and_wait(window, paths);
 
-    // Three files: three steps of reading, then three of making rows.
+    // Three files: the count is of files done, 0 to 3 once.
     QCOMPARE(at_reads, QList<int>({0, 1, 2}));
     QVERIFY(std::is_sorted(seen.begin(), seen.end()));
-    QCOMPARE(seen.last(), 6);
+    QCOMPARE(seen.last(), 3);
+    QCOMPARE(last_shown, QStringLiteral("3 of 3"));
     QCOMPARE(window.rows().size(), std::size_t(3));
 }
 
@@ -494,6 +520,9 @@ void TestSessionPass::savedFilesNeedNoExifToolUntilChanged()
     TessarinWindow window;
     QStringList messages;
     collect_messages(messages, &window);
+    // The start-up search runs ExifTool off the interface thread: its runs
+    // must not fall between two counts.
+    wait_for_exiftool_check(window);
     add_files_and_wait(window, paths);
     for (int i = 0; i < int(window.rows().size()); ++i)
         window.table->show_row(i).title->setPlainText(QStringLiteral("Gesehen"));
@@ -519,6 +548,7 @@ void TestSessionPass::savedFilesNeedNoExifToolUntilChanged()
     // they hold its values: its Save runs no ExifTool and touches nothing.
     TessarinWindow fresh;
     collect_messages(messages, &fresh);
+    wait_for_exiftool_check(fresh);
     add_files_and_wait(fresh, paths);
     const FileState before_a = state_of(paths[0]);
     const qsizetype after_reading = starts();
@@ -538,17 +568,20 @@ void TestSessionPass::savedFilesNeedNoExifToolUntilChanged()
 
 void TestSessionPass::probesAskThePassSession()
 {
-    // Each pass starts the system ExifTool once: the probes go to the
-    // session that then reads or writes.
+    // Each pass of one session starts the system ExifTool once: the probes
+    // go to the session that then reads or writes.
     TempAppDir app_dir;
     const QString calls = noted_exiftool(app_dir);
     QTemporaryDir photos;
     const QString path = photos.filePath(QStringLiteral("a.jpg"));
     QVERIFY(write_test_image(path));
     TessarinWindow window;
+    window.sessions = 1;
     QStringList messages;
     collect_messages(messages, &window);
-    // The window's status label was probed on its own when it opened.
+    // The window's status label was probed on its own when it opened, off
+    // the interface thread.
+    wait_for_exiftool_check(window);
     const qsizetype at_start = bytes_of(calls).size();
     add_files_and_wait(window, {path});
     window.table->show_row(0).title->setPlainText(QStringLiteral("Eins"));
@@ -575,7 +608,7 @@ void TestSessionPass::readingFindsWhatTheCheckWouldRead()
     // The reading's first run stands in for the read before a write, so what
     // it keeps of a file must be exactly what that read gives.
     TempAppDir app_dir;
-    const QString exiftool = app_dir.link_system_exiftool();
+    app_dir.link_system_exiftool();
     QTemporaryDir photos;
     QStringList paths = write_fixtures(photos.path());
     QVERIFY(!paths.isEmpty());
@@ -589,13 +622,16 @@ void TestSessionPass::readingFindsWhatTheCheckWouldRead()
     QVERIFY(write_test_image(bare));
     paths << headline << bare;
 
-    IntakePass pass(exiftool, paths);
-    pass.read();
-    for (int i = 0; i < paths.size(); ++i) {
-        const IntakeRow row = pass.take_row(i);
-        QVERIFY2(row.facts.held_known, qPrintable(paths[i]));
+    TessarinWindow window;
+    QStringList messages;
+    collect_messages(messages, &window);
+    add_files_and_wait(window, paths);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('\n'))));
+    QCOMPARE(window.rows().size(), std::size_t(paths.size()));
+    for (const RowData &row : window.rows()) {
+        QVERIFY2(row.facts.held_known, qPrintable(row.path));
         const ExifRecord checked = ExifToolReader::_parse_exiftool_json(
-            run_system_exiftool(UnchangedCheck::read_arguments(row.facts, paths[i])));
+            run_system_exiftool(UnchangedCheck::read_arguments(row.facts, row.path)));
         QVERIFY(checked.find(QStringLiteral("SourceFile")));
         QCOMPARE(fields_of(row.facts.held), fields_of(checked));
     }
@@ -645,27 +681,38 @@ void TestSessionPass::closeRequestIsAnsweredDuringSlowRead()
         QVERIFY(write_test_image(path));
 
     TessarinWindow window;
+    // One session: the first file is the one in progress, the second never starts.
+    window.sessions = 1;
     window.show();
     QStringList messages;
     // While the first read waits, the window is asked to close: it asks
-    // back at once, and the answer stops the pass once the read is let go.
+    // back at once, and the answer stops the pass after the file in
+    // progress; the window stays until the pass has ended, then closes
+    // without asking again.
     bool asked = false;
+    bool shown_after_answer = false;
     connect(window.spinner_timer, &QTimer::timeout, &window, [&] {
         if (asked || !exiftool.read_waits())
             return;
         asked = true;
-        when_modal(window, [&messages](QWidget *box) {
-            messages << box->windowTitle() + QLatin1Char('|') +
-                            qobject_cast<QMessageBox *>(box)->text();
-            qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click();
-        });
+        when_modal(
+            window,
+            [&messages](QWidget *box) {
+                messages << box->windowTitle() + QLatin1Char('|') +
+                                qobject_cast<QMessageBox *>(box)->text();
+                qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click();
+            },
+            ModalAnswers::Every);
         window.close();
+        shown_after_answer = window.isVisible() && window.pass_running();
         QVERIFY(exiftool.let_go());
     });
     add_files_and_wait(window, paths);
     QVERIFY(asked);
+    QVERIFY(shown_after_answer);
     QCOMPARE(messages, QStringList{"Confirm Exit|Files are being added. Stop and close the app?"});
-    QCOMPARE(window.rows().size(), std::size_t(0));
+    QCOMPARE(window.rows().size(), std::size_t(1));
+    QCOMPARE(window.rows()[0].path, QFileInfo(paths[0]).canonicalFilePath());
     QTRY_VERIFY(!window.isVisible());
 }
 

@@ -159,7 +159,9 @@ void RowList::set_on_checked(const QString &title, const QString &description, c
 
 void RowList::set_thumbnail(int row, const QPixmap &thumbnail)
 {
-    m_rows[std::size_t(row)].thumbnail = thumbnail;
+    RowData &data = m_rows[std::size_t(row)];
+    data.thumbnail = thumbnail;
+    data.thumbnail_pending = false;
     emit rows_changed(row, row);
 }
 

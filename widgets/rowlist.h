@@ -68,6 +68,7 @@ public:
     /// Sets the three texts, made editor texts and cut to limits(), on every
     /// checked row that was read; rows never read take no edits.
     void set_on_checked(const QString &title, const QString &description, const QString &tags);
+    /// The row's thumbnail, decoded; a null one: the file has none to show.
     void set_thumbnail(int row, const QPixmap &thumbnail);
     /// What reading or saving learned of the row's file; an unread row takes
     /// no edits and shows why.

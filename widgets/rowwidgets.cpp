@@ -23,12 +23,27 @@ void bring_up_to_date(CounterPlainTextEdit *edit, const QString &text, int limit
         edit->show_text(text, limit);
 }
 
-void show_thumbnail(QLabel *label, const QPixmap &picture)
+/// What the thumbnail cell says without a picture: nothing while the picture
+/// is still being decoded, so that no row claims too early that it has none.
+QString without_picture(const RowData &data)
 {
-    if (picture.isNull())
-        label->setText(QStringLiteral("No preview"));
+    return data.thumbnail_pending ? QString() : QStringLiteral("No preview");
+}
+
+void show_thumbnail(QLabel *label, const RowData &data)
+{
+    if (data.thumbnail.isNull())
+        label->setText(without_picture(data));
     else
-        label->setPixmap(picture);
+        label->setPixmap(data.thumbnail);
+}
+
+bool shows_thumbnail(const QLabel *label, const RowData &data)
+{
+    const QPixmap shown = label->pixmap();
+    if (data.thumbnail.isNull())
+        return shown.isNull() && label->text() == without_picture(data);
+    return shown.cacheKey() == data.thumbnail.cacheKey();
 }
 
 } // namespace
@@ -76,7 +91,7 @@ void RowWidgets::bind(int row, const RowData &data, const Limits &limits, bool r
     m_row = row;
     m_read_only = read_only;
     selected->setChecked(data.checked);
-    show_thumbnail(thumbnail, data.thumbnail);
+    show_thumbnail(thumbnail, data);
     title->show_text(data.title, limits.title);
     description->show_text(data.description, limits.description);
     tags->show_text(data.tags, limits.tags);
@@ -88,8 +103,8 @@ void RowWidgets::refresh(const RowData &data, const Limits &limits)
     selected->setChecked(data.checked);
     // A picture already shown is not set again: that would lay out and
     // repaint the label for nothing.
-    if (thumbnail->pixmap().cacheKey() != data.thumbnail.cacheKey())
-        show_thumbnail(thumbnail, data.thumbnail);
+    if (!shows_thumbnail(thumbnail, data))
+        show_thumbnail(thumbnail, data);
     bring_up_to_date(title, data.title, limits.title);
     bring_up_to_date(description, data.description, limits.description);
     bring_up_to_date(tags, data.tags, limits.tags);
