@@ -6,6 +6,7 @@
 #include "metadata/exiftoollocator.h"
 #include "metadata/exiftoolreader.h"
 #include "metadata/saveargs.h"
+#include "metadata/sessionworkers.h"
 #include "widgets/counterplaintextedit.h"
 #include "widgets/rowtable.h"
 #include "widgets/rowwidgets.h"
@@ -20,6 +21,9 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <memory>
@@ -145,6 +149,36 @@ double session_write_loop(const QString &exiftool, const QStringList &photos, in
     return seconds(timer);
 }
 
+// How late a 10 ms timer fires at worst while it lives: the longest time the
+// window's event loop was kept from answering.
+class StallMeter final
+{
+public:
+    StallMeter()
+    {
+        m_timer.setInterval(10);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_worst = std::max(m_worst, m_since.restart() - 10);
+        });
+        m_since.start();
+        m_timer.start();
+    }
+    double worst_ms() const { return double(m_worst); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    qint64 m_worst = 0;
+};
+
+// The event loop runs while the window's job works, as it would under a user.
+void run_until_idle(TessarinWindow &window)
+{
+    while (window.pass_running())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
 // Types into each row as a user would, which scrolls the row into view.
 void edit_rows(TessarinWindow &window, int round)
 {
@@ -157,12 +191,36 @@ void edit_rows(TessarinWindow &window, int round)
     QCoreApplication::processEvents();
 }
 
-double timed_save(TessarinWindow &window)
+double timed_save(TessarinWindow &window, double *stall = nullptr)
 {
+    StallMeter meter;
     QElapsedTimer timer;
     timer.start();
     window.save_all();
+    run_until_idle(window);
+    if (stall)
+        *stall = std::max(*stall, meter.worst_ms());
     return seconds(timer);
+}
+
+// Adds the files to a new window with this many sessions and waits for the
+// rows; gives the seconds and the worst stall of the event loop.
+double timed_intake(const QStringList &photos, int sessions, double *stall)
+{
+    TessarinWindow window;
+    window.sessions = sessions;
+    window.show();
+    QCoreApplication::processEvents();
+    while (!window.exiftool_checked())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    StallMeter meter;
+    QElapsedTimer timer;
+    timer.start();
+    window.add_files(photos);
+    run_until_idle(window);
+    const double taken = seconds(timer);
+    *stall = std::max(*stall, meter.worst_ms());
+    return taken;
 }
 
 // The program's intake pass, the same reads through one plain session, and
@@ -170,18 +228,17 @@ double timed_save(TessarinWindow &window)
 void bench_intake(const QString &exiftool, const QStringList &photos)
 {
     const qlonglong files = photos.size();
-    std::printf("\n1. Intake of %lld photos of 12 MP (%d rounds each)\n", files, ROUNDS);
+    const int sessions = SessionWorkers::default_sessions();
+    std::printf("\n1. Intake of %lld photos of 12 MP (%d rounds each, %d sessions by default)\n",
+                files, ROUNDS, sessions);
     double plain = 0;
     double program = 0;
+    double one_session = 0;
+    double stall = 0;
     for (int round = 0; round < ROUNDS; ++round) {
         plain += session_read_loop(exiftool, photos);
-        TessarinWindow window;
-        window.show();
-        QCoreApplication::processEvents();
-        QElapsedTimer timer;
-        timer.start();
-        window.add_files(photos);
-        program += seconds(timer);
+        program += timed_intake(photos, sessions, &stall);
+        one_session += timed_intake(photos, 1, &stall);
     }
     // One round only: it is the slow side by far.
     const double per_process = ROUNDS * process_read_loop(exiftool, photos);
@@ -189,34 +246,48 @@ void bench_intake(const QString &exiftool, const QStringList &photos)
     print("one read in a process of its own", per_process / double(ROUNDS * files) * 1000, "ms");
     print("plain session read loop", plain, "s");
     print("one process per read loop (one round, times rounds)", per_process, "s");
-    print("program intake pass", program, "s");
-    print_against("ratio program / plain session", program / plain, "x", "<=", 1.2);
+    print("program intake, default sessions", program, "s");
+    print("program intake, one session", one_session, "s");
+    print_against("ratio program / plain session", program / plain, "x", "<=", 0.65);
+    print_against("ratio one session / plain session", one_session / plain, "x", "<=", 1.2);
     print_against("ratio process per read / program", per_process / program, "x", ">=", 10);
+    print_against("longest stall of the event loop", stall, "ms", "<=", 50);
 }
 
 // Each round is what a user does: add the files, edit every row, save, and
 // save again; the plain loop then writes other values over them all.
 void bench_save(const QString &exiftool, const QStringList &photos)
 {
-    std::printf("\n2. Saving %lld rows (%d rounds each)\n", qlonglong(photos.size()), ROUNDS);
+    const int sessions = SessionWorkers::default_sessions();
+    std::printf("\n2. Saving %lld rows (%d rounds each, %d sessions by default)\n",
+                qlonglong(photos.size()), ROUNDS, sessions);
     double plain = 0;
     double first = 0;
     double second = 0;
+    double one_session = 0;
+    double stall = 0;
     for (int round = 0; round < ROUNDS; ++round) {
         TessarinWindow window;
         window.show();
         window.add_files(photos);
+        run_until_idle(window);
         // Each side writes values the files do not hold yet.
-        edit_rows(window, round);
-        first += timed_save(window);
+        edit_rows(window, 2 * round);
+        first += timed_save(window, &stall);
         second += timed_save(window);
+        edit_rows(window, 2 * round + 1);
+        window.sessions = 1;
+        one_session += timed_save(window);
         plain += session_write_loop(exiftool, photos, round);
     }
     print("plain session write loop", plain, "s");
-    print("program save pass", first, "s");
-    print("program save pass again, no edits", second, "s");
-    print_against("ratio program / plain session", first / plain, "x", "<=", 1.1);
+    print("program save, default sessions", first, "s");
+    print("program save, one session", one_session, "s");
+    print("program save again, no edits", second, "s");
+    print_against("ratio program / plain session", first / plain, "x", "<=", 0.65);
+    print_against("ratio one session / plain session", one_session / plain, "x", "<=", 1.2);
     print_against("ratio first save / second save", first / second, "x", ">=", 20);
+    print_against("longest stall of the event loop", stall, "ms", "<=", 50);
 }
 
 void bench_thumbnail(const QString &camera_photo, const QString &plain_photo)

@@ -80,25 +80,6 @@ public:
     void set_read_only(bool read_only);
     bool read_only() const { return m_read_only; }
 
-    // Kept until the window uses the model's own signals.
-    void append(RowData row, const Limits &limits)
-    {
-        set_limits(limits);
-        append(std::move(row));
-    }
-    // Kept until the window uses the model's own signals.
-    void apply_limits(const Limits &limits) { set_limits(limits); }
-    // Kept until the window uses the model's own signals.
-    void set_on_checked(const QString &title, const QString &description, const QString &tags,
-                        const Limits &limits)
-    {
-        set_limits(limits);
-        set_on_checked(title, description, tags);
-    }
-    // Kept until the window uses the model's own signals.
-    /// Announces nothing, and must not change `checked`, which the count of
-    /// checked rows would not see.
-    RowData &edit(int row) { return m_rows[std::size_t(row)]; }
 
 signals:
     void rows_appended(int first, int last);

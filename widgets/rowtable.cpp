@@ -28,10 +28,6 @@ RowTable::RowTable(RowList &rows, QWidget *parent)
 // The sets' widgets belong to the viewport, which Qt deletes after this.
 RowTable::~RowTable() = default;
 
-void RowTable::set_limits(const Limits &limits)
-{
-    m_rows.set_limits(limits);
-}
 
 void RowTable::_follow_row_count()
 {
@@ -231,7 +227,6 @@ RowWidgets *RowTable::_free_set()
         if (m_binding || set->row() < 0)
             return;
         m_rows.set_checked(set->row(), checked);
-        emit row_checked(set->row(), checked);
     });
     const std::pair<CounterPlainTextEdit *, RowList::Field> fields[] = {
         {set->title, RowList::Field::Title},

@@ -33,22 +33,11 @@ public:
     static void lay_out_columns(QTableWidget *table);
     ~RowTable() override;
 
-    // Kept until the window uses the model's own signals.
-    void follow_row_count() { _follow_row_count(); }
-    // Kept until the window uses the model's own signals.
-    void set_limits(const Limits &limits);
-    // Kept until the window uses the model's own signals.
-    void refresh_shown_rows() { _refresh_rows(0, rowCount() - 1); }
 
     /// The widgets showing the row, or null while it is out of view.
     const RowWidgets *widgets_of(int row) const;
     /// Scrolls the row into view and gives the widgets that show it.
     const RowWidgets &show_row(int row);
-
-signals:
-    // Kept until the window uses the model's own signals.
-    /// The user checked or unchecked the row's check box.
-    void row_checked(int row, bool checked);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
