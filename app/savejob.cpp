@@ -94,6 +94,10 @@ void SaveJob::start()
         [this] { return needs_exiftool(); }, false,
         [this](int index, const WorkerContext &context) {
             Outcome outcome = save_row(m_rows_saved[std::size_t(index)], context);
+            // ExifTool cannot be started at all: no other row would fare
+            // better, so no worker takes another.
+            if (!outcome.failure.isEmpty())
+                m_workers->stop();
             QMetaObject::invokeMethod(
                 this, [this, index, outcome = std::move(outcome)]() mutable {
                     take_outcome(index, std::move(outcome));
@@ -225,12 +229,8 @@ SaveJob::Outcome SaveJob::save_row(const RowData &row, const WorkerContext &cont
 
 void SaveJob::take_outcome(int index, Outcome outcome)
 {
-    if (!outcome.failure.isEmpty()) {
-        // ExifTool cannot be started at all: no other row would fare better.
-        if (m_failure.isEmpty())
-            m_failure = outcome.failure;
-        m_workers->stop();
-    }
+    if (!outcome.failure.isEmpty() && m_failure.isEmpty())
+        m_failure = outcome.failure;
     if (outcome.written)
         ++m_written;
     if (!outcome.held_lines.isEmpty()) {
