@@ -2,9 +2,8 @@
 
 #include "app/appidentity.h"
 #include "app/folderwalk.h"
-#include "app/intakejob.h"
-#include "app/savejob.h"
-#include "app/savereport.h"
+#include "app/jobcontrol.h"
+#include "widgets/thumbnailloader.h"
 #include "metadata/appdir.h"
 #include "metadata/exiftoollocator.h"
 #include "metadata/paths.h"
@@ -16,7 +15,6 @@
 #include "widgets/rowtable.h"
 #include "widgets/settingsdialog.h"
 #include "widgets/thumbnail.h"
-#include "widgets/thumbnailloader.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -35,7 +33,6 @@
 
 namespace {
 constexpr int ROW_HEIGHT = 76;
-constexpr int SHOWN_UNREAD = 10;
 
 // The row check boxes and thumbnails are picked out by name in one sheet on the
 // table rather than given sheets of their own: a widget with a sheet of its own
@@ -61,7 +58,7 @@ TessarinWindow::TessarinWindow()
     _config_path = QDir(APP_DIR()).filePath(QStringLiteral("tessarin_config.json"));
     _settings = read_settings_file(_config_path, initial_settings());
     _rows.set_limits(_settings.limits);
-    _thumbnails = new ThumbnailLoader(_rows, this);
+    _jobs = new JobControl(_rows, this);
 
     auto *central = new QWidget;
     setCentralWidget(central);
@@ -84,17 +81,11 @@ TessarinWindow::TessarinWindow()
 }
 
 // A job still running (the window is destroyed without being closed, as in
-// a test) is stopped and waited for by its own destructor.
+// a test) is stopped and waited for by the job control's destructor.
 TessarinWindow::~TessarinWindow()
 {
     // The search reads the application folder, which must outlive it.
     _probe.waitForFinished();
-    if (_intake)
-        _intake->cancel();
-    if (_save)
-        _save->cancel();
-    delete _intake;
-    delete _save;
 }
 
 void TessarinWindow::_build_controls_row(QVBoxLayout *root)
@@ -182,6 +173,9 @@ void TessarinWindow::_wire_controls()
     connect(&_rows, &RowList::check_state_changed, this,
             &TessarinWindow::_sync_select_all_header);
     connect(&_rows, &RowList::cleared, this, &TessarinWindow::_sync_select_all_header);
+    connect(_jobs, &JobControl::started, this, &TessarinWindow::_start_loading);
+    connect(_jobs, &JobControl::progress, this, &TessarinWindow::_update_loading);
+    connect(_jobs, &JobControl::finished, this, &TessarinWindow::_job_finished);
 }
 
 void TessarinWindow::_update_actions()
@@ -362,50 +356,35 @@ void TessarinWindow::add_directory(const QString &folder)
 
 void TessarinWindow::_start_intake(const QStringList &paths, const QString &folder)
 {
-    if (pass_running())
-        return;
-    IntakeSetup setup;
-    setup.paths = paths;
-    setup.folder = folder;
-    setup.checked = _select_all_header->is_checked();
-    setup.cached_exiftool = _cached_exiftool_cmd;
-    setup.sessions = sessions;
-    setup.limits = time_limits;
-    // The cores the sessions leave decode thumbnails, at least one.
-    _thumbnails->set_threads(QThread::idealThreadCount() - sessions);
-    _intake = new IntakeJob(_rows, *_thumbnails, setup);
-    connect(_intake, &IntakeJob::started, this, &TessarinWindow::_start_loading);
-    connect(_intake, &IntakeJob::progress, this, [this](int done) { _update_loading(done); });
-    connect(_intake, &IntakeJob::exiftool_located, this,
-            [this](const std::optional<QString> &found) { _cached_exiftool_cmd = found; });
-    connect(_intake, &IntakeJob::finished, this, &TessarinWindow::_intake_finished);
-    _set_pass(Pass::Intake);
-    _intake->start();
+    if (_jobs->start_intake(paths, folder, _select_all_header->is_checked(), sessions,
+                            time_limits))
+        _set_pass(Pass::Intake);
 }
 
-void TessarinWindow::_intake_finished()
+void TessarinWindow::_job_finished(const JobReport &report)
 {
-    IntakeJob *job = _intake;
-    _intake = nullptr;
-    job->deleteLater();
     _stop_loading();
     _set_pass(Pass::None);
     if (_close_after_pass) {
         close();
         return;
     }
-    if (!job->debug_log().isEmpty()) {
-        QMessageBox::warning(this, QStringLiteral("Metadata not found"),
-                             QStringLiteral("Could not read metadata for selected files.\n"
-                                            "Check that ExifTool is available in the local tools "
-                                            "folder or file metadata format.\n\nDebug log: ") +
-                                 job->debug_log());
-        return;
+    switch (report.kind) {
+    case JobReport::Kind::None:
+        break;
+    case JobReport::Kind::Information:
+        QMessageBox::information(this, report.title, report.text);
+        break;
+    case JobReport::Kind::Critical:
+        QMessageBox::critical(this, report.title, report.text);
+        break;
+    case JobReport::Kind::Warning: {
+        QMessageBox box(QMessageBox::Warning, report.title, report.text, QMessageBox::Ok, this);
+        box.setDetailedText(report.details);
+        box.exec();
+        break;
     }
-    // When nothing at all was read the warning above has said so already.
-    if (!job->unread().isEmpty() && (!job->nothing_read() || job->exiftool_hung() ||
-                                     !job->failure().isEmpty()))
-        _report_unread_files(job->unread(), job->exiftool_hung(), job->failure());
+    }
 }
 
 void TessarinWindow::_insert_row(const QString &path, const QString &title,
@@ -435,7 +414,7 @@ void TessarinWindow::clear_list()
 {
     if (pass_running())
         return;
-    _thumbnails->drop_all();
+    _jobs->thumbnails().drop_all();
     _rows.clear();
     _select_all_header->set_checked(false);
 }
@@ -531,7 +510,7 @@ void TessarinWindow::_refresh_exiftool_status()
     // machine: the window shows at once, and the label follows the answer.
     connect(&_probe, &QFutureWatcher<std::optional<QString>>::finished, this, [this] {
         const std::optional<QString> found = _probe.result();
-        _cached_exiftool_cmd = found;
+        _jobs->cached_exiftool = found;
         _exiftool_checked = true;
         if (found && !found->isEmpty()) {
             exiftool_status->setText(QStringLiteral("ExifTool: On"));
@@ -553,10 +532,7 @@ void TessarinWindow::_refresh_exiftool_status()
 
 void TessarinWindow::stop_pass()
 {
-    if (_intake)
-        _intake->cancel();
-    if (_save)
-        _save->cancel();
+    _jobs->stop();
 }
 
 void TessarinWindow::save_all()
@@ -567,83 +543,11 @@ void TessarinWindow::save_all()
         QMessageBox::information(this, QStringLiteral("Save"), QStringLiteral("No files loaded."));
         return;
     }
-    SaveSetup setup;
-    setup.cached_exiftool = _cached_exiftool_cmd;
-    setup.sessions = sessions;
-    setup.limits = time_limits;
-    _save = new SaveJob(_rows, setup);
-    connect(_save, &SaveJob::progress, this, [this](int done) { _update_loading(done); });
-    connect(_save, &SaveJob::exiftool_located, this,
-            [this](const std::optional<QString> &found) { _cached_exiftool_cmd = found; });
-    connect(_save, &SaveJob::finished, this, &TessarinWindow::_save_finished);
     _set_pass(Pass::Save);
-    _start_loading(_save->total());
-    _save->start();
+    _jobs->start_save(sessions, time_limits);
 }
 
-void TessarinWindow::_save_finished()
+ThumbnailLoader &TessarinWindow::thumbnails()
 {
-    SaveJob *job = _save;
-    _save = nullptr;
-    job->deleteLater();
-    _stop_loading();
-    _set_pass(Pass::None);
-    if (job->exiftool_missing()) {
-        QMessageBox::critical(this, QStringLiteral("ExifTool not found"),
-                              QStringLiteral("ExifTool is required for saving metadata.\n"
-                                             "Place ExifTool in the local tools folder."));
-    } else if (!job->failure().isEmpty()) {
-        QMessageBox::critical(
-            this, QStringLiteral("Save stopped"),
-            QStringLiteral("Saving stopped after %1 of %2 files were written.\n\n%3")
-                .arg(job->written())
-                .arg(job->total())
-                .arg(job->failure()));
-    } else if (!_close_after_pass) {
-        QStringList errors = job->errors();
-        const int not_reached = job->not_reached();
-        if (not_reached > 0) {
-            errors << (not_reached == 1
-                           ? QStringLiteral("Saving was stopped: 1 more file was not written.")
-                           : QStringLiteral("Saving was stopped: %1 more files were not written.")
-                                 .arg(not_reached));
-        }
-        _show_save_report(errors, job->warnings());
-    }
-    if (_close_after_pass)
-        close();
-}
-
-void TessarinWindow::_show_save_report(const QStringList &errors, const QStringList &warnings)
-{
-    const SaveReport report = save_report(errors, warnings);
-    if (report.success) {
-        QMessageBox::information(this, report.title, report.text);
-        return;
-    }
-    QMessageBox box(QMessageBox::Warning, report.title, report.text, QMessageBox::Ok, this);
-    box.setDetailedText(report.details);
-    box.exec();
-}
-
-void TessarinWindow::_report_unread_files(const QStringList &paths, bool exiftool_hung,
-                                          const QString &failure)
-{
-    QString text;
-    if (exiftool_hung) {
-        text = QStringLiteral("ExifTool stopped answering: %1 reads ran past their time limit, so "
-                              "Tessarin stopped reading. ")
-                   .arg(ReadContext::MAX_TIMEOUTS);
-    } else if (!failure.isEmpty()) {
-        text = failure + QStringLiteral(". ");
-    }
-    text += QStringLiteral("The metadata of these files could not be read. Their rows are "
-                           "marked \"Not read\" and Save leaves the files unchanged:\n\n") +
-            paths.mid(0, SHOWN_UNREAD).join(QLatin1Char('\n'));
-    const int more = int(paths.size()) - SHOWN_UNREAD;
-    if (more == 1)
-        text += QStringLiteral("\n\n1 more file was not read.");
-    else if (more > 1)
-        text += QStringLiteral("\n\n%1 more files were not read.").arg(more);
-    QMessageBox::warning(this, QStringLiteral("Some files not read"), text);
+    return _jobs->thumbnails();
 }

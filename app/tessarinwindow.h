@@ -14,15 +14,15 @@
 #include <vector>
 
 class CheckBoxHeader;
-class IntakeJob;
+class JobControl;
 class LoadingSpinner;
 class QLabel;
 class QPushButton;
 class QShortcut;
 class QTimer;
 class RowTable;
-class SaveJob;
 class ThumbnailLoader;
+struct JobReport;
 
 /// The one main window and controller: it builds the controls, starts the
 /// intake and save jobs, enables the commands by state and shows what the
@@ -83,7 +83,7 @@ public:
     bool pass_running() const { return _pass != Pass::None; }
     /// The start-up search for ExifTool has answered.
     bool exiftool_checked() const { return _exiftool_checked; }
-    ThumbnailLoader &thumbnails() { return *_thumbnails; }
+    ThumbnailLoader &thumbnails();
 
     /// Time limits of the ExifTool work the window starts; tests shorten them.
     ExifToolTimeLimits time_limits;
@@ -125,19 +125,13 @@ private:
     void _update_actions();
     void _refresh_exiftool_status();
     void _start_intake(const QStringList &paths, const QString &folder);
-    void _intake_finished();
-    void _save_finished();
+    void _job_finished(const JobReport &report);
     void _set_pass(Pass pass);
     bool _ask_close_during_pass();
-
     void _report_settings_write_failure(const QString &reason);
-    void _report_unread_files(const QStringList &paths, bool exiftool_hung,
-                              const QString &failure);
-    void _show_save_report(const QStringList &errors, const QStringList &warnings);
 
     RowList _rows;
-    ThumbnailLoader *_thumbnails = nullptr;
-    std::optional<QString> _cached_exiftool_cmd;
+    JobControl *_jobs = nullptr;
     QString _config_path;
     Settings _settings;
     int _loading_total = 0;
@@ -145,8 +139,6 @@ private:
     int _spinner_angle = 0;
 
     Pass _pass = Pass::None;
-    IntakeJob *_intake = nullptr;
-    SaveJob *_save = nullptr;
     QFutureWatcher<std::optional<QString>> _probe;
     bool _exiftool_checked = false;
     /// The user agreed to close while a job ran: the window closes when it ends.

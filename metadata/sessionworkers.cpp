@@ -19,15 +19,6 @@ SessionWorkers::SessionWorkers(QObject *parent)
 SessionWorkers::~SessionWorkers()
 {
     m_stop = true;
-    // The first worker may still be starting the others: wait for it alone
-    // first, then the list of threads is complete.
-    QThread *first = nullptr;
-    {
-        const std::lock_guard<std::mutex> lock(m_threads_mutex);
-        first = m_threads.empty() ? nullptr : m_threads.front();
-    }
-    if (first)
-        first->wait();
     for (QThread *thread : m_threads) {
         thread->wait();
         delete thread;
@@ -46,47 +37,55 @@ void SessionWorkers::start(const std::optional<QString> &cached_exiftool, int co
     m_stop = false;
     m_running = true;
     m_exiftool.reset();
+    m_searched = false;
+    m_as_session = false;
+    m_decided = {};
+    m_located = {};
+    const std::shared_future<void> decided_future = m_decided.get_future().share();
+    const std::shared_future<void> located_future = m_located.get_future().share();
     const int workers = std::max(1, std::min(sessions, count));
     m_workers_left = workers;
 
     // The first worker finds ExifTool, with the probes asked of the session
-    // it then uses, and only then are the others started with sessions of
-    // their own: each session lives and dies on the thread that made it.
-    QThread *first = QThread::create([this, cached_exiftool, workers,
-                                      need_exiftool = std::move(need_exiftool),
-                                      run_without_exiftool] {
+    // it then uses. Each session lives and dies on the thread that made it.
+    m_threads.push_back(QThread::create([this, cached_exiftool,
+                                         need_exiftool = std::move(need_exiftool),
+                                         run_without_exiftool] {
         std::unique_ptr<ExifToolSession> session;
-        const bool searched = !m_stop && need_exiftool();
-        if (searched) {
+        m_searched = !m_stop && need_exiftool();
+        m_decided.set_value();
+        if (m_searched) {
             m_exiftool = ExifToolLocator::find_with_session(cached_exiftool, session,
                                                             m_limits.probe_ms);
         }
-        emit located(searched, m_exiftool.value_or(QString()));
-        if (searched && !m_exiftool && !run_without_exiftool)
+        m_as_session = session != nullptr;
+        if (m_searched && !m_exiftool && !run_without_exiftool)
             m_stop = true;
-        const bool as_session = session != nullptr;
-        for (int i = 1; i < workers; ++i) {
-            QThread *other = QThread::create([this, as_session] {
-                std::unique_ptr<ExifToolSession> own;
-                if (as_session && !m_stop)
-                    own = ExifToolSession::open(*m_exiftool, m_limits.probe_ms);
-                run_worker(std::move(own));
-            });
-            connect(other, &QThread::finished, this, &SessionWorkers::worker_done);
-            {
-                const std::lock_guard<std::mutex> lock(m_threads_mutex);
-                m_threads.push_back(other);
-            }
-            other->start();
-        }
+        m_located.set_value();
+        emit located(m_searched, m_exiftool.value_or(QString()));
         run_worker(std::move(session));
-    });
-    connect(first, &QThread::finished, this, &SessionWorkers::worker_done);
-    {
-        const std::lock_guard<std::mutex> lock(m_threads_mutex);
-        m_threads.push_back(first);
+    }));
+    // The others start their sessions on the ExifTool found last while the
+    // first one probes: a session's start costs as much as a few dozen reads.
+    // Should the search find another one, or none, that session goes.
+    for (int i = 1; i < workers; ++i) {
+        m_threads.push_back(QThread::create([this, cached_exiftool, decided_future, located_future] {
+            decided_future.wait();
+            std::unique_ptr<ExifToolSession> own;
+            if (m_searched && cached_exiftool && !m_stop)
+                own = ExifToolSession::open(*cached_exiftool, m_limits.probe_ms);
+            located_future.wait();
+            if (!m_as_session || !m_exiftool || m_stop)
+                own.reset();
+            else if (!own || own->program() != *m_exiftool)
+                own = ExifToolSession::open(*m_exiftool, m_limits.probe_ms);
+            run_worker(std::move(own));
+        }));
     }
-    first->start();
+    for (QThread *thread : m_threads) {
+        connect(thread, &QThread::finished, this, &SessionWorkers::worker_done);
+        thread->start();
+    }
 }
 
 void SessionWorkers::run_worker(std::unique_ptr<ExifToolSession> session)
@@ -109,17 +108,11 @@ void SessionWorkers::worker_done()
 {
     if (--m_workers_left > 0)
         return;
-    // Every worker has ended, the first one last of all to have started the
-    // others, so the list is complete.
-    std::vector<QThread *> threads;
-    {
-        const std::lock_guard<std::mutex> lock(m_threads_mutex);
-        threads.swap(m_threads);
-    }
-    for (QThread *thread : threads) {
+    for (QThread *thread : m_threads) {
         thread->wait();
         delete thread;
     }
+    m_threads.clear();
     m_running = false;
     emit finished();
 }

@@ -7,8 +7,8 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -27,7 +27,8 @@ struct WorkerContext {
 /// Runs one piece of work per item of a pass on several threads at once, each
 /// with an ExifTool session of its own, so that a pass uses every core: ExifTool's
 /// reads and writes are CPU-bound. One worker first finds ExifTool; the probes
-/// ask the session that then serves that worker. Items are taken in list order,
+/// ask the session that then serves that worker, while the others start
+/// theirs on the ExifTool found last. Items are taken in list order,
 /// each by exactly one worker, so no two sessions ever work on the same item.
 /// Nothing here runs on the thread that owns the object: it only learns of the
 /// end through finished().
@@ -79,6 +80,12 @@ private:
     std::atomic_bool m_stop{false};
     bool m_running = false;
     int m_workers_left = 0;
-    std::mutex m_threads_mutex;
     std::vector<QThread *> m_threads;
+    /// Set by the first worker before `m_decided`: ExifTool is looked for.
+    bool m_searched = false;
+    /// Set by the first worker before `m_located`: what it found, and
+    /// whether it runs as a session.
+    bool m_as_session = false;
+    std::promise<void> m_decided;
+    std::promise<void> m_located;
 };

@@ -1,0 +1,163 @@
+#include "app/jobcontrol.h"
+
+#include "app/intakejob.h"
+#include "app/savejob.h"
+#include "app/savereport.h"
+#include "widgets/rowlist.h"
+#include "widgets/thumbnailloader.h"
+
+#include <QThread>
+
+namespace {
+constexpr int SHOWN_UNREAD = 10;
+} // namespace
+
+JobControl::JobControl(RowList &rows, QObject *parent)
+    : QObject(parent)
+    , m_rows(rows)
+    , m_thumbnails(new ThumbnailLoader(rows, this))
+{}
+
+JobControl::~JobControl()
+{
+    stop();
+    delete m_intake;
+    delete m_save;
+}
+
+bool JobControl::start_intake(const QStringList &paths, const QString &folder, bool checked,
+                              int sessions, const ExifToolTimeLimits &limits)
+{
+    if (m_kind != Kind::None)
+        return false;
+    IntakeSetup setup;
+    setup.paths = paths;
+    setup.folder = folder;
+    setup.checked = checked;
+    setup.cached_exiftool = cached_exiftool;
+    setup.sessions = sessions;
+    setup.limits = limits;
+    // The cores the sessions leave decode thumbnails, at least one.
+    m_thumbnails->set_threads(QThread::idealThreadCount() - sessions);
+    m_intake = new IntakeJob(m_rows, *m_thumbnails, setup);
+    connect(m_intake, &IntakeJob::started, this, &JobControl::started);
+    connect(m_intake, &IntakeJob::progress, this, [this](int done) { emit progress(done); });
+    connect(m_intake, &IntakeJob::exiftool_located, this,
+            [this](const std::optional<QString> &found) { cached_exiftool = found; });
+    connect(m_intake, &IntakeJob::finished, this, [this] {
+        IntakeJob *job = m_intake;
+        m_intake = nullptr;
+        job->deleteLater();
+        end(intake_report(*job));
+    });
+    m_kind = Kind::Intake;
+    m_intake->start();
+    return true;
+}
+
+bool JobControl::start_save(int sessions, const ExifToolTimeLimits &limits)
+{
+    if (m_kind != Kind::None)
+        return false;
+    SaveSetup setup;
+    setup.cached_exiftool = cached_exiftool;
+    setup.sessions = sessions;
+    setup.limits = limits;
+    m_save = new SaveJob(m_rows, setup);
+    connect(m_save, &SaveJob::progress, this, [this](int done) { emit progress(done); });
+    connect(m_save, &SaveJob::exiftool_located, this,
+            [this](const std::optional<QString> &found) { cached_exiftool = found; });
+    connect(m_save, &SaveJob::finished, this, [this] {
+        SaveJob *job = m_save;
+        m_save = nullptr;
+        job->deleteLater();
+        end(save_report(*job));
+    });
+    m_kind = Kind::Save;
+    emit started(m_save->total());
+    m_save->start();
+    return true;
+}
+
+void JobControl::stop()
+{
+    if (m_intake)
+        m_intake->cancel();
+    if (m_save)
+        m_save->cancel();
+}
+
+void JobControl::end(const JobReport &report)
+{
+    m_kind = Kind::None;
+    emit finished(report);
+}
+
+JobReport JobControl::intake_report(const IntakeJob &job)
+{
+    JobReport report;
+    if (!job.debug_log().isEmpty()) {
+        report.kind = JobReport::Kind::Warning;
+        report.title = QStringLiteral("Metadata not found");
+        report.text = QStringLiteral("Could not read metadata for selected files.\n"
+                                     "Check that ExifTool is available in the local tools "
+                                     "folder or file metadata format.\n\nDebug log: ") +
+                      job.debug_log();
+        return report;
+    }
+    const QStringList &unread = job.unread();
+    if (unread.isEmpty())
+        return report;
+    report.kind = JobReport::Kind::Warning;
+    report.title = QStringLiteral("Some files not read");
+    if (job.exiftool_hung()) {
+        report.text = QStringLiteral("ExifTool stopped answering: %1 reads ran past their time "
+                                     "limit, so Tessarin stopped reading. ")
+                          .arg(ReadContext::MAX_TIMEOUTS);
+    } else if (!job.failure().isEmpty()) {
+        report.text = job.failure() + QStringLiteral(". ");
+    }
+    report.text += QStringLiteral("The metadata of these files could not be read. Their rows are "
+                                  "marked \"Not read\" and Save leaves the files unchanged:\n\n") +
+                   unread.mid(0, SHOWN_UNREAD).join(QLatin1Char('\n'));
+    const int more = int(unread.size()) - SHOWN_UNREAD;
+    if (more == 1)
+        report.text += QStringLiteral("\n\n1 more file was not read.");
+    else if (more > 1)
+        report.text += QStringLiteral("\n\n%1 more files were not read.").arg(more);
+    return report;
+}
+
+JobReport JobControl::save_report(const SaveJob &job)
+{
+    JobReport report;
+    if (job.exiftool_missing()) {
+        report.kind = JobReport::Kind::Critical;
+        report.title = QStringLiteral("ExifTool not found");
+        report.text = QStringLiteral("ExifTool is required for saving metadata.\n"
+                                     "Place ExifTool in the local tools folder.");
+        return report;
+    }
+    if (!job.failure().isEmpty()) {
+        report.kind = JobReport::Kind::Critical;
+        report.title = QStringLiteral("Save stopped");
+        report.text = QStringLiteral("Saving stopped after %1 of %2 files were written.\n\n%3")
+                          .arg(job.written())
+                          .arg(job.total())
+                          .arg(job.failure());
+        return report;
+    }
+    QStringList errors = job.errors();
+    const int not_reached = job.not_reached();
+    if (not_reached == 1)
+        errors << QStringLiteral("Saving was stopped: 1 more file was not written.");
+    else if (not_reached > 1)
+        errors << QStringLiteral("Saving was stopped: %1 more files were not written.")
+                      .arg(not_reached);
+    const SaveReport saved = ::save_report(errors, job.warnings());
+    report.kind = saved.success ? JobReport::Kind::Information : JobReport::Kind::Warning;
+    report.title = saved.title;
+    report.text = saved.text;
+    report.details = saved.details;
+    return report;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "metadata/exiftooltimelimits.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class IntakeJob;
+class RowList;
+class SaveJob;
+class ThumbnailLoader;
+
+/// What the end of a job tells the user: nothing, or one message box.
+struct JobReport {
+    enum class Kind { None, Information, Warning, Critical };
+    Kind kind = Kind::None;
+    QString title;
+    QString text;
+    /// Every entry, for the box's scrollable details; empty when the text
+    /// shows them all.
+    QString details;
+};
+
+/// Runs the window's jobs, one at a time, on its row list: adding files and
+/// saving. It keeps what the jobs share (the ExifTool found last, the
+/// thumbnail loader) and turns each job's outcome into the report the window
+/// shows; the window only starts, stops and listens.
+class JobControl final : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Kind { None, Intake, Save };
+
+    explicit JobControl(RowList &rows, QObject *parent = nullptr);
+    /// A job still running is stopped and waited for.
+    ~JobControl() override;
+
+    /// Adds the files, or every supported image of the folder's tree when
+    /// `folder` is set; false (and nothing done) while a job runs.
+    bool start_intake(const QStringList &paths, const QString &folder, bool checked,
+                      int sessions, const ExifToolTimeLimits &limits);
+    /// Saves every row; false while a job runs.
+    bool start_save(int sessions, const ExifToolTimeLimits &limits);
+    /// Ends the running job after the files in progress.
+    void stop();
+
+    Kind running() const { return m_kind; }
+    /// The ExifTool found last, which the next job checks first.
+    std::optional<QString> cached_exiftool;
+    ThumbnailLoader &thumbnails() { return *m_thumbnails; }
+
+    static JobReport intake_report(const IntakeJob &job);
+    static JobReport save_report(const SaveJob &job);
+
+signals:
+    /// The job knows how many files it works on.
+    void started(int total);
+    void progress(int done);
+    /// The job has ended; `report` is what the user is told of it.
+    void finished(const JobReport &report);
+
+private:
+    void end(const JobReport &report);
+
+    RowList &m_rows;
+    ThumbnailLoader *m_thumbnails;
+    IntakeJob *m_intake = nullptr;
+    SaveJob *m_save = nullptr;
+    Kind m_kind = Kind::None;
+};
