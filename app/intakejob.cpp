@@ -97,8 +97,9 @@ void IntakeJob::begin_reading(const QStringList &paths)
     m_workers = new SessionWorkers;
     connect(m_workers, &SessionWorkers::located, this,
             [this](bool, const QString &exiftool) {
-                emit exiftool_located(exiftool.isEmpty() ? std::nullopt
-                                                         : std::optional<QString>(exiftool));
+                if (!exiftool.isEmpty())
+                    m_exiftool = exiftool;
+                emit exiftool_located(m_exiftool);
             });
     connect(m_workers, &SessionWorkers::finished, this, &IntakeJob::reading_ended);
     m_workers->start(
@@ -235,7 +236,7 @@ void IntakeJob::finish()
             emit finished();
         });
         m_log.setFuture(QtConcurrent::run(
-            [paths = m_paths.mid(0, m_next), exiftool = m_setup.cached_exiftool] {
+            [paths = m_paths.mid(0, m_next), exiftool = m_exiftool] {
                 return MetadataDebugLog::write(paths, exiftool);
             }));
         return;

@@ -100,6 +100,8 @@ private:
     ThumbnailLoader &m_thumbnails;
     IntakeSetup m_setup;
     QSet<QString> m_listed;
+    /// The ExifTool the reading found; the debug log asks it too.
+    std::optional<QString> m_exiftool;
     QStringList m_paths;
     std::vector<FileResult> m_results;
     ShellMap m_shell;

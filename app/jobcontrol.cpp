@@ -45,6 +45,8 @@ bool JobControl::start_intake(const QStringList &paths, const QString &folder, b
     connect(m_intake, &IntakeJob::exiftool_located, this,
             [this](const std::optional<QString> &found) { cached_exiftool = found; });
     connect(m_intake, &IntakeJob::finished, this, [this] {
+        // ExifTool is done with the cores: every one decodes what is left.
+        m_thumbnails->set_threads(QThread::idealThreadCount());
         IntakeJob *job = m_intake;
         m_intake = nullptr;
         job->deleteLater();

@@ -10,6 +10,7 @@
 #include "metadata/sessionworkers.h"
 #include "widgets/checkboxheader.h"
 #include "widgets/disclaimerdialog.h"
+#include "widgets/loadingindicator.h"
 #include "widgets/loadingspinner.h"
 #include "widgets/multieditdialog.h"
 #include "widgets/rowtable.h"
@@ -69,9 +70,6 @@ TessarinWindow::TessarinWindow()
     _build_table(root);
     _build_footer(root);
 
-    spinner_timer = new QTimer(this);
-    spinner_timer->setInterval(90);
-
     _wire_controls();
     _refresh_exiftool_status();
 
@@ -80,12 +78,15 @@ TessarinWindow::TessarinWindow()
     _update_actions();
 }
 
-// A job still running (the window is destroyed without being closed, as in
-// a test) is stopped and waited for by the job control's destructor.
 TessarinWindow::~TessarinWindow()
 {
     // The search reads the application folder, which must outlive it.
     _probe.waitForFinished();
+    // A job still running (the window is destroyed without being closed, as
+    // in a test) is stopped and waited for while the rows it works on exist.
+    delete _jobs;
+    // The table shows the rows until it goes, so it goes first.
+    delete takeCentralWidget();
 }
 
 void TessarinWindow::_build_controls_row(QVBoxLayout *root)
@@ -137,10 +138,10 @@ void TessarinWindow::_build_footer(QVBoxLayout *root)
     brand_link = new QLabel(QString::fromLatin1(BRAND_LINK));
     brand_link->setTextFormat(Qt::RichText);
     brand_link->setOpenExternalLinks(true);
-    loading_spinner = new LoadingSpinner;
-    loading_spinner->hide();
-    loading_percent = new QLabel;
-    loading_percent->hide();
+    _loading = new LoadingIndicator(this);
+    loading_spinner = _loading->spinner;
+    loading_percent = _loading->count;
+    spinner_timer = _loading->timer;
     // Ends a running intake or save after the files in progress.
     stop_btn = new QPushButton(QStringLiteral("Stop"));
     stop_btn->setObjectName(QStringLiteral("stopButton"));
@@ -160,7 +161,6 @@ void TessarinWindow::_build_footer(QVBoxLayout *root)
 
 void TessarinWindow::_wire_controls()
 {
-    connect(spinner_timer, &QTimer::timeout, this, &TessarinWindow::_advance_spinner);
     connect(add_file_btn, &QPushButton::clicked, this, [this] { add_files_dialog(); });
     connect(add_dir_btn, &QPushButton::clicked, this, [this] { add_directory_dialog(); });
     connect(clear_list_btn, &QPushButton::clicked, this, [this] { clear_list(); });
@@ -173,6 +173,7 @@ void TessarinWindow::_wire_controls()
     connect(&_rows, &RowList::check_state_changed, this,
             &TessarinWindow::_sync_select_all_header);
     connect(&_rows, &RowList::cleared, this, &TessarinWindow::_sync_select_all_header);
+    connect(table, &RowTable::shown_rows_changed, &_jobs->thumbnails(), &ThumbnailLoader::prefer);
     connect(_jobs, &JobControl::started, this, &TessarinWindow::_start_loading);
     connect(_jobs, &JobControl::progress, this, &TessarinWindow::_update_loading);
     connect(_jobs, &JobControl::finished, this, &TessarinWindow::_job_finished);
@@ -466,40 +467,6 @@ void TessarinWindow::open_settings()
 
 // ---------------------------------------------------------------------------
 // Loading indicator
-
-void TessarinWindow::_start_loading(int total)
-{
-    _loading_total = std::max(1, total);
-    _loading_index = 0;
-    _spinner_angle = 0;
-    loading_spinner->set_angle(0);
-    loading_spinner->show();
-    _update_loading(0);
-    loading_percent->show();
-    spinner_timer->start();
-}
-
-void TessarinWindow::_update_loading(int done)
-{
-    _loading_index = std::clamp(done, 0, _loading_total);
-    loading_percent->setText(QStringLiteral("%1 of %2").arg(_loading_index).arg(_loading_total));
-}
-
-void TessarinWindow::_stop_loading()
-{
-    spinner_timer->stop();
-    loading_spinner->hide();
-    loading_percent->hide();
-    loading_percent->clear();
-    _loading_index = 0;
-    _loading_total = 0;
-}
-
-void TessarinWindow::_advance_spinner()
-{
-    _spinner_angle = (_spinner_angle + 24) % 360;
-    loading_spinner->set_angle(_spinner_angle);
-}
 
 // ---------------------------------------------------------------------------
 // ExifTool

@@ -4,6 +4,7 @@
 #include "metadata/exiftooltimelimits.h"
 #include "metadata/readfacts.h"
 #include "widgets/limits.h"
+#include "widgets/loadingindicator.h"
 #include "widgets/rowlist.h"
 
 #include <QFutureWatcher>
@@ -66,19 +67,20 @@ public:
     void _insert_row(const QString &path, const QString &title, const QString &description,
                      const QStringList &tags, QImage thumbnail, const ReadFacts &facts = {});
     void _remember_last_open_dir(const QString &path);
-    void _start_loading(int total);
-    void _update_loading(int done);
-    void _stop_loading();
-    void _advance_spinner();
+    // The footer's progress while a job runs.
+    void _start_loading(int total) { _loading->start(total); }
+    void _update_loading(int done) { _loading->update(done); }
+    void _stop_loading() { _loading->stop(); }
+    void _advance_spinner() { _loading->advance(); }
 
     RowList &row_list() { return _rows; }
     const std::vector<RowData> &rows() const { return _rows.rows(); }
     const Limits &current_limits() const { return _settings.limits; }
     const QString &last_open_dir() const { return _settings.last_open_dir; }
     bool disclaimer_accepted() const { return _settings.disclaimer_accepted; }
-    int loading_total() const { return _loading_total; }
-    int loading_index() const { return _loading_index; }
-    int spinner_angle() const { return _spinner_angle; }
+    int loading_total() const { return _loading->total(); }
+    int loading_index() const { return _loading->done(); }
+    int spinner_angle() const { return _loading->angle(); }
     Pass pass() const { return _pass; }
     bool pass_running() const { return _pass != Pass::None; }
     /// The start-up search for ExifTool has answered.
@@ -134,9 +136,7 @@ private:
     JobControl *_jobs = nullptr;
     QString _config_path;
     Settings _settings;
-    int _loading_total = 0;
-    int _loading_index = 0;
-    int _spinner_angle = 0;
+    LoadingIndicator *_loading = nullptr;
 
     Pass _pass = Pass::None;
     QFutureWatcher<std::optional<QString>> _probe;

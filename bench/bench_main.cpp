@@ -18,6 +18,7 @@
 // Usage: tessarin_bench [--files N] [--rows N]   (defaults 200 and 10000)
 #include "benchreport.h"
 #include "passbench.h"
+#include "windowbench.h"
 
 #include "app/appstyle.h"
 #include "app/tessarinwindow.h"
@@ -177,12 +178,15 @@ int main(int argc, char *argv[])
     app.setStyleSheet(QString::fromUtf8(APP_STYLE));
     int files = 200;
     int rows = 10000;
+    int many = 10000;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--files"))
             files = args.at(i + 1).toInt();
         else if (args.at(i) == QLatin1String("--rows"))
             rows = args.at(i + 1).toInt();
+        else if (args.at(i) == QLatin1String("--many"))
+            many = args.at(i + 1).toInt();
     }
 
     QTemporaryDir work_dir;
@@ -216,6 +220,9 @@ int main(int argc, char *argv[])
     }
     if (files > 0)
         bench_passes(exiftool, photos);
+    bench_window(work.path(),
+                 files > 0 ? work.filePath(QStringLiteral("photos/plain.jpg")) : QString(), files,
+                 many);
     if (rows > 0)
         phase_many_rows(row_images, rows);
     return 0;

@@ -1,6 +1,7 @@
 #include "passbench.h"
 
 #include "benchreport.h"
+#include "stallmeter.h"
 
 #include "app/tessarinwindow.h"
 #include "metadata/exiftoollocator.h"
@@ -149,28 +150,6 @@ double session_write_loop(const QString &exiftool, const QStringList &photos, in
     return seconds(timer);
 }
 
-// How late a 10 ms timer fires at worst while it lives: the longest time the
-// window's event loop was kept from answering.
-class StallMeter final
-{
-public:
-    StallMeter()
-    {
-        m_timer.setInterval(10);
-        m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_worst = std::max(m_worst, m_since.restart() - 10);
-        });
-        m_since.start();
-        m_timer.start();
-    }
-    double worst_ms() const { return double(m_worst); }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_since;
-    qint64 m_worst = 0;
-};
 
 // The event loop runs while the window's job works, as it would under a user.
 void run_until_idle(TessarinWindow &window)

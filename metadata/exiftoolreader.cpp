@@ -5,7 +5,6 @@
 #include "metadata/exifvalues.h"
 #include "metadata/fieldtable.h"
 #include "metadata/passfailure.h"
-#include "metadata/paths.h"
 #include "metadata/processlauncher.h"
 #include "metadata/saveargs.h"
 
@@ -28,11 +27,6 @@ std::optional<ExifRecord> record_from(const QString &candidate)
     return first;
 }
 
-void store(MetadataMap &map, const QString &path, const ExifRecord &record)
-{
-    if (!is_empty_record(record))
-        map.insert_or_assign(resolved_absolute_path(path), record);
-}
 } // namespace
 
 ExifRecord ExifToolReader::_parse_exiftool_json(const QString &stdout_text)
@@ -142,38 +136,4 @@ ExifRecord ExifToolReader::_read_single_metadata(const QString &exiftool, const 
             return record;
     }
     return JsonValue::object();
-}
-
-MetadataMap ExifToolReader::read_batch(const QString &exiftool, const QStringList &paths,
-                                       ReadContext *context)
-{
-    MetadataMap map;
-    int done = 0;
-    for (const QString &path : paths) {
-        if (context && context->ended())
-            break;
-        store(map, path, _read_single_metadata(exiftool, path, context));
-        if (context && context->file_done)
-            context->file_done(++done);
-    }
-    return map;
-}
-
-MetadataMap ExifToolReader::retry_batch(const QString &exiftool, const QStringList &paths,
-                                        ReadContext *context)
-{
-    MetadataMap map;
-    int done = 0;
-    for (const QString &path : paths) {
-        if (context && context->ended())
-            break;
-        try {
-            store(map, path, _read_single_metadata(exiftool, path, context));
-        } catch (...) {
-            // One file that cannot be read must not cost the others theirs.
-        }
-        if (context && context->file_done)
-            context->file_done(++done);
-    }
-    return map;
 }

@@ -25,14 +25,13 @@ struct ReadContext {
     /// Given the record of each file's first run, which asks for every field
     /// Save writes, when ExifTool answered it whole.
     std::function<void(const QString &path, const ExifRecord &record)> first_run_read;
-    /// Told after each file of a batch, with the number of files done so far.
-    std::function<void(int)> file_done;
     bool gave_up() const { return timeouts >= MAX_TIMEOUTS; }
     bool ended() const { return stop || gave_up(); }
 };
 
-/// Reads files through ExifTool, one file at a time, with up to three runs per
-/// file (grouped tag names, plain tag names, everything).
+/// Reads one file through ExifTool with up to three runs (grouped tag names,
+/// plain tag names, everything). A pass spreads its files over several
+/// workers, each reading one file at a time.
 class ExifToolReader final
 {
 public:
@@ -52,12 +51,4 @@ public:
     static ExifRecord _read_single_metadata(const QString &exiftool, const QString &path,
                                             ReadContext *context = nullptr);
 
-    /// Reads every path; files without a record are left out, and so are the
-    /// files after the context gave up. Lets PassFailure out.
-    static MetadataMap read_batch(const QString &exiftool, const QStringList &paths,
-                                  ReadContext *context = nullptr);
-
-    /// As read_batch, but any failure of one file only leaves that file out.
-    static MetadataMap retry_batch(const QString &exiftool, const QStringList &paths,
-                                   ReadContext *context = nullptr);
 };

@@ -2,7 +2,6 @@
 #include "metadata/exiftoolreader.h"
 #include "metadata/exifvalues.h"
 #include "metadata/passfailure.h"
-#include "metadata/paths.h"
 #include "metadata/processlauncher.h"
 #include "support/testsupport.h"
 
@@ -76,12 +75,6 @@ ProcessResult killed(const QString &out)
     return r;
 }
 
-ProcessResult not_started(const QString &why)
-{
-    ProcessResult r;
-    r.error_text = why;
-    return r;
-}
 
 QString without_source(const ExifRecord &record)
 {
@@ -106,7 +99,7 @@ private slots:
     void unstartableExifTool();
     void realFilesRead_data();
     void realFilesRead();
-    void awkwardFilesInOneBatch();
+    void awkwardFilesRead();
 };
 
 void TestExifToolReader::parse_data()
@@ -265,16 +258,6 @@ void TestExifToolReader::unstartableExifTool()
         QVERIFY(failure.reason().contains(QLatin1String("ExifTool")));
         QVERIFY(failure.reason().contains(exiftool));
     }
-    QVERIFY_THROWS_EXCEPTION(PassFailure,
-                             ExifToolReader::read_batch(exiftool, {QStringLiteral("/a.jpg")}));
-
-    // The retry gives up on the one file only: here the second file's runs start.
-    ScriptedRunner runner({not_started("No such file"), ran("[{\"Title\": \"B\"}]")});
-    const MetadataMap map =
-        ExifToolReader::retry_batch(exiftool, {QStringLiteral("/a.jpg"), QStringLiteral("/b.jpg")});
-    QCOMPARE(map.size(), std::size_t(1));
-    QCOMPARE(map.front().first, resolved_absolute_path(QStringLiteral("/b.jpg")));
-    QCOMPARE(describe(map.front().second), QStringLiteral("Title=B"));
 }
 
 void TestExifToolReader::realFilesRead_data()
@@ -328,7 +311,7 @@ void TestExifToolReader::realFilesRead()
     QCOMPARE(without_source(ExifValues::without_extra_iptc(record)), expected);
 }
 
-void TestExifToolReader::awkwardFilesInOneBatch()
+void TestExifToolReader::awkwardFilesRead()
 {
     TempAppDir app;
     const QString exiftool = app.link_system_exiftool();
@@ -349,23 +332,16 @@ void TestExifToolReader::awkwardFilesInOneBatch()
     blank.close();
     const QString missing = app.file(QStringLiteral("missing.jpg"));
 
-    const QStringList batch{not_image, good, empty, missing, link};
-    const MetadataMap read = ExifToolReader::read_batch(exiftool, batch);
-    const MetadataMap retried = ExifToolReader::retry_batch(exiftool, batch);
-    for (const MetadataMap *map : {&read, &retried}) {
-        // ExifTool names even a file it cannot read; nothing else comes out
-        // of it. The missing file has no record at all, and the link gives no
-        // second entry for the file it leads to.
-        QStringList keys;
-        for (const auto &[key, record] : *map)
-            keys << key;
-        QCOMPARE(keys, QStringList({not_image, good, empty}));
-        QCOMPARE(without_source(*map->find(not_image)), QString());
-        QCOMPARE(without_source(*map->find(empty)), QString());
-        QCOMPARE(without_source(*map->find(good)), QStringLiteral("XMP-dc:Title=good one"));
-        // The later path to the same file replaced the record.
-        QCOMPARE(map->find(good)->find("SourceFile")->text(), link);
-    }
+    const auto read = [&exiftool](const QString &path) {
+        return ExifToolReader::_read_single_metadata(exiftool, path);
+    };
+    // ExifTool names even a file it cannot read; nothing else comes out of it.
+    QCOMPARE(without_source(read(not_image)), QString());
+    QCOMPARE(without_source(read(empty)), QString());
+    QCOMPARE(without_source(read(good)), QStringLiteral("XMP-dc:Title=good one"));
+    // A link is read as the file it leads to, named as it was given.
+    QCOMPARE(without_source(read(link)), QStringLiteral("XMP-dc:Title=good one"));
+    QCOMPARE(read(link).find("SourceFile")->text(), link);
     QCOMPARE(describe(ExifToolReader::_read_single_metadata(exiftool, missing)), QString());
 }
 

@@ -327,8 +327,14 @@ void TestSessionPass::hungExifToolEndsTheReadingEarly()
     reading.session = &session;
     // It never answers, so any limit shows the same.
     reading.timeout_ms = 200;
-    const MetadataMap read = ExifToolReader::read_batch(fake, paths, &reading);
-    QVERIFY(read.empty());
+    // As the intake's workers do: no file is tried once the reading gave up.
+    int records = 0;
+    for (const QString &path : paths) {
+        if (reading.ended())
+            break;
+        records += ExifToolReader::_read_single_metadata(fake, path, &reading).members().size();
+    }
+    QCOMPARE(records, 0);
     QVERIFY(reading.gave_up());
     QCOMPARE(reading.timeouts, ReadContext::MAX_TIMEOUTS);
     // The three runs of the first file, each in a session of its own; no

@@ -178,6 +178,10 @@ void RowTable::_bind_shown_rows()
 {
     const int count = std::min(rowCount(), m_rows.size());
     const auto [first, last] = _shown_range();
+    if (std::make_pair(first, last) != m_announced_range) {
+        m_announced_range = {first, last};
+        emit shown_rows_changed(first, last);
+    }
     for (const std::unique_ptr<RowWidgets> &set : m_sets) {
         const int row = set->row();
         if (row < 0 || (row >= first && row <= last && row < count))

@@ -39,6 +39,11 @@ public:
     /// Scrolls the row into view and gives the widgets that show it.
     const RowWidgets &show_row(int row);
 
+signals:
+    /// The rows that have widgets now, those in view and a few around them
+    /// (first > last: none).
+    void shown_rows_changed(int first, int last);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -67,4 +72,5 @@ private:
     bool m_binding = false;
     /// Placements done so far.
     unsigned m_placements = 0;
+    std::pair<int, int> m_announced_range{0, -1};
 };

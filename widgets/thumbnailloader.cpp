@@ -4,7 +4,6 @@
 
 #include <QPixmap>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -12,57 +11,85 @@ ThumbnailLoader::ThumbnailLoader(RowList &rows, QObject *parent)
     : QObject(parent)
     , m_rows(rows)
 {
-    m_pool.setMaxThreadCount(1);
+    // Workers are started here one at a time, as many as `m_threads`; the
+    // pool itself never queues.
+    m_pool.setMaxThreadCount(8);
 }
 
 ThumbnailLoader::~ThumbnailLoader()
 {
     ++*m_generation;
-    m_pool.clear();
     m_pool.waitForDone();
 }
 
 void ThumbnailLoader::set_threads(int threads)
 {
-    m_pool.setMaxThreadCount(std::max(1, threads));
+    m_threads = std::clamp(threads, 1, m_pool.maxThreadCount());
+    start_next();
 }
 
 void ThumbnailLoader::request(int row, const QString &path)
 {
-    ++m_pending;
-    const int generation = *m_generation;
-    const std::shared_ptr<std::atomic_int> current = m_generation;
-    QPointer<ThumbnailLoader> self(this);
-    m_pool.start([self, current, generation, row, path] {
-        // A thumbnail of a list that was cleared meanwhile is not decoded.
-        const QImage image = *current == generation ? load_thumbnail(path) : QImage();
-        if (*current != generation)
-            return;
-        QMetaObject::invokeMethod(
-            self.data(), [self, generation, row, path, image] {
-                if (self)
-                    self->deliver(generation, row, path, image);
-            },
-            Qt::QueuedConnection);
-    });
+    m_waiting.insert(row);
+    m_paths.insert(row, path);
+    start_next();
+}
+
+void ThumbnailLoader::prefer(int first, int last)
+{
+    m_preferred_first = first;
+    m_preferred_last = last;
 }
 
 void ThumbnailLoader::drop_all()
 {
     ++*m_generation;
-    m_pool.clear();
-    if (m_pending == 0)
-        return;
-    m_pending = 0;
-    emit idle();
+    const bool had_work = pending() > 0;
+    m_waiting.clear();
+    m_paths.clear();
+    // Workers already decoding finish unseen: their generation is gone.
+    m_running = 0;
+    if (had_work)
+        emit idle();
+}
+
+void ThumbnailLoader::start_next()
+{
+    while (m_running < m_threads && !m_waiting.empty()) {
+        // The first waiting row on screen, else the first in the list.
+        auto next = m_waiting.lower_bound(m_preferred_first);
+        if (next == m_waiting.end() || *next > m_preferred_last)
+            next = m_waiting.begin();
+        const int row = *next;
+        m_waiting.erase(next);
+        const QString path = m_paths.take(row);
+        ++m_running;
+        const int generation = *m_generation;
+        const std::shared_ptr<std::atomic_int> current = m_generation;
+        QPointer<ThumbnailLoader> self(this);
+        m_pool.start([self, current, generation, row, path] {
+            // A thumbnail of a list that was cleared meanwhile is not decoded.
+            if (*current != generation)
+                return;
+            const QImage image = load_thumbnail(path);
+            QMetaObject::invokeMethod(
+                self.data(), [self, generation, row, path, image] {
+                    if (self)
+                        self->deliver(generation, row, path, image);
+                },
+                Qt::QueuedConnection);
+        });
+    }
 }
 
 void ThumbnailLoader::deliver(int generation, int row, const QString &path, const QImage &image)
 {
     if (generation != *m_generation)
         return;
+    --m_running;
     if (row < m_rows.size() && m_rows.at(row).path == path)
         m_rows.set_thumbnail(row, QPixmap::fromImage(image));
-    if (--m_pending == 0)
+    start_next();
+    if (pending() == 0)
         emit idle();
 }
