@@ -21,11 +21,21 @@ QPushButton {
     min-height: 18px;
     color: #f2f2f7;
 }
+QPushButton#stopButton {
+    padding: 0px 10px;
+    min-height: 0px;
+    border-radius: 8px;
+}
 QPushButton:hover {
     background: #3a3a3c;
 }
 QPushButton:pressed {
     background: #46464a;
+}
+QPushButton:disabled {
+    background: #242426;
+    border-color: #2c2c2e;
+    color: #636366;
 }
 QLineEdit, QPlainTextEdit {
     background: #2c2c2e;

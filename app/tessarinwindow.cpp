@@ -145,6 +145,11 @@ void TessarinWindow::_build_footer(QVBoxLayout *root)
     // Ends a running intake or save after the files in progress.
     stop_btn = new QPushButton(QStringLiteral("Stop"));
     stop_btn->setObjectName(QStringLiteral("stopButton"));
+    // The footer keeps its height whether or not a job runs, so the table
+    // does not jump when one starts.
+    QSizePolicy keeps_room = stop_btn->sizePolicy();
+    keeps_room.setRetainSizeWhenHidden(true);
+    stop_btn->setSizePolicy(keeps_room);
     stop_btn->hide();
     version_label = new QLabel(get_app_version());
     footer->addWidget(brand_link, 0, Qt::AlignLeft);

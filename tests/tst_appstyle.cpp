@@ -80,6 +80,8 @@ std::function<QPoint()> add_widget(const QString &kind, QWidget *window)
         auto *button = new QPushButton(window);
         if (kind.startsWith(QLatin1String("pressed")))
             button->setDown(true);
+        // A command that cannot be given while a job runs looks it.
+        button->setEnabled(!kind.startsWith(QLatin1String("disabled")));
         widget = button;
     } else if (kind == QLatin1String("QLineEdit")) {
         widget = new QLineEdit(window);
@@ -174,6 +176,7 @@ void TestAppStyle::backgrounds_data()
     row("button", "QDialog", "QPushButton", 0x2c2c2e);
     row("button under pointer", "QDialog", "hovered QPushButton", 0x3a3a3c);
     row("button pressed", "QDialog", "pressed QPushButton", 0x46464a);
+    row("button disabled", "QDialog", "disabled QPushButton", 0x242426);
     row("line edit", "QWidget", "QLineEdit", 0x2c2c2e);
     row("plain text edit", "QWidget", "QPlainTextEdit", 0x2c2c2e);
     // A check box lets the dialog show through instead of taking the widget colour.
