@@ -64,12 +64,13 @@ ProcessResult probe(const QString &name, const QString &exiftool, const QString 
     return result;
 }
 
-void add_exiftool_lines(QStringList &lines, const QStringList &paths, const QString &exiftool)
+void add_exiftool_lines(QStringList &lines, const QStringList &paths, const QString &exiftool,
+                        const MetadataDebugLog::ProbeLimits &limits)
 {
     const QString folder = ExifToolLocator::working_directory(exiftool);
     const ProcessResult version =
         probe(QStringLiteral("Version probe"), exiftool, folder, {QStringLiteral("-ver")},
-              MetadataDebugLog::VERSION_PROBE_TIMEOUT_MS);
+              limits.version_ms);
     lines << QStringLiteral("ExifTool -ver returncode: %1").arg(version.exit_code)
           << QStringLiteral("ExifTool -ver stdout: ") + version.standard_output.trimmed()
           << QStringLiteral("ExifTool -ver stderr: ") + version.standard_error.trimmed();
@@ -82,7 +83,7 @@ void add_exiftool_lines(QStringList &lines, const QStringList &paths, const QStr
               << QStringLiteral("exiftool=UTF8") << QStringLiteral("-charset")
               << QStringLiteral("iptc=UTF8") << sample;
     const ProcessResult read = probe(QStringLiteral("Read probe"), exiftool, folder, arguments,
-                                     MetadataDebugLog::READ_PROBE_TIMEOUT_MS);
+                                     limits.read_ms);
     lines << QStringLiteral("Sample file: ") + sample
           << QStringLiteral("Read probe returncode: %1").arg(read.exit_code)
           << QStringLiteral("Read probe stdout: ") + read.standard_output.trimmed()
@@ -98,7 +99,8 @@ QString record_json(const ShellRecord &record)
 
 QStringList MetadataDebugLog::build_lines(const QStringList &paths,
                                           const std::optional<QString> &exiftool,
-                                          const ShellReaderFunction &shell_reader)
+                                          const ShellReaderFunction &shell_reader,
+                                          const ProbeLimits &limits)
 {
     QStringList lines{
         QStringLiteral("APP_DIR: ") + APP_DIR(),
@@ -110,7 +112,7 @@ QStringList MetadataDebugLog::build_lines(const QStringList &paths,
     };
     if (exiftool) {
         try {
-            add_exiftool_lines(lines, paths, *exiftool);
+            add_exiftool_lines(lines, paths, *exiftool, limits);
         } catch (const ProbeFailure &failure) {
             lines << QStringLiteral("ExifTool probe exception: ") + one_line(failure.description);
         } catch (const std::exception &e) {

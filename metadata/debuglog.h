@@ -8,6 +8,12 @@
 #include <functional>
 #include <optional>
 
+/// Time limits of the debug log's two ExifTool probes.
+struct DebugProbeLimits {
+    int version_ms = 10000;
+    int read_ms = 20000;
+};
+
 /// The diagnostic log written when a batch gave no metadata at all: it probes
 /// ExifTool and the shell reader once more and records what they answered.
 class MetadataDebugLog final
@@ -15,8 +21,7 @@ class MetadataDebugLog final
 public:
     using ShellReaderFunction = std::function<ShellMap(const QStringList &)>;
 
-    static constexpr int VERSION_PROBE_TIMEOUT_MS = 10000;
-    static constexpr int READ_PROBE_TIMEOUT_MS = 20000;
+    using ProbeLimits = DebugProbeLimits;
 
     /// Writes APP_DIR/metadata_debug.log anew and returns its path, also when
     /// it could not be written.
@@ -24,7 +29,8 @@ public:
 
     /// The log's lines, with the shell reader given (write() uses the real one).
     static QStringList build_lines(const QStringList &paths, const std::optional<QString> &exiftool,
-                                   const ShellReaderFunction &shell_reader);
+                                   const ShellReaderFunction &shell_reader,
+                                   const ProbeLimits &limits = ProbeLimits());
 
     /// The path the log is written to.
     static QString log_path();

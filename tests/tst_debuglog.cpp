@@ -118,13 +118,16 @@ void TestDebugLog::readProbeTimesOut()
                                                         "if [ \"$1\" = -ver ]; then echo 12.57; "
                                                         "echo note >&2; exit 0; fi\n"
                                                         "exec sleep 60\n");
+    // The read never ends, so a short limit shows the same as the real one.
+    MetadataDebugLog::ProbeLimits limits;
+    limits.read_ms = 300;
     const QStringList lines = MetadataDebugLog::build_lines(
-        {app.file("a.jpg")}, exiftool, &ShellReader::_read_windows_shell_metadata);
+        {app.file("a.jpg")}, exiftool, &ShellReader::_read_windows_shell_metadata, limits);
     const QStringList expected = head(app.path(), exiftool)
                                  << "ExifTool -ver returncode: 0"
                                  << "ExifTool -ver stdout: 12.57"
                                  << "ExifTool -ver stderr: note"
-                                 << "ExifTool probe exception: Read probe timed out after 20 s"
+                                 << "ExifTool probe exception: Read probe timed out after 0.3 s"
                                  << NO_SHELL;
     QCOMPARE(lines, expected);
 }

@@ -147,7 +147,10 @@ void TestExifToolLocator::badCandidatePassedOver()
     app.write_script(TOOLS_EXE, fake_body(app, on_version, on_write));
     app.write_script(SIXTH, fake_body(app));
 
-    QCOMPARE(ExifToolLocator::find(std::nullopt), std::optional<QString>(native(app, SIXTH)));
+    // A probe that hangs never answers, so a short limit shows the same as
+    // the real one; the others answer at once.
+    QCOMPARE(ExifToolLocator::find(std::nullopt, 2000),
+             std::optional<QString>(native(app, SIXTH)));
     const QStringList log = calls(app);
     QCOMPARE(log.filter(native(app, TOOLS_EXE) + "|").size(), probes_of_bad);
     QCOMPARE(log.filter(native(app, SIXTH) + "|").size(), 2);
