@@ -80,8 +80,6 @@ TessarinWindow::TessarinWindow()
 
 TessarinWindow::~TessarinWindow()
 {
-    // The search reads the application folder, which must outlive it.
-    _probe.waitForFinished();
     // A job still running (the window is destroyed without being closed, as
     // in a test) is stopped and waited for while the rows it works on exist.
     delete _jobs;
@@ -494,9 +492,10 @@ void TessarinWindow::_refresh_exiftool_status()
         }
         _update_actions();
     });
-    _probe.setFuture(QtConcurrent::run([probe_ms = time_limits.probe_ms] {
-        return ExifToolLocator::find(std::nullopt, probe_ms);
-    }));
+    _probe.setFuture(QtConcurrent::run(
+        [probe_ms = time_limits.probe_ms, candidates = ExifToolLocator::candidate_paths()] {
+            return ExifToolLocator::find(std::nullopt, probe_ms, candidates);
+        }));
 }
 
 // ---------------------------------------------------------------------------

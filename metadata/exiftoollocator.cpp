@@ -60,11 +60,12 @@ bool works(const QString &path, std::unique_ptr<ExifToolSession> &session, int t
 
 // The cached path when it still works, else the first candidate that does.
 std::optional<QString> first_working(const std::optional<QString> &cached,
+                                     const QStringList &candidates,
                                      const std::function<bool(const QString &)> &works)
 {
     if (cached && works(*cached))
         return cached;
-    for (const QString &candidate : ExifToolLocator::candidate_paths()) {
+    for (const QString &candidate : candidates) {
         if (QFileInfo::exists(candidate) && works(candidate))
             return candidate;
     }
@@ -128,9 +129,9 @@ QString ExifToolLocator::working_directory(const QString &exiftool_path)
 }
 
 std::optional<QString> ExifToolLocator::find(const std::optional<QString> &cached,
-                                             int probe_timeout_ms)
+                                             int probe_timeout_ms, const QStringList &candidates)
 {
-    return first_working(cached, [probe_timeout_ms](const QString &path) {
+    return first_working(cached, candidates, [probe_timeout_ms](const QString &path) {
         return _is_working_exiftool(path, probe_timeout_ms);
     });
 }
@@ -140,7 +141,7 @@ std::optional<QString> ExifToolLocator::find_with_session(const std::optional<QS
                                                           int probe_timeout_ms)
 {
     session.reset();
-    return first_working(cached, [&session, probe_timeout_ms](const QString &path) {
+    return first_working(cached, candidate_paths(), [&session, probe_timeout_ms](const QString &path) {
         return works(path, session, probe_timeout_ms);
     });
 }

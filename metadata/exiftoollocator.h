@@ -31,9 +31,11 @@ public:
     static QString working_directory(const QString &exiftool_path);
 
     /// Checks the cached path again, then searches the candidates. Gives the new
-    /// cache value: the path found, or nothing.
+    /// cache value: the path found, or nothing. A search on another thread is
+    /// given the candidates made on the thread that asks.
     static std::optional<QString> find(const std::optional<QString> &cached,
-                                       int probe_timeout_ms = PROBE_TIMEOUT_MS);
+                                       int probe_timeout_ms = PROBE_TIMEOUT_MS,
+                                       const QStringList &candidates = candidate_paths());
 
     /// As find(), but each candidate is asked the two probes through an
     /// ExifTool session, which is handed over in `session` to serve the pass:

@@ -5,7 +5,13 @@
 #include <QProcess>
 #include <QStringDecoder>
 
+#include <mutex>
+
 namespace {
+// Runs come from the passes' worker threads too, so the runner is swapped
+// and taken under a lock.
+std::mutex runner_mutex;
+
 ProcessRunner &current_runner()
 {
     static ProcessRunner runner;
@@ -84,16 +90,22 @@ ProcessResult run_qprocess(const ProcessRequest &request)
 
 ProcessResult run_process(const ProcessRequest &request)
 {
-    const ProcessRunner &runner = current_runner();
+    ProcessRunner runner;
+    {
+        const std::lock_guard<std::mutex> lock(runner_mutex);
+        runner = current_runner();
+    }
     return runner ? runner(request) : run_qprocess(request);
 }
 
 void set_process_runner(ProcessRunner runner)
 {
+    const std::lock_guard<std::mutex> lock(runner_mutex);
     current_runner() = std::move(runner);
 }
 
 bool process_runner_replaced()
 {
+    const std::lock_guard<std::mutex> lock(runner_mutex);
     return bool(current_runner());
 }
