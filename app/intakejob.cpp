@@ -15,8 +15,7 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
-IntakeJob::IntakeJob(RowList &rows, ThumbnailLoader &thumbnails, IntakeSetup setup,
-                     QObject *parent)
+IntakeJob::IntakeJob(RowList &rows, ThumbnailLoader &thumbnails, IntakeSetup setup, QObject *parent)
     : QObject(parent)
     , m_rows(rows)
     , m_thumbnails(thumbnails)
@@ -56,11 +55,10 @@ void IntakeJob::start()
 {
     connect(&m_walk, &QFutureWatcher<QStringList>::finished, this,
             [this] { begin_reading(m_walk.result()); });
-    m_walk.setFuture(QtConcurrent::run(
-        [paths = m_setup.paths, folder = m_setup.folder, listed = m_listed] {
-            return take_new_files(folder.isEmpty() ? paths : collect_supported_files(folder),
-                                  listed);
-        }));
+    m_walk.setFuture(QtConcurrent::run([paths = m_setup.paths, folder = m_setup.folder,
+                                        listed = m_listed] {
+        return take_new_files(folder.isEmpty() ? paths : collect_supported_files(folder), listed);
+    }));
 }
 
 void IntakeJob::cancel()
@@ -95,16 +93,15 @@ void IntakeJob::begin_reading(const QStringList &paths)
     }));
 
     m_workers = new SessionWorkers;
-    connect(m_workers, &SessionWorkers::located, this,
-            [this](bool, const QString &exiftool) {
-                if (!exiftool.isEmpty())
-                    m_exiftool = exiftool;
-                emit exiftool_located(m_exiftool);
-            });
+    connect(m_workers, &SessionWorkers::located, this, [this](bool, const QString &exiftool) {
+        if (!exiftool.isEmpty())
+            m_exiftool = exiftool;
+        emit exiftool_located(m_exiftool);
+    });
     connect(m_workers, &SessionWorkers::finished, this, &IntakeJob::reading_ended);
     m_workers->start(
-        m_setup.cached_exiftool, total(), m_setup.sessions, m_setup.limits, [] { return true; },
-        true, [this](int index, const WorkerContext &context) { read_file(index, context); });
+        m_setup, total(), [] { return true; }, true,
+        [this](int index, const WorkerContext &context) { read_file(index, context); });
 }
 
 // On a worker thread: everything it touches of the job is fixed while the
@@ -127,7 +124,8 @@ void IntakeJob::read_file(int index, const WorkerContext &context)
             result.has_first_run = true;
         };
         try {
-            result.record = ExifToolReader::_read_single_metadata(*context.exiftool, path, &reading);
+            result.record =
+                ExifToolReader::_read_single_metadata(*context.exiftool, path, &reading);
         } catch (const PassFailure &failure) {
             result.failure = failure.reason();
         }
@@ -135,7 +133,8 @@ void IntakeJob::read_file(int index, const WorkerContext &context)
     }
     result.ready = true;
     QMetaObject::invokeMethod(
-        this, [this, index, result = std::move(result)]() mutable {
+        this,
+        [this, index, result = std::move(result)]() mutable {
             take_result(index, std::move(result));
         },
         Qt::QueuedConnection);
@@ -235,10 +234,9 @@ void IntakeJob::finish()
             m_finished = true;
             emit finished();
         });
-        m_log.setFuture(QtConcurrent::run(
-            [paths = m_paths.mid(0, m_next), exiftool = m_exiftool] {
-                return MetadataDebugLog::write(paths, exiftool);
-            }));
+        m_log.setFuture(QtConcurrent::run([paths = m_paths.mid(0, m_next), exiftool = m_exiftool] {
+            return MetadataDebugLog::write(paths, exiftool);
+        }));
         return;
     }
     m_finished = true;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "metadata/exiftooltimelimits.h"
 #include "metadata/filestamp.h"
 #include "metadata/readfacts.h"
+#include "metadata/sessionworkers.h"
 #include "metadata/shellrecord.h"
 
 #include <QFutureWatcher>
@@ -15,21 +15,16 @@
 #include <vector>
 
 class RowList;
-struct WorkerContext;
-class SessionWorkers;
 class ThumbnailLoader;
 struct RowData;
 
 /// What the window hands an intake: the files chosen, or the folder whose tree
 /// is searched, and how to read them.
-struct IntakeSetup {
+struct IntakeSetup : WorkerSetup {
     QStringList paths;
     QString folder; ///< when set, its tree is walked instead of `paths`
     /// Rows come in checked while the select-all header is checked.
     bool checked = false;
-    std::optional<QString> cached_exiftool;
-    int sessions = 1;
-    ExifToolTimeLimits limits;
 };
 
 /// Adding files to the list (Add File, Add Directory) as a job: the folder walk

@@ -31,12 +31,10 @@ bool JobControl::start_intake(const QStringList &paths, const QString &folder, b
     if (m_kind != Kind::None)
         return false;
     IntakeSetup setup;
+    static_cast<WorkerSetup &>(setup) = {cached_exiftool, sessions, limits};
     setup.paths = paths;
     setup.folder = folder;
     setup.checked = checked;
-    setup.cached_exiftool = cached_exiftool;
-    setup.sessions = sessions;
-    setup.limits = limits;
     // The cores the sessions leave decode thumbnails, at least one.
     m_thumbnails->set_threads(QThread::idealThreadCount() - sessions);
     m_intake = new IntakeJob(m_rows, *m_thumbnails, setup);
@@ -61,11 +59,7 @@ bool JobControl::start_save(int sessions, const ExifToolTimeLimits &limits)
 {
     if (m_kind != Kind::None)
         return false;
-    SaveSetup setup;
-    setup.cached_exiftool = cached_exiftool;
-    setup.sessions = sessions;
-    setup.limits = limits;
-    m_save = new SaveJob(m_rows, setup);
+    m_save = new SaveJob(m_rows, {cached_exiftool, sessions, limits});
     connect(m_save, &SaveJob::progress, this, [this](int done) { emit progress(done); });
     connect(m_save, &SaveJob::exiftool_located, this,
             [this](const std::optional<QString> &found) { cached_exiftool = found; });

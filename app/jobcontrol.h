@@ -41,8 +41,8 @@ public:
 
     /// Adds the files, or every supported image of the folder's tree when
     /// `folder` is set; false (and nothing done) while a job runs.
-    bool start_intake(const QStringList &paths, const QString &folder, bool checked,
-                      int sessions, const ExifToolTimeLimits &limits);
+    bool start_intake(const QStringList &paths, const QString &folder, bool checked, int sessions,
+                      const ExifToolTimeLimits &limits);
     /// Saves every row; false while a job runs.
     bool start_save(int sessions, const ExifToolTimeLimits &limits);
     /// Ends the running job after the files in progress.

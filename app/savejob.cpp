@@ -6,7 +6,6 @@
 #include "metadata/paths.h"
 #include "metadata/rowwriter.h"
 #include "metadata/saveargs.h"
-#include "metadata/sessionworkers.h"
 #include "metadata/unchangedcheck.h"
 #include "widgets/rowlist.h"
 
@@ -90,8 +89,7 @@ void SaveJob::start()
     // When every file holds what it would be given, as after a Save with no
     // edits since, nothing runs ExifTool, so it is not looked for either.
     m_workers->start(
-        m_setup.cached_exiftool, total(), m_setup.sessions, m_setup.limits,
-        [this] { return needs_exiftool(); }, false,
+        m_setup, total(), [this] { return needs_exiftool(); }, false,
         [this](int index, const WorkerContext &context) {
             Outcome outcome = save_row(m_rows_saved[std::size_t(index)], context);
             // ExifTool cannot be started at all: no other row would fare
@@ -99,7 +97,8 @@ void SaveJob::start()
             if (!outcome.failure.isEmpty())
                 m_workers->stop();
             QMetaObject::invokeMethod(
-                this, [this, index, outcome = std::move(outcome)]() mutable {
+                this,
+                [this, index, outcome = std::move(outcome)]() mutable {
                     take_outcome(index, std::move(outcome));
                 },
                 Qt::QueuedConnection);
@@ -119,22 +118,12 @@ int SaveJob::not_reached() const
                              [](const Outcome &o) { return !o.reached; }));
 }
 
-QStringList SaveJob::errors() const
+QStringList SaveJob::entries(QString Outcome::*which) const
 {
     QStringList entries;
     for (const Outcome &outcome : m_outcomes) {
-        if (!outcome.error.isEmpty())
-            entries << outcome.error;
-    }
-    return entries;
-}
-
-QStringList SaveJob::warnings() const
-{
-    QStringList entries;
-    for (const Outcome &outcome : m_outcomes) {
-        if (!outcome.warning.isEmpty())
-            entries << outcome.warning;
+        if (!(outcome.*which).isEmpty())
+            entries << outcome.*which;
     }
     return entries;
 }
@@ -175,10 +164,9 @@ SaveJob::Outcome SaveJob::save_row(const RowData &row, const WorkerContext &cont
             values.title, values.description, values.tags, row.facts, row.path);
         const bool held =
             as_read ? *as_read
-                    : context.session &&
-                          UnchangedCheck::file_holds(*context.session, values.title,
-                                                     values.description, values.tags, row.facts,
-                                                     row.path);
+                    : context.session && UnchangedCheck::file_holds(*context.session, values.title,
+                                                                    values.description, values.tags,
+                                                                    row.facts, row.path);
         if (held) {
             // The file holds all of it already: it counts as saved and is
             // left as it is, bytes, modification time and all.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "metadata/exiftooltimelimits.h"
+#include "metadata/sessionworkers.h"
 #include "widgets/rowdata.h"
 
 #include <QObject>
@@ -10,15 +10,9 @@
 #include <vector>
 
 class RowList;
-class SessionWorkers;
-struct WorkerContext;
 
 /// How the window has a Save done.
-struct SaveSetup {
-    std::optional<QString> cached_exiftool;
-    int sessions = 1;
-    ExifToolTimeLimits limits;
-};
+using SaveSetup = WorkerSetup;
 
 /// One Save over the whole list as a job: every row that may be written is
 /// written through several ExifTool sessions at once (one process per write
@@ -52,8 +46,8 @@ public:
     /// Rows not written because the job was stopped first.
     int not_reached() const;
     /// One entry per row not saved, and per row saved with warnings, in list order.
-    QStringList errors() const;
-    QStringList warnings() const;
+    QStringList errors() const { return entries(&Outcome::error); }
+    QStringList warnings() const { return entries(&Outcome::warning); }
 
     /// The lines that write the row's values, with or without the Windows fields.
     static QStringList lines_of(const RowData &row, bool windows_fields = true);
@@ -75,6 +69,7 @@ private:
         QString failure;
     };
 
+    QStringList entries(QString Outcome::*which) const;
     bool needs_exiftool() const;
     Outcome save_row(const RowData &row, const WorkerContext &context) const;
     void take_outcome(int index, Outcome outcome);

@@ -3,7 +3,6 @@
 #include "app/appidentity.h"
 #include "app/folderwalk.h"
 #include "app/jobcontrol.h"
-#include "widgets/thumbnailloader.h"
 #include "metadata/appdir.h"
 #include "metadata/exiftoollocator.h"
 #include "metadata/paths.h"
@@ -16,6 +15,7 @@
 #include "widgets/rowtable.h"
 #include "widgets/settingsdialog.h"
 #include "widgets/thumbnail.h"
+#include "widgets/thumbnailloader.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -27,10 +27,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 constexpr int ROW_HEIGHT = 76;
@@ -173,8 +173,7 @@ void TessarinWindow::_wire_controls()
     connect(stop_btn, &QPushButton::clicked, this, [this] { stop_pass(); });
     connect(_select_all_header, &CheckBoxHeader::select_all_changed, this,
             &TessarinWindow::_set_all_rows_selected);
-    connect(&_rows, &RowList::check_state_changed, this,
-            &TessarinWindow::_sync_select_all_header);
+    connect(&_rows, &RowList::check_state_changed, this, &TessarinWindow::_sync_select_all_header);
     connect(&_rows, &RowList::cleared, this, &TessarinWindow::_sync_select_all_header);
     connect(table, &RowTable::shown_rows_changed, &_jobs->thumbnails(), &ThumbnailLoader::prefer);
     connect(_jobs, &JobControl::started, this, &TessarinWindow::_start_loading);
@@ -360,8 +359,7 @@ void TessarinWindow::add_directory(const QString &folder)
 
 void TessarinWindow::_start_intake(const QStringList &paths, const QString &folder)
 {
-    if (_jobs->start_intake(paths, folder, _select_all_header->is_checked(), sessions,
-                            time_limits))
+    if (_jobs->start_intake(paths, folder, _select_all_header->is_checked(), sessions, time_limits))
         _set_pass(Pass::Intake);
 }
 

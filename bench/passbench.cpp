@@ -150,7 +150,6 @@ double session_write_loop(const QString &exiftool, const QStringList &photos, in
     return seconds(timer);
 }
 
-
 // The event loop runs while the window's job works, as it would under a user.
 void run_until_idle(TessarinWindow &window)
 {

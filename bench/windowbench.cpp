@@ -27,7 +27,6 @@ void run_until(const std::function<bool()> &done)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
-
 QStringList write_small_files(const QString &folder, int count)
 {
     QDir().mkpath(folder);
@@ -35,7 +34,8 @@ QStringList write_small_files(const QString &folder, int count)
     QStringList paths;
     for (int i = 0; i < count; ++i) {
         image.fill(QColor::fromHsv(i % 360, 160, 200));
-        const QString path = folder + QStringLiteral("/small_%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
+        const QString path =
+            folder + QStringLiteral("/small_%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
         image.save(path);
         paths << path;
     }

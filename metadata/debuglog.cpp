@@ -68,9 +68,8 @@ void add_exiftool_lines(QStringList &lines, const QStringList &paths, const QStr
                         const MetadataDebugLog::ProbeLimits &limits)
 {
     const QString folder = ExifToolLocator::working_directory(exiftool);
-    const ProcessResult version =
-        probe(QStringLiteral("Version probe"), exiftool, folder, {QStringLiteral("-ver")},
-              limits.version_ms);
+    const ProcessResult version = probe(QStringLiteral("Version probe"), exiftool, folder,
+                                        {QStringLiteral("-ver")}, limits.version_ms);
     lines << QStringLiteral("ExifTool -ver returncode: %1").arg(version.exit_code)
           << QStringLiteral("ExifTool -ver stdout: ") + version.standard_output.trimmed()
           << QStringLiteral("ExifTool -ver stderr: ") + version.standard_error.trimmed();
@@ -82,8 +81,8 @@ void add_exiftool_lines(QStringList &lines, const QStringList &paths, const QStr
     arguments << ExifToolLocator::_filename_charset_args() << QStringLiteral("-charset")
               << QStringLiteral("exiftool=UTF8") << QStringLiteral("-charset")
               << QStringLiteral("iptc=UTF8") << sample;
-    const ProcessResult read = probe(QStringLiteral("Read probe"), exiftool, folder, arguments,
-                                     limits.read_ms);
+    const ProcessResult read =
+        probe(QStringLiteral("Read probe"), exiftool, folder, arguments, limits.read_ms);
     lines << QStringLiteral("Sample file: ") + sample
           << QStringLiteral("Read probe returncode: %1").arg(read.exit_code)
           << QStringLiteral("Read probe stdout: ") + read.standard_output.trimmed()

@@ -5,4 +5,3 @@
 /// The JSON object ExifTool printed for one file (a JsonValue of object type);
 /// an object without members stands for no data.
 using ExifRecord = JsonValue;
-

@@ -42,9 +42,8 @@ std::optional<bool> probed_in_session(const QString &path,
     std::unique_ptr<ExifToolSession> started = ExifToolSession::open(path, timeout_ms);
     if (!started)
         return std::nullopt;
-    const ProcessResult write_probe =
-        started->execute({QStringLiteral("-overwrite_original"), QStringLiteral("-ver")},
-                         timeout_ms);
+    const ProcessResult write_probe = started->execute(
+        {QStringLiteral("-overwrite_original"), QStringLiteral("-ver")}, timeout_ms);
     if (!write_probe.finished() || write_probe.exit_code != 0)
         return false;
     session = std::move(started);
@@ -141,9 +140,10 @@ std::optional<QString> ExifToolLocator::find_with_session(const std::optional<QS
                                                           int probe_timeout_ms)
 {
     session.reset();
-    return first_working(cached, candidate_paths(), [&session, probe_timeout_ms](const QString &path) {
-        return works(path, session, probe_timeout_ms);
-    });
+    return first_working(cached, candidate_paths(),
+                         [&session, probe_timeout_ms](const QString &path) {
+                             return works(path, session, probe_timeout_ms);
+                         });
 }
 
 QStringList ExifToolLocator::_filename_charset_args()

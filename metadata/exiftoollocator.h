@@ -52,5 +52,4 @@ public:
     /// The Windows rule behind _filename_charset_args: the ANSI code page when
     /// known (nonzero), else the preferred encoding's name unless it is UTF-8.
     static QStringList charset_args_for(unsigned code_page, const QString &encoding_name);
-
 };

@@ -50,5 +50,4 @@ public:
     /// Throws PassFailure when ExifTool cannot be started.
     static ExifRecord _read_single_metadata(const QString &exiftool, const QString &path,
                                             ReadContext *context = nullptr);
-
 };

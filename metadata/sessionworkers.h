@@ -24,6 +24,14 @@ struct WorkerContext {
     const ExifToolTimeLimits *limits = nullptr;
 };
 
+/// How a pass runs its ExifTool work: the ExifTool found last (checked first),
+/// how many sessions run at once, and the time limits.
+struct WorkerSetup {
+    std::optional<QString> cached_exiftool;
+    int sessions = 1;
+    ExifToolTimeLimits limits;
+};
+
 /// Runs one piece of work per item of a pass on several threads at once, each
 /// with an ExifTool session of its own, so that a pass uses every core: ExifTool's
 /// reads and writes are CPU-bound. One worker first finds ExifTool; the probes
@@ -52,8 +60,7 @@ public:
     /// for at all (false: the work runs without one). When it is looked for
     /// and none is found, `run_without_exiftool` decides whether the items
     /// are still handed out (reading marks them unread) or not (saving stops).
-    void start(const std::optional<QString> &cached_exiftool, int count, int sessions,
-               const ExifToolTimeLimits &limits, std::function<bool()> need_exiftool,
+    void start(const WorkerSetup &setup, int count, std::function<bool()> need_exiftool,
                bool run_without_exiftool, Work work);
 
     /// No item is taken after this; the ones in progress finish.

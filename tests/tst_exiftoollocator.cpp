@@ -149,8 +149,7 @@ void TestExifToolLocator::badCandidatePassedOver()
 
     // A probe that hangs never answers, so a short limit shows the same as
     // the real one; the others answer at once.
-    QCOMPARE(ExifToolLocator::find(std::nullopt, 2000),
-             std::optional<QString>(native(app, SIXTH)));
+    QCOMPARE(ExifToolLocator::find(std::nullopt, 2000), std::optional<QString>(native(app, SIXTH)));
     const QStringList log = calls(app);
     QCOMPARE(log.filter(native(app, TOOLS_EXE) + "|").size(), probes_of_bad);
     QCOMPARE(log.filter(native(app, SIXTH) + "|").size(), 2);

@@ -75,7 +75,6 @@ ProcessResult killed(const QString &out)
     return r;
 }
 
-
 QString without_source(const ExifRecord &record)
 {
     JsonValue::Object members;

@@ -208,7 +208,7 @@ void TestJobs::eachItemGoesToExactlyOneWorker()
     QMutex mutex;
     QList<int> taken;
     workers.start(
-        std::nullopt, ITEMS, 4, ExifToolTimeLimits(), [] { return false; }, true,
+        WorkerSetup{std::nullopt, 4, {}}, ITEMS, [] { return false; }, true,
         [&](int index, const WorkerContext &context) {
             QVERIFY(!context.exiftool);
             const QMutexLocker lock(&mutex);

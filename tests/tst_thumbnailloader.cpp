@@ -85,7 +85,8 @@ void TestThumbnailLoader::eachRowGetsItsOwnFile()
     for (int i = 0; i < _paths.size(); ++i) {
         const RowData &row = rows.at(i);
         QVERIFY(!row.thumbnail_pending);
-        QCOMPARE(row.thumbnail.toImage(), QPixmap::fromImage(load_thumbnail(_paths.at(i))).toImage());
+        QCOMPARE(row.thumbnail.toImage(),
+                 QPixmap::fromImage(load_thumbnail(_paths.at(i))).toImage());
         QCOMPARE(row.thumbnail.isNull(), _paths.at(i).contains(QLatin1String("missing")) ||
                                              _paths.at(i).contains(QLatin1String("text")));
     }

@@ -17,5 +17,5 @@ struct RowData {
     QPixmap thumbnail; ///< fitted into THUMBNAIL_BOX; null: "No preview"
     /// The thumbnail is still being decoded: the cell shows nothing yet.
     bool thumbnail_pending = false;
-    ReadFacts facts;   ///< saving respects it; an unread row takes no edits
+    ReadFacts facts; ///< saving respects it; an unread row takes no edits
 };

@@ -80,7 +80,6 @@ public:
     void set_read_only(bool read_only);
     bool read_only() const { return m_read_only; }
 
-
 signals:
     void rows_appended(int first, int last);
     void rows_changed(int first, int last);

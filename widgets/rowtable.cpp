@@ -28,7 +28,6 @@ RowTable::RowTable(RowList &rows, QWidget *parent)
 // The sets' widgets belong to the viewport, which Qt deletes after this.
 RowTable::~RowTable() = default;
 
-
 void RowTable::_follow_row_count()
 {
     if (m_rows.empty()) {

@@ -33,7 +33,6 @@ public:
     static void lay_out_columns(QTableWidget *table);
     ~RowTable() override;
 
-
     /// The widgets showing the row, or null while it is out of view.
     const RowWidgets *widgets_of(int row) const;
     /// Scrolls the row into view and gives the widgets that show it.

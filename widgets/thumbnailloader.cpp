@@ -73,7 +73,8 @@ void ThumbnailLoader::start_next()
                 return;
             const QImage image = load_thumbnail(path);
             QMetaObject::invokeMethod(
-                self.data(), [self, generation, row, path, image] {
+                self.data(),
+                [self, generation, row, path, image] {
                     if (self)
                         self->deliver(generation, row, path, image);
                 },
