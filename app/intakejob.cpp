@@ -53,6 +53,9 @@ QStringList IntakeJob::take_new_files(const QStringList &paths, const QSet<QStri
 
 void IntakeJob::start()
 {
+    m_flush_timer.setSingleShot(true);
+    m_flush_timer.setInterval(FLUSH_INTERVAL_MS);
+    connect(&m_flush_timer, &QTimer::timeout, this, &IntakeJob::flush);
     connect(&m_walk, &QFutureWatcher<QStringList>::finished, this,
             [this] { begin_reading(m_walk.result()); });
     m_walk.setFuture(QtConcurrent::run([paths = m_setup.paths, folder = m_setup.folder,
@@ -145,7 +148,12 @@ void IntakeJob::take_result(int index, FileResult result)
     if (!result.failure.isEmpty() && m_failure.isEmpty())
         m_failure = result.failure;
     m_results[std::size_t(index)] = std::move(result);
-    flush();
+    // Rows are listed at about the screen's pace, many at once, rather than
+    // one by one: each listing lays the table out once more, and with
+    // thousands of small files one per read would keep the window from
+    // answering.
+    if (!m_flush_timer.isActive())
+        m_flush_timer.start();
 }
 
 void IntakeJob::flush()
@@ -214,6 +222,7 @@ RowData IntakeJob::make_row(int index, const FileResult &result) const
 void IntakeJob::reading_ended()
 {
     m_reading_ended = true;
+    m_flush_timer.stop();
     flush();
 }
 

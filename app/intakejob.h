@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QSet>
 #include <QStringList>
+#include <QTimer>
 
 #include <atomic>
 #include <optional>
@@ -37,6 +38,9 @@ class IntakeJob final : public QObject
     Q_OBJECT
 
 public:
+    /// How long a file read waits at most before its row is listed.
+    static constexpr int FLUSH_INTERVAL_MS = 16;
+
     IntakeJob(RowList &rows, ThumbnailLoader &thumbnails, IntakeSetup setup,
               QObject *parent = nullptr);
     ~IntakeJob() override;
@@ -114,4 +118,5 @@ private:
     QFutureWatcher<QStringList> m_walk;
     QFutureWatcher<ShellMap> m_shell_read;
     QFutureWatcher<QString> m_log;
+    QTimer m_flush_timer;
 };

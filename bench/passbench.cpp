@@ -244,18 +244,23 @@ void bench_save(const QString &exiftool, const QStringList &photos)
     double second = 0;
     double one_session = 0;
     double stall = 0;
-    for (int round = 0; round < ROUNDS; ++round) {
+    // Each configuration saves in a window of its own, right after reading
+    // the files, as the plain loop writes right after its start.
+    const auto save_round = [&](int sessions, int round, double *first_save, double *second_save) {
         TessarinWindow window;
+        window.sessions = sessions;
         window.show();
         window.add_files(photos);
         run_until_idle(window);
         // Each side writes values the files do not hold yet.
-        edit_rows(window, 2 * round);
-        first += timed_save(window, &stall);
-        second += timed_save(window);
-        edit_rows(window, 2 * round + 1);
-        window.sessions = 1;
-        one_session += timed_save(window);
+        edit_rows(window, round);
+        *first_save += timed_save(window, &stall);
+        if (second_save)
+            *second_save += timed_save(window);
+    };
+    for (int round = 0; round < ROUNDS; ++round) {
+        save_round(SessionWorkers::default_sessions(), 2 * round, &first, &second);
+        save_round(1, 2 * round + 1, &one_session, nullptr);
         plain += session_write_loop(exiftool, photos, round);
     }
     print("plain session write loop", plain, "s");

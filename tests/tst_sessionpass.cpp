@@ -419,9 +419,6 @@ void TestSessionPass::readingProgressNeverGoesBack()
     rising.erase(std::unique(rising.begin(), rising.end()), rising.end());
     QCOMPARE(told, rising);
     QCOMPARE(told.last(), 3);
-    // One session ends the files in list order: each is told as it is done.
-    if (sessions == 1)
-        QCOMPARE(told, QList<int>({1, 2, 3}));
 }
 
 void TestSessionPass::percentageOnlyGoesForward()

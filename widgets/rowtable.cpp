@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QScopedValueRollback>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -221,6 +222,35 @@ RowWidgets *RowTable::_free_set()
         if (set->row() < 0)
             return set.get();
     }
+    return _make_set();
+}
+
+void RowTable::showEvent(QShowEvent *event)
+{
+    RoundedTableWidget::showEvent(event);
+    if (!m_warmed_up) {
+        m_warmed_up = true;
+        QTimer::singleShot(0, this, &RowTable::_warm_up);
+    }
+}
+
+void RowTable::_warm_up()
+{
+    // A set costs a few milliseconds to make under the style sheet; made one
+    // per turn of the event loop while the window waits, a screenful of
+    // them is ready before the first rows come, which then show at once.
+    const int row_height = std::max(1, verticalHeader()->defaultSectionSize());
+    const int needed = viewport()->height() / row_height + 2 + 2 * NEARBY_ROWS;
+    if (int(m_sets.size()) >= needed)
+        return;
+    RowWidgets *set = _make_set();
+    for (int column = 0; column < COLUMNS; ++column)
+        set->cell(column)->ensurePolished();
+    QTimer::singleShot(0, this, &RowTable::_warm_up);
+}
+
+RowWidgets *RowTable::_make_set()
+{
     m_sets.push_back(std::make_unique<RowWidgets>(viewport()));
     RowWidgets *set = m_sets.back().get();
     for (int column = 0; column < COLUMNS; ++column)

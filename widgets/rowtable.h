@@ -45,6 +45,7 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void updateEditorGeometries() override;
@@ -62,6 +63,8 @@ private:
     void _take_read_only(bool read_only);
     void _bind_shown_rows();
     RowWidgets *_free_set();
+    RowWidgets *_make_set();
+    void _warm_up();
     RowWidgets *_set_of(int row) const;
     void _place(RowWidgets &set, QStyleOptionViewItem &option);
 
@@ -72,4 +75,5 @@ private:
     /// Placements done so far.
     unsigned m_placements = 0;
     std::pair<int, int> m_announced_range{0, -1};
+    bool m_warmed_up = false;
 };
