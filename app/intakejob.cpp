@@ -23,13 +23,12 @@ IntakeJob::IntakeJob(RowList &rows, ThumbnailLoader &thumbnails, IntakeSetup set
     , m_listed(rows.keys())
 {}
 
-// The workers end before the members they post to go.
+// The workers read the job's paths, so they end before it goes. The walk,
+// the shell reader and the debug log work on copies of what they need: a
+// watcher that goes simply drops their result, with nothing waited for.
 IntakeJob::~IntakeJob()
 {
     delete m_workers;
-    m_walk.waitForFinished();
-    m_shell_read.waitForFinished();
-    m_log.waitForFinished();
 }
 
 QStringList IntakeJob::take_new_files(const QStringList &paths, const QSet<QString> &listed)
