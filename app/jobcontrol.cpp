@@ -101,17 +101,35 @@ JobReport JobControl::intake_report(const IntakeJob &job)
                       job.debug_log();
         return report;
     }
+    // Files a Stop left out are named by their number: none of them is listed.
+    QString stopped;
+    const int left_out = job.total() - job.done();
+    if (job.cancelled() && left_out > 0) {
+        stopped = QStringLiteral("Adding was stopped: %1 of %2 files were added; the other %3 "
+                                 "are not in the list.")
+                      .arg(job.done())
+                      .arg(job.total())
+                      .arg(left_out);
+    }
     const QStringList &unread = job.unread();
-    if (unread.isEmpty())
+    if (unread.isEmpty()) {
+        if (!stopped.isEmpty()) {
+            report.kind = JobReport::Kind::Information;
+            report.title = QStringLiteral("Files not all added");
+            report.text = stopped;
+        }
         return report;
+    }
     report.kind = JobReport::Kind::Warning;
     report.title = QStringLiteral("Some files not read");
+    if (!stopped.isEmpty())
+        report.text = stopped + QStringLiteral("\n\n");
     if (job.exiftool_hung()) {
-        report.text = QStringLiteral("ExifTool stopped answering: %1 reads ran past their time "
-                                     "limit, so Tessarin stopped reading. ")
-                          .arg(ReadContext::MAX_TIMEOUTS);
+        report.text += QStringLiteral("ExifTool stopped answering: %1 reads ran past their time "
+                                      "limit, so Tessarin stopped reading. ")
+                           .arg(ReadContext::MAX_TIMEOUTS);
     } else if (!job.failure().isEmpty()) {
-        report.text = job.failure() + QStringLiteral(". ");
+        report.text += job.failure() + QStringLiteral(". ");
     }
     report.text += QStringLiteral("The metadata of these files could not be read. Their rows are "
                                   "marked \"Not read\" and Save leaves the files unchanged:\n\n") +

@@ -107,7 +107,9 @@ void TestJobs::stopKeepsTheRowsRead()
     QCOMPARE(window.rows().size(), std::size_t(2));
     QCOMPARE(window.rows()[1].path, paths[1]);
     QVERIFY(!window.rows()[1].facts.unread);
-    QVERIFY(messages.isEmpty());
+    // The files left out are told, not dropped in silence.
+    QCOMPARE(messages, QStringList({"Files not all added|Adding was stopped: 2 of 5 files were "
+                                    "added; the other 3 are not in the list."}));
     // The files not read can be added again.
     QVERIFY(window.add_file_btn->isEnabled());
 }
