@@ -3,6 +3,9 @@
 #include "app/intakejob.h"
 #include "app/savejob.h"
 #include "app/savereport.h"
+#include "metadata/exiftoollocator.h"
+#include "metadata/exiftoolsession.h"
+#include "metadata/sessionpool.h"
 #include "widgets/rowlist.h"
 #include "widgets/thumbnailloader.h"
 
@@ -15,6 +18,7 @@ constexpr int SHOWN_UNREAD = 10;
 JobControl::JobControl(RowList &rows, QObject *parent)
     : QObject(parent)
     , m_rows(rows)
+    , m_pool(std::make_unique<SessionPool>())
     , m_thumbnails(new ThumbnailLoader(rows, this))
 {}
 
@@ -25,13 +29,45 @@ JobControl::~JobControl()
     delete m_save;
 }
 
+void JobControl::search_exiftool(int probe_ms)
+{
+    // The probes start ExifTool, which takes seconds on a busy machine: the
+    // window shows at once. The session they ask stays for the first job.
+    m_pool->post(0, [this, probe_ms, candidates = ExifToolLocator::candidate_paths()](
+                        std::unique_ptr<ExifToolSession> &session) {
+        const std::optional<QString> found =
+            ExifToolLocator::find_with_session(std::nullopt, session, probe_ms, candidates);
+        QMetaObject::invokeMethod(
+            this,
+            [this, found] {
+                cached_exiftool = found;
+                m_exiftool_known = true;
+                emit searched(found);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void JobControl::start_sessions(int sessions, int probe_ms)
+{
+    if (!cached_exiftool)
+        return;
+    for (int i = 1; i < sessions; ++i) {
+        m_pool->post(
+            i, [exiftool = *cached_exiftool, probe_ms](std::unique_ptr<ExifToolSession> &session) {
+                if (!SessionPool::serves(session, exiftool))
+                    session = ExifToolSession::open(exiftool, probe_ms);
+            });
+    }
+}
+
 bool JobControl::start_intake(const QStringList &paths, const QString &folder, bool checked,
                               int sessions, const ExifToolTimeLimits &limits)
 {
     if (m_kind != Kind::None)
         return false;
     IntakeSetup setup;
-    static_cast<WorkerSetup &>(setup) = {cached_exiftool, sessions, limits};
+    static_cast<WorkerSetup &>(setup) = {cached_exiftool, sessions, limits, m_pool.get()};
     setup.paths = paths;
     setup.folder = folder;
     setup.checked = checked;
@@ -59,7 +95,7 @@ bool JobControl::start_save(int sessions, const ExifToolTimeLimits &limits)
 {
     if (m_kind != Kind::None)
         return false;
-    m_save = new SaveJob(m_rows, {cached_exiftool, sessions, limits});
+    m_save = new SaveJob(m_rows, {cached_exiftool, sessions, limits, m_pool.get()});
     connect(m_save, &SaveJob::progress, this, [this](int done) { emit progress(done); });
     connect(m_save, &SaveJob::exiftool_located, this,
             [this](const std::optional<QString> &found) { cached_exiftool = found; });

@@ -6,11 +6,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class IntakeJob;
 class RowList;
 class SaveJob;
+class SessionPool;
 class ThumbnailLoader;
 
 /// What the end of a job tells the user: nothing, or one message box.
@@ -26,8 +28,8 @@ struct JobReport {
 
 /// Runs the window's jobs, one at a time, on its row list: adding files and
 /// saving. It keeps what the jobs share (the ExifTool found last, the
-/// thumbnail loader) and turns each job's outcome into the report the window
-/// shows; the window only starts, stops and listens.
+/// ExifTool sessions kept between jobs, the thumbnail loader) and turns each job's outcome into the
+/// report the window shows; the window only starts, stops and listens.
 class JobControl final : public QObject
 {
     Q_OBJECT
@@ -48,6 +50,15 @@ public:
     /// Ends the running job after the files in progress.
     void stop();
 
+    /// Looks for ExifTool off the interface thread, as the window opens;
+    /// searched() follows with the answer.
+    void search_exiftool(int probe_ms);
+    /// Starts this many sessions on the ExifTool found, so that the first job
+    /// finds them ready while the user picks files.
+    void start_sessions(int sessions, int probe_ms);
+    /// The start-up search has answered.
+    bool exiftool_known() const { return m_exiftool_known; }
+
     Kind running() const { return m_kind; }
     /// The ExifTool found last, which the next job checks first.
     std::optional<QString> cached_exiftool;
@@ -57,6 +68,8 @@ public:
     static JobReport save_report(const SaveJob &job);
 
 signals:
+    /// The start-up search has answered: the ExifTool found, or none.
+    void searched(const std::optional<QString> &found);
     /// The job knows how many files it works on.
     void started(int total);
     void progress(int done);
@@ -67,6 +80,8 @@ private:
     void end(const JobReport &report);
 
     RowList &m_rows;
+    std::unique_ptr<SessionPool> m_pool;
+    bool m_exiftool_known = false;
     ThumbnailLoader *m_thumbnails;
     IntakeJob *m_intake = nullptr;
     SaveJob *m_save = nullptr;

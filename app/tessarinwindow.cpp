@@ -4,7 +4,6 @@
 #include "app/folderwalk.h"
 #include "app/jobcontrol.h"
 #include "metadata/appdir.h"
-#include "metadata/exiftoollocator.h"
 #include "metadata/paths.h"
 #include "metadata/sessionworkers.h"
 #include "widgets/checkboxheader.h"
@@ -30,7 +29,6 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 constexpr int ROW_HEIGHT = 76;
@@ -190,10 +188,10 @@ void TessarinWindow::_update_actions()
          {add_file_btn, add_dir_btn, clear_list_btn, multi_edit_btn, settings_btn})
         button->setEnabled(idle);
     // Adding and saving need the answer of the start-up search for ExifTool.
-    add_file_btn->setEnabled(idle && _exiftool_checked);
-    add_dir_btn->setEnabled(idle && _exiftool_checked);
-    save_btn->setEnabled(idle && _exiftool_checked);
-    save_shortcut->setEnabled(idle && _exiftool_checked);
+    add_file_btn->setEnabled(idle && exiftool_checked());
+    add_dir_btn->setEnabled(idle && exiftool_checked());
+    save_btn->setEnabled(idle && exiftool_checked());
+    save_shortcut->setEnabled(idle && exiftool_checked());
     stop_btn->setVisible(!idle);
 }
 
@@ -467,19 +465,12 @@ void TessarinWindow::open_settings()
 }
 
 // ---------------------------------------------------------------------------
-// Loading indicator
-
-// ---------------------------------------------------------------------------
 // ExifTool
 
 void TessarinWindow::_refresh_exiftool_status()
 {
-    // The probes start ExifTool twice, which takes seconds on a busy
-    // machine: the window shows at once, and the label follows the answer.
-    connect(&_probe, &QFutureWatcher<std::optional<QString>>::finished, this, [this] {
-        const std::optional<QString> found = _probe.result();
-        _jobs->cached_exiftool = found;
-        _exiftool_checked = true;
+    // The window shows at once, and the label follows the search's answer.
+    connect(_jobs, &JobControl::searched, this, [this](const std::optional<QString> &found) {
         if (found && !found->isEmpty()) {
             exiftool_status->setText(QStringLiteral("ExifTool: On"));
             exiftool_status->setToolTip(*found);
@@ -488,12 +479,10 @@ void TessarinWindow::_refresh_exiftool_status()
             exiftool_status->setToolTip(
                 QStringLiteral("ExifTool was not found in the local tools folder."));
         }
+        _jobs->start_sessions(sessions, time_limits.probe_ms);
         _update_actions();
     });
-    _probe.setFuture(QtConcurrent::run(
-        [probe_ms = time_limits.probe_ms, candidates = ExifToolLocator::candidate_paths()] {
-            return ExifToolLocator::find(std::nullopt, probe_ms, candidates);
-        }));
+    _jobs->search_exiftool(time_limits.probe_ms);
 }
 
 // ---------------------------------------------------------------------------
@@ -519,4 +508,9 @@ void TessarinWindow::save_all()
 ThumbnailLoader &TessarinWindow::thumbnails()
 {
     return _jobs->thumbnails();
+}
+
+bool TessarinWindow::exiftool_checked() const
+{
+    return _jobs->exiftool_known();
 }

@@ -7,7 +7,6 @@
 #include "widgets/loadingindicator.h"
 #include "widgets/rowlist.h"
 
-#include <QFutureWatcher>
 #include <QImage>
 #include <QMainWindow>
 
@@ -84,7 +83,7 @@ public:
     Pass pass() const { return _pass; }
     bool pass_running() const { return _pass != Pass::None; }
     /// The start-up search for ExifTool has answered.
-    bool exiftool_checked() const { return _exiftool_checked; }
+    bool exiftool_checked() const;
     ThumbnailLoader &thumbnails();
 
     /// Time limits of the ExifTool work the window starts; tests shorten them.
@@ -139,8 +138,6 @@ private:
     LoadingIndicator *_loading = nullptr;
 
     Pass _pass = Pass::None;
-    QFutureWatcher<std::optional<QString>> _probe;
-    bool _exiftool_checked = false;
     /// The user agreed to close while a job ran: the window closes when it ends.
     bool _close_after_pass = false;
     bool _asking_close = false;

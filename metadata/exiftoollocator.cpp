@@ -50,6 +50,18 @@ std::optional<bool> probed_in_session(const QString &path,
     return true;
 }
 
+// A session kept from an earlier pass answers both probes itself.
+bool kept_session_works(ExifToolSession &session, int timeout_ms)
+{
+    const ProcessResult version = session.execute({QStringLiteral("-ver")}, timeout_ms);
+    if (!version.finished() || version.exit_code != 0 ||
+        !ExifToolLocator::is_version_text(version.standard_output.trimmed()))
+        return false;
+    const ProcessResult write_probe = session.execute(
+        {QStringLiteral("-overwrite_original"), QStringLiteral("-ver")}, timeout_ms);
+    return write_probe.finished() && write_probe.exit_code == 0;
+}
+
 bool works(const QString &path, std::unique_ptr<ExifToolSession> &session, int timeout_ms)
 {
     if (const std::optional<bool> in_session = probed_in_session(path, session, timeout_ms))
@@ -137,13 +149,18 @@ std::optional<QString> ExifToolLocator::find(const std::optional<QString> &cache
 
 std::optional<QString> ExifToolLocator::find_with_session(const std::optional<QString> &cached,
                                                           std::unique_ptr<ExifToolSession> &session,
-                                                          int probe_timeout_ms)
+                                                          int probe_timeout_ms,
+                                                          const QStringList &candidates)
 {
+    // A replaced process runner sees every launch, so nothing may run in a
+    // session it did not see start.
+    if (session && cached && session->program() == *cached && !process_runner_replaced() &&
+        kept_session_works(*session, probe_timeout_ms))
+        return cached;
     session.reset();
-    return first_working(cached, candidate_paths(),
-                         [&session, probe_timeout_ms](const QString &path) {
-                             return works(path, session, probe_timeout_ms);
-                         });
+    return first_working(cached, candidates, [&session, probe_timeout_ms](const QString &path) {
+        return works(path, session, probe_timeout_ms);
+    });
 }
 
 QStringList ExifToolLocator::_filename_charset_args()

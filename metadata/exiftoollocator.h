@@ -41,10 +41,11 @@ public:
     /// ExifTool session, which is handed over in `session` to serve the pass:
     /// a pass then starts ExifTool once instead of three times. A candidate
     /// that cannot run as a session is probed by runs of its own, as find()
-    /// does, and leaves `session` empty.
-    static std::optional<QString> find_with_session(const std::optional<QString> &cached,
-                                                    std::unique_ptr<ExifToolSession> &session,
-                                                    int probe_timeout_ms = PROBE_TIMEOUT_MS);
+    /// does, and leaves `session` empty. A session kept from before on the
+    /// cached path is asked the probes itself, which takes milliseconds.
+    static std::optional<QString> find_with_session(
+        const std::optional<QString> &cached, std::unique_ptr<ExifToolSession> &session,
+        int probe_timeout_ms = PROBE_TIMEOUT_MS, const QStringList &candidates = candidate_paths());
 
     /// The arguments telling ExifTool how file names are encoded.
     static QStringList _filename_charset_args();

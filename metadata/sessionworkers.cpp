@@ -2,6 +2,7 @@
 
 #include "metadata/exiftoollocator.h"
 #include "metadata/exiftoolsession.h"
+#include "metadata/sessionpool.h"
 
 #include <QThread>
 
@@ -19,17 +20,20 @@ SessionWorkers::SessionWorkers(QObject *parent)
 SessionWorkers::~SessionWorkers()
 {
     m_stop = true;
-    for (QThread *thread : m_threads) {
-        thread->wait();
-        delete thread;
-    }
+    std::unique_lock<std::mutex> lock(m_busy_mutex);
+    m_idle.wait(lock, [this] { return m_busy == 0; });
 }
 
 void SessionWorkers::start(const WorkerSetup &setup, int count, std::function<bool()> need_exiftool,
                            bool run_without_exiftool, Work work)
 {
     Q_ASSERT(!m_running);
-    const std::optional<QString> &cached_exiftool = setup.cached_exiftool;
+    SessionPool *pool = setup.pool;
+    if (!pool) {
+        if (!m_own_pool)
+            m_own_pool = std::make_unique<SessionPool>();
+        pool = m_own_pool.get();
+    }
     m_work = std::move(work);
     m_limits = setup.limits;
     m_count = count;
@@ -41,58 +45,77 @@ void SessionWorkers::start(const WorkerSetup &setup, int count, std::function<bo
     m_as_session = false;
     m_decided = {};
     m_located = {};
-    const std::shared_future<void> decided_future = m_decided.get_future().share();
-    const std::shared_future<void> located_future = m_located.get_future().share();
+    m_decided_future = m_decided.get_future().share();
+    m_located_future = m_located.get_future().share();
     const int workers = std::max(1, std::min(setup.sessions, count));
     m_workers_left = workers;
-
-    // The first worker finds ExifTool, with the probes asked of the session
-    // it then uses. Each session lives and dies on the thread that made it.
-    m_threads.push_back(QThread::create(
-        [this, cached_exiftool, need_exiftool = std::move(need_exiftool), run_without_exiftool] {
-            std::unique_ptr<ExifToolSession> session;
-            m_searched = !m_stop && need_exiftool();
-            m_decided.set_value();
-            if (m_searched) {
-                m_exiftool =
-                    ExifToolLocator::find_with_session(cached_exiftool, session, m_limits.probe_ms);
-            }
-            m_as_session = session != nullptr;
-            if (m_searched && !m_exiftool && !run_without_exiftool)
-                m_stop = true;
-            m_located.set_value();
-            emit located(m_searched, m_exiftool.value_or(QString()));
-            run_worker(std::move(session));
-        }));
-    // The others start their sessions on the ExifTool found last while the
-    // first one probes: a session's start costs as much as a few dozen reads.
-    // Should the search find another one, or none, that session goes.
-    for (int i = 1; i < workers; ++i) {
-        m_threads.push_back(
-            QThread::create([this, cached_exiftool, decided_future, located_future] {
-                decided_future.wait();
-                std::unique_ptr<ExifToolSession> own;
-                if (m_searched && cached_exiftool && !m_stop)
-                    own = ExifToolSession::open(*cached_exiftool, m_limits.probe_ms);
-                located_future.wait();
-                if (!m_as_session || !m_exiftool || m_stop)
-                    own.reset();
-                else if (!own || own->program() != *m_exiftool)
-                    own = ExifToolSession::open(*m_exiftool, m_limits.probe_ms);
-                run_worker(std::move(own));
-            }));
+    {
+        const std::lock_guard<std::mutex> lock(m_busy_mutex);
+        m_busy = workers;
     }
-    for (QThread *thread : m_threads) {
-        connect(thread, &QThread::finished, this, &SessionWorkers::worker_done);
-        thread->start();
+
+    for (int i = 0; i < workers; ++i) {
+        pool->post(i, [this, i, cached = setup.cached_exiftool, need_exiftool,
+                       run_without_exiftool](std::unique_ptr<ExifToolSession> &session) {
+            if (i == 0)
+                first_worker(session, cached, need_exiftool, run_without_exiftool);
+            else
+                other_worker(session, cached);
+            QMetaObject::invokeMethod(this, &SessionWorkers::worker_done, Qt::QueuedConnection);
+            const std::lock_guard<std::mutex> lock(m_busy_mutex);
+            --m_busy;
+            m_idle.notify_all();
+        });
     }
 }
 
-void SessionWorkers::run_worker(std::unique_ptr<ExifToolSession> session)
+// Finds ExifTool, with the probes asked of the session it then uses.
+void SessionWorkers::first_worker(std::unique_ptr<ExifToolSession> &session,
+                                  const std::optional<QString> &cached_exiftool,
+                                  const std::function<bool()> &need_exiftool,
+                                  bool run_without_exiftool)
+{
+    m_searched = !m_stop && need_exiftool();
+    m_decided.set_value();
+    if (m_searched) {
+        m_exiftool =
+            ExifToolLocator::find_with_session(cached_exiftool, session, m_limits.probe_ms);
+    }
+    m_as_session = m_searched && session != nullptr;
+    if (m_searched && !m_exiftool && !run_without_exiftool)
+        m_stop = true;
+    m_located.set_value();
+    emit located(m_searched, m_exiftool.value_or(QString()));
+    run_worker(m_as_session ? session.get() : nullptr);
+}
+
+// Starts a session on the ExifTool found last while the first worker probes
+// (a session's start costs as much as a few dozen reads), unless one kept
+// from an earlier pass serves already. Should the search find another
+// ExifTool, or none, that session goes.
+void SessionWorkers::other_worker(std::unique_ptr<ExifToolSession> &session,
+                                  const std::optional<QString> &cached_exiftool)
+{
+    m_decided_future.wait();
+    if (m_searched && cached_exiftool && !m_stop && !SessionPool::serves(session, *cached_exiftool))
+        session = ExifToolSession::open(*cached_exiftool, m_limits.probe_ms);
+    m_located_future.wait();
+    if (!m_searched || m_stop) {
+        run_worker(nullptr);
+        return;
+    }
+    if (!m_as_session || !m_exiftool)
+        session.reset();
+    else if (!SessionPool::serves(session, *m_exiftool))
+        session = ExifToolSession::open(*m_exiftool, m_limits.probe_ms);
+    run_worker(session.get());
+}
+
+void SessionWorkers::run_worker(ExifToolSession *session)
 {
     WorkerContext context;
     context.exiftool = m_exiftool;
-    context.session = session.get();
+    context.session = session;
     context.limits = &m_limits;
     while (!m_stop) {
         const int index = m_next++;
@@ -108,11 +131,6 @@ void SessionWorkers::worker_done()
 {
     if (--m_workers_left > 0)
         return;
-    for (QThread *thread : m_threads) {
-        thread->wait();
-        delete thread;
-    }
-    m_threads.clear();
     m_running = false;
     emit finished();
 }

@@ -6,14 +6,15 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
-#include <vector>
 
 class ExifToolSession;
-class QThread;
+class SessionPool;
 
 /// What one worker gives the work it runs: the ExifTool found for the pass
 /// (none: nothing can be read or written through it) and the worker's own
@@ -30,13 +31,17 @@ struct WorkerSetup {
     std::optional<QString> cached_exiftool;
     int sessions = 1;
     ExifToolTimeLimits limits;
+    /// The threads and sessions kept from pass to pass; none: the pass
+    /// starts threads and sessions of its own.
+    SessionPool *pool = nullptr;
 };
 
 /// Runs one piece of work per item of a pass on several threads at once, each
 /// with an ExifTool session of its own, so that a pass uses every core: ExifTool's
 /// reads and writes are CPU-bound. One worker first finds ExifTool; the probes
 /// ask the session that then serves that worker, while the others start
-/// theirs on the ExifTool found last. Items are taken in list order,
+/// theirs on the ExifTool found last, unless they kept one on it from an
+/// earlier pass. Items are taken in list order,
 /// each by exactly one worker, so no two sessions ever work on the same item.
 /// Nothing here runs on the thread that owns the object: it only learns of the
 /// end through finished().
@@ -51,8 +56,9 @@ public:
     static int default_sessions();
 
     explicit SessionWorkers(QObject *parent = nullptr);
-    /// Stops taking items and waits for the workers; a window closes only
-    /// after its passes ended, so this wait is for the unusual case.
+    /// Stops taking items and waits for the workers' items in progress; a
+    /// window closes only after its passes ended, so this wait is for the
+    /// unusual case.
     ~SessionWorkers() override;
 
     /// Starts the workers over `count` items. `need_exiftool`, run on the
@@ -76,9 +82,15 @@ signals:
     void finished();
 
 private:
-    void run_worker(std::unique_ptr<ExifToolSession> session);
+    void first_worker(std::unique_ptr<ExifToolSession> &session,
+                      const std::optional<QString> &cached_exiftool,
+                      const std::function<bool()> &need_exiftool, bool run_without_exiftool);
+    void other_worker(std::unique_ptr<ExifToolSession> &session,
+                      const std::optional<QString> &cached_exiftool);
+    void run_worker(ExifToolSession *session);
     void worker_done();
 
+    std::unique_ptr<SessionPool> m_own_pool;
     Work m_work;
     ExifToolTimeLimits m_limits;
     std::optional<QString> m_exiftool;
@@ -87,7 +99,10 @@ private:
     std::atomic_bool m_stop{false};
     bool m_running = false;
     int m_workers_left = 0;
-    std::vector<QThread *> m_threads;
+    /// Workers still at work on a pool thread, which the destructor waits out.
+    int m_busy = 0;
+    std::mutex m_busy_mutex;
+    std::condition_variable m_idle;
     /// Set by the first worker before `m_decided`: ExifTool is looked for.
     bool m_searched = false;
     /// Set by the first worker before `m_located`: what it found, and
@@ -95,4 +110,6 @@ private:
     bool m_as_session = false;
     std::promise<void> m_decided;
     std::promise<void> m_located;
+    std::shared_future<void> m_decided_future;
+    std::shared_future<void> m_located_future;
 };
