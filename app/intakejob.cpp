@@ -7,18 +7,17 @@
 #include "metadata/fieldextraction.h"
 #include "metadata/passfailure.h"
 #include "metadata/paths.h"
+#include "metadata/placevalues.h"
 #include "metadata/sessionworkers.h"
 #include "metadata/shellreader.h"
 #include "metadata/unchangedcheck.h"
 #include "widgets/rowlist.h"
-#include "widgets/thumbnailloader.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
-IntakeJob::IntakeJob(RowList &rows, ThumbnailLoader &thumbnails, IntakeSetup setup, QObject *parent)
+IntakeJob::IntakeJob(RowList &rows, IntakeSetup setup, QObject *parent)
     : QObject(parent)
     , m_rows(rows)
-    , m_thumbnails(thumbnails)
     , m_setup(std::move(setup))
     , m_listed(rows.keys())
 {}
@@ -160,7 +159,6 @@ void IntakeJob::flush()
     if (!m_shell_ready)
         return;
     std::vector<RowData> rows;
-    const int first = m_next;
     while (m_next < total() && m_results[std::size_t(m_next)].ready) {
         FileResult &result = m_results[std::size_t(m_next)];
         rows.push_back(make_row(m_next, result));
@@ -178,10 +176,8 @@ void IntakeJob::flush()
             finish();
         return;
     }
-    const int base = m_rows.size();
+    // The loader asks for the new rows' thumbnails as they are listed.
     m_rows.append(std::move(rows));
-    for (int i = first; i < m_next; ++i)
-        m_thumbnails.request(base + i - first, m_paths.at(i));
     emit progress(m_next, total());
     if (m_reading_ended)
         finish();
@@ -203,10 +199,14 @@ RowData IntakeJob::make_row(int index, const FileResult &result) const
     ReadFacts &facts = row.facts;
     facts.unread = !found;
     facts.legacy_iptc = found && ExifValues::has_legacy_iptc(result.record);
+    if (found)
+        facts.unconvertible_iptc = ExifValues::unconvertible_iptc(result.record);
+    facts.iptc_digest_current = found && ExifValues::has_current_iptc_digest(result.record);
     facts.title_tags = FieldExtraction::title_sources(record, shell_record);
     facts.description_tags = FieldExtraction::description_sources(record, shell_record);
     facts.title = FieldExtraction::pick_title(record, shell_record);
     facts.description = FieldExtraction::pick_description(record, shell_record);
+    facts.disagreeing_places = PlaceValues::disagreements(record);
     if (found && result.has_first_run) {
         facts.held_known = true;
         facts.held = UnchangedCheck::held_fields(result.first_run, facts);

@@ -16,7 +16,6 @@
 #include <vector>
 
 class RowList;
-class ThumbnailLoader;
 struct RowData;
 
 /// What the window hands an intake: the files chosen, or the folder whose tree
@@ -41,8 +40,7 @@ public:
     /// How long a file read waits at most before its row is listed.
     static constexpr int FLUSH_INTERVAL_MS = 16;
 
-    IntakeJob(RowList &rows, ThumbnailLoader &thumbnails, IntakeSetup setup,
-              QObject *parent = nullptr);
+    IntakeJob(RowList &rows, IntakeSetup setup, QObject *parent = nullptr);
     ~IntakeJob() override;
 
     /// Filters the paths (or walks the folder) and reads the new files. Ends
@@ -96,7 +94,6 @@ private:
     void finish();
 
     RowList &m_rows;
-    ThumbnailLoader &m_thumbnails;
     IntakeSetup m_setup;
     QSet<QString> m_listed;
     /// The ExifTool the reading found; the debug log asks it too.

@@ -13,6 +13,22 @@
 
 namespace {
 constexpr int SHOWN_UNREAD = 10;
+
+QString save_counts_text(const SaveCounts &counts, int not_reached)
+{
+    QStringList parts;
+    const auto add = [&parts](int count, const char *what) {
+        if (count > 0)
+            parts << QStringLiteral("%1 %2").arg(count).arg(QLatin1String(what));
+    };
+    add(counts.written, "written");
+    add(counts.up_to_date, "already up to date");
+    add(counts.shortened, "shortened to the limits");
+    add(counts.skipped, "skipped (they hold more than the limits allow)");
+    add(counts.not_saved + not_reached, "not saved");
+    add(counts.not_read, "not read when added, left unchanged");
+    return QStringLiteral("Files: ") + parts.join(QStringLiteral(", ")) + QLatin1Char('.');
+}
 } // namespace
 
 JobControl::JobControl(RowList &rows, QObject *parent)
@@ -73,7 +89,7 @@ bool JobControl::start_intake(const QStringList &paths, const QString &folder, b
     setup.checked = checked;
     // The cores the sessions leave decode thumbnails, at least one.
     m_thumbnails->set_threads(QThread::idealThreadCount() - sessions);
-    m_intake = new IntakeJob(m_rows, *m_thumbnails, setup);
+    m_intake = new IntakeJob(m_rows, setup);
     connect(m_intake, &IntakeJob::started, this, &JobControl::started);
     connect(m_intake, &IntakeJob::progress, this, [this](int done) { emit progress(done); });
     connect(m_intake, &IntakeJob::exiftool_located, this,
@@ -91,11 +107,14 @@ bool JobControl::start_intake(const QStringList &paths, const QString &folder, b
     return true;
 }
 
-bool JobControl::start_save(int sessions, const ExifToolTimeLimits &limits)
+bool JobControl::start_save(int sessions, const ExifToolTimeLimits &limits, bool skip_cut)
 {
     if (m_kind != Kind::None)
         return false;
-    m_save = new SaveJob(m_rows, {cached_exiftool, sessions, limits, m_pool.get()});
+    SaveSetup setup;
+    static_cast<WorkerSetup &>(setup) = {cached_exiftool, sessions, limits, m_pool.get()};
+    setup.skip_cut = skip_cut;
+    m_save = new SaveJob(m_rows, setup);
     connect(m_save, &SaveJob::progress, this, [this](int done) { emit progress(done); });
     connect(m_save, &SaveJob::exiftool_located, this,
             [this](const std::optional<QString> &found) { cached_exiftool = found; });
@@ -208,6 +227,11 @@ JobReport JobControl::save_report(const SaveJob &job)
     report.kind = saved.success ? JobReport::Kind::Information : JobReport::Kind::Warning;
     report.title = saved.title;
     report.text = saved.text;
+    // A Save that only wrote and found files up to date says so in one line;
+    // one that shortened, skipped or failed files counts each kind.
+    const SaveCounts counts = job.counts();
+    if (counts.shortened + counts.skipped > 0)
+        report.text += QStringLiteral("\n\n") + save_counts_text(counts, not_reached);
     report.details = saved.details;
     return report;
 }

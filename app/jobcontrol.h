@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/jobreport.h"
 #include "metadata/exiftooltimelimits.h"
 
 #include <QObject>
@@ -14,17 +15,6 @@ class RowList;
 class SaveJob;
 class SessionPool;
 class ThumbnailLoader;
-
-/// What the end of a job tells the user: nothing, or one message box.
-struct JobReport {
-    enum class Kind { None, Information, Warning, Critical };
-    Kind kind = Kind::None;
-    QString title;
-    QString text;
-    /// Every entry, for the box's scrollable details; empty when the text
-    /// shows them all.
-    QString details;
-};
 
 /// Runs the window's jobs, one at a time, on its row list: adding files and
 /// saving. It keeps what the jobs share (the ExifTool found last, the
@@ -45,8 +35,9 @@ public:
     /// `folder` is set; false (and nothing done) while a job runs.
     bool start_intake(const QStringList &paths, const QString &folder, bool checked, int sessions,
                       const ExifToolTimeLimits &limits);
-    /// Saves every row; false while a job runs.
-    bool start_save(int sessions, const ExifToolTimeLimits &limits);
+    /// Saves every row (but those holding cut values, with `skip_cut`);
+    /// false while a job runs.
+    bool start_save(int sessions, const ExifToolTimeLimits &limits, bool skip_cut = false);
     /// Ends the running job after the files in progress.
     void stop();
 

@@ -112,6 +112,25 @@ void SaveJob::cancel()
         m_workers->stop();
 }
 
+SaveCounts SaveJob::counts() const
+{
+    SaveCounts counts;
+    for (const Outcome &outcome : m_outcomes) {
+        if (outcome.skipped)
+            ++counts.skipped;
+        else if (outcome.unread)
+            ++counts.not_read;
+        else if (outcome.up_to_date)
+            ++counts.up_to_date;
+        else if (outcome.written) {
+            ++counts.written;
+            counts.shortened += int(outcome.shortened);
+        } else if (outcome.reached)
+            ++counts.not_saved;
+    }
+    return counts;
+}
+
 int SaveJob::not_reached() const
 {
     return int(std::count_if(m_outcomes.begin(), m_outcomes.end(),
@@ -138,7 +157,12 @@ SaveJob::Outcome SaveJob::save_row(const RowData &row, const WorkerContext &cont
         return row.path + QStringLiteral("\nExifTool: ") + exiftool + QLatin1Char('\n') + message;
     };
     if (row.facts.unread) {
+        outcome.unread = true;
         outcome.error = entry(UNREAD_REASON);
+        return outcome;
+    }
+    if (m_setup.skip_cut && row.any_cut()) {
+        outcome.skipped = true;
         return outcome;
     }
     if (!is_regular_file(row.path)) {
@@ -150,6 +174,7 @@ SaveJob::Outcome SaveJob::save_row(const RowData &row, const WorkerContext &cont
     const QStringList lines = lines_of(row);
     if (holds_saved(row, lines)) {
         outcome.written = true;
+        outcome.up_to_date = true;
         return outcome;
     }
     if (!context.exiftool) {
@@ -171,6 +196,7 @@ SaveJob::Outcome SaveJob::save_row(const RowData &row, const WorkerContext &cont
             // The file holds all of it already: it counts as saved and is
             // left as it is, bytes, modification time and all.
             outcome.written = true;
+            outcome.up_to_date = true;
             outcome.held_lines = lines;
             outcome.stamp = file_stamp(row.path);
             return outcome;
@@ -197,11 +223,16 @@ SaveJob::Outcome SaveJob::save_row(const RowData &row, const WorkerContext &cont
             if (!written.message.isEmpty())
                 warning += QLatin1Char('\n') + written.message;
         }
+        const QString told = SaveArguments::save_warning(values.title, values.description,
+                                                         values.tags, row.facts);
+        if (!told.isEmpty())
+            warning = warning.isEmpty() ? told : told + QLatin1Char('\n') + warning;
         if (!written.written)
             outcome.error = entry(written.message);
         else if (!warning.isEmpty())
             outcome.warning = entry(warning);
         outcome.written = written.written;
+        outcome.shortened = written.written && row.any_cut();
         // Only what the full lines wrote may be taken as held: after a write
         // without the Windows fields, the next Save tries them again.
         if (written.written && full_lines) {
@@ -228,6 +259,9 @@ void SaveJob::take_outcome(int index, Outcome outcome)
         if (index < m_rows.size())
             m_rows.set_facts(index, facts);
     }
+    // The file holds the row's texts now: nothing of the row is unsaved.
+    if (outcome.written && index < m_rows.size())
+        m_rows.mark_saved(index);
     m_outcomes[std::size_t(index)] = std::move(outcome);
     ++m_done;
     emit progress(m_done, total());

@@ -12,7 +12,26 @@
 class RowList;
 
 /// How the window has a Save done.
-using SaveSetup = WorkerSetup;
+struct SaveSetup : WorkerSetup {
+    /// Rows holding a value cut to its limit that the user has not edited
+    /// since are not written: their files stay as they are.
+    bool skip_cut = false;
+};
+
+/// What one Save did, row by row, for the report.
+struct SaveCounts {
+    /// Files ExifTool wrote.
+    int written = 0;
+    /// Files that held every value already and were left as they are.
+    int up_to_date = 0;
+    /// Of those written, the ones given a value shorter than the file held
+    /// (it was cut to a limit).
+    int shortened = 0;
+    /// Left alone at the user's word because they hold cut values.
+    int skipped = 0;
+    int not_saved = 0;
+    int not_read = 0;
+};
 
 /// One Save over the whole list as a job: every row that may be written is
 /// written through several ExifTool sessions at once (one process per write
@@ -43,6 +62,7 @@ public:
     const QString &failure() const { return m_failure; }
     /// Rows saved, those left alone because they held it all included.
     int written() const { return m_written; }
+    SaveCounts counts() const;
     /// Rows not written because the job was stopped first.
     int not_reached() const;
     /// One entry per row not saved, and per row saved with warnings, in list order.
@@ -61,6 +81,11 @@ private:
     struct Outcome {
         bool reached = false;
         bool written = false;
+        /// The file held it all already and was left as it is.
+        bool up_to_date = false;
+        bool shortened = false;
+        bool skipped = false;
+        bool unread = false;
         QString error;
         QString warning;
         /// The lines the file now holds, when known, with its stamp after.

@@ -2,6 +2,7 @@
 
 #include "metadata/appdir.h"
 #include "metadata/jsonvalue.h"
+#include "metadata/paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,6 +108,14 @@ Settings initial_settings()
 QString settings_file_path()
 {
     return QDir(APP_DIR()).filePath(QStringLiteral("tessarin_config.json"));
+}
+
+QString open_dir_after_choosing(const QString &chosen)
+{
+    const QString resolved = resolved_absolute_path(chosen);
+    const QString folder =
+        QFileInfo(resolved).isDir() ? resolved : QFileInfo(resolved).absolutePath();
+    return QFileInfo(folder).isDir() ? QDir::toNativeSeparators(folder) : QString();
 }
 
 Settings read_settings_file(const QString &path, const Settings &initial)

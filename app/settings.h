@@ -19,6 +19,11 @@ Settings initial_settings();
 /// tessarin_config.json in the application folder.
 QString settings_file_path();
 
+/// The folder the file dialogs open in after `chosen` was picked in one: a
+/// chosen folder itself or a chosen file's folder, resolved and in native
+/// separators; empty when that is no folder (any more).
+QString open_dir_after_choosing(const QString &chosen);
+
 /// Reads the file at path. Every failure is silent: a file that is missing,
 /// unreadable, not UTF-8, not JSON or not an object gives `initial` unchanged,
 /// and a bad value for one key leaves that key as it is in `initial`.

@@ -1,48 +1,26 @@
 #include "app/tessarinwindow.h"
 
 #include "app/appidentity.h"
-#include "app/folderwalk.h"
 #include "app/jobcontrol.h"
-#include "metadata/appdir.h"
-#include "metadata/paths.h"
+#include "app/userquestions.h"
 #include "metadata/sessionworkers.h"
 #include "widgets/checkboxheader.h"
 #include "widgets/disclaimerdialog.h"
-#include "widgets/loadingindicator.h"
-#include "widgets/loadingspinner.h"
 #include "widgets/multieditdialog.h"
 #include "widgets/rowtable.h"
 #include "widgets/settingsdialog.h"
 #include "widgets/thumbnail.h"
 #include "widgets/thumbnailloader.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
-#include <QVBoxLayout>
-
-namespace {
-constexpr int ROW_HEIGHT = 76;
-
-// The row check boxes and thumbnails are picked out by name in one sheet on the
-// table rather than given sheets of their own: a widget with a sheet of its own
-// gets a style object of its own, which costs time and memory for each.
-const char ROW_WIDGETS_STYLE[] =
-    "QCheckBox#rowCheckBox { background: transparent; margin-left: 10px; margin-right: 10px; }\n"
-    "QLabel#rowThumbnail { background: transparent; }";
-
-const char BRAND_LINK[] = "<a href=\"https://varnel.com/?utm_source=tessarin\" "
-                          "style=\"color: #b48cff; text-decoration: none;\">Tessarin by Varnel</a>";
-} // namespace
 
 TessarinWindow::TessarinWindow()
     : QMainWindow(nullptr)
@@ -54,25 +32,16 @@ TessarinWindow::TessarinWindow()
     if (!icon.isNull())
         setWindowIcon(icon);
 
-    _config_path = QDir(APP_DIR()).filePath(QStringLiteral("tessarin_config.json"));
+    _config_path = settings_file_path();
     _settings = read_settings_file(_config_path, initial_settings());
     _rows.set_limits(_settings.limits);
     _jobs = new JobControl(_rows, this);
 
-    auto *central = new QWidget;
-    setCentralWidget(central);
-    auto *root = new QVBoxLayout(central);
-    root->setContentsMargins(14, 14, 14, 14);
-    root->setSpacing(10);
-    _build_controls_row(root);
-    _build_table(root);
-    _build_footer(root);
-
+    build_main_widgets(this, _rows, get_app_version());
     _wire_controls();
-    _refresh_exiftool_status();
-
-    save_shortcut = new QShortcut(QKeySequence::Save, this);
-    connect(save_shortcut, &QShortcut::activated, this, &TessarinWindow::save_all);
+    _add_undo_actions();
+    // The window shows at once; the status follows the search's answer.
+    _jobs->search_exiftool(time_limits.probe_ms);
     _update_actions();
 }
 
@@ -85,81 +54,6 @@ TessarinWindow::~TessarinWindow()
     delete takeCentralWidget();
 }
 
-void TessarinWindow::_build_controls_row(QVBoxLayout *root)
-{
-    auto *row = new QHBoxLayout;
-    row->setSpacing(8);
-    add_file_btn = new QPushButton(QStringLiteral("Add File"));
-    add_dir_btn = new QPushButton(QStringLiteral("Add Directory"));
-    clear_list_btn = new QPushButton(QStringLiteral("Clear List"));
-    multi_edit_btn = new QPushButton(QStringLiteral("Multi Edit"));
-    settings_btn = new QPushButton(QStringLiteral("\u2699"));
-    settings_btn->setFixedSize(48, 38);
-    save_btn = new QPushButton(QStringLiteral("Save"));
-    exiftool_status = new QLabel;
-    for (QPushButton *b : {add_file_btn, add_dir_btn, clear_list_btn, multi_edit_btn, settings_btn})
-        row->addWidget(b);
-    row->addStretch(1);
-    row->addWidget(exiftool_status);
-    row->addWidget(save_btn);
-    root->addLayout(row);
-}
-
-void TessarinWindow::_build_table(QVBoxLayout *root)
-{
-    table = new RowTable(_rows);
-    _select_all_header = new CheckBoxHeader(Qt::Horizontal, table);
-    table->setHorizontalHeader(_select_all_header);
-    table->setHorizontalHeaderLabels({QString(), QStringLiteral("Thumbnail"),
-                                      QStringLiteral("Title"), QStringLiteral("Description"),
-                                      QStringLiteral("Tags")});
-    table->verticalHeader()->setVisible(false);
-    // Every row is this tall: as the default, a new row needs no resize of its
-    // own, which would lay the table out once more.
-    table->verticalHeader()->setDefaultSectionSize(ROW_HEIGHT);
-    table->setAlternatingRowColors(true);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setWordWrap(true);
-    table->setShowGrid(false);
-    table->setStyleSheet(QString::fromLatin1(ROW_WIDGETS_STYLE));
-    RowTable::lay_out_columns(table);
-    root->addWidget(table, 1);
-}
-
-void TessarinWindow::_build_footer(QVBoxLayout *root)
-{
-    auto *footer = new QHBoxLayout;
-    footer->setContentsMargins(2, 2, 2, 0);
-    brand_link = new QLabel(QString::fromLatin1(BRAND_LINK));
-    brand_link->setTextFormat(Qt::RichText);
-    brand_link->setOpenExternalLinks(true);
-    _loading = new LoadingIndicator(this);
-    loading_spinner = _loading->spinner;
-    loading_percent = _loading->count;
-    spinner_timer = _loading->timer;
-    // Ends a running intake or save after the files in progress.
-    stop_btn = new QPushButton(QStringLiteral("Stop"));
-    stop_btn->setObjectName(QStringLiteral("stopButton"));
-    // The footer keeps its height whether or not a job runs, so the table
-    // does not jump when one starts.
-    QSizePolicy keeps_room = stop_btn->sizePolicy();
-    keeps_room.setRetainSizeWhenHidden(true);
-    stop_btn->setSizePolicy(keeps_room);
-    stop_btn->hide();
-    version_label = new QLabel(get_app_version());
-    footer->addWidget(brand_link, 0, Qt::AlignLeft);
-    footer->addSpacing(8);
-    footer->addWidget(loading_spinner, 0, Qt::AlignLeft);
-    footer->addSpacing(4);
-    footer->addWidget(loading_percent, 0, Qt::AlignLeft);
-    footer->addSpacing(8);
-    footer->addWidget(stop_btn, 0, Qt::AlignLeft);
-    footer->addStretch(1);
-    footer->addWidget(version_label, 0, Qt::AlignRight);
-    root->addLayout(footer);
-}
-
 void TessarinWindow::_wire_controls()
 {
     connect(add_file_btn, &QPushButton::clicked, this, [this] { add_files_dialog(); });
@@ -168,31 +62,56 @@ void TessarinWindow::_wire_controls()
     connect(multi_edit_btn, &QPushButton::clicked, this, [this] { open_multi_edit(); });
     connect(settings_btn, &QPushButton::clicked, this, [this] { open_settings(); });
     connect(save_btn, &QPushButton::clicked, this, [this] { save_all(); });
+    connect(save_shortcut, &QShortcut::activated, this, &TessarinWindow::save_all);
     connect(stop_btn, &QPushButton::clicked, this, [this] { stop_pass(); });
-    connect(_select_all_header, &CheckBoxHeader::select_all_changed, this,
-            &TessarinWindow::_set_all_rows_selected);
-    connect(&_rows, &RowList::check_state_changed, this, &TessarinWindow::_sync_select_all_header);
-    connect(&_rows, &RowList::cleared, this, &TessarinWindow::_sync_select_all_header);
+    connect(_select_all_header, &CheckBoxHeader::select_all_changed, &_rows,
+            &RowList::set_all_checked);
+    // The header follows the rows without reporting back to them.
+    const auto sync_header = [this] { _select_all_header->set_checked(_rows.all_checked()); };
+    connect(&_rows, &RowList::check_state_changed, this, sync_header);
+    connect(&_rows, &RowList::cleared, this, sync_header);
     connect(table, &RowTable::shown_rows_changed, &_jobs->thumbnails(), &ThumbnailLoader::prefer);
-    connect(_jobs, &JobControl::started, this, &TessarinWindow::_start_loading);
-    connect(_jobs, &JobControl::progress, this, &TessarinWindow::_update_loading);
+    connect(_jobs, &JobControl::started, loading, &LoadingIndicator::start);
+    connect(_jobs, &JobControl::progress, loading, &LoadingIndicator::update);
     connect(_jobs, &JobControl::finished, this, &TessarinWindow::_job_finished);
+    connect(_jobs, &JobControl::searched, this, [this](const std::optional<QString> &found) {
+        show_exiftool_status(found.value_or(QString()));
+        _jobs->start_sessions(sessions, time_limits.probe_ms);
+        _update_actions();
+    });
 }
 
 void TessarinWindow::_update_actions()
 {
-    // A command that would change the list or the files while a job works
-    // on them is not refused with a box: it cannot be given at all.
-    const bool idle = !pass_running();
-    for (QPushButton *button :
-         {add_file_btn, add_dir_btn, clear_list_btn, multi_edit_btn, settings_btn})
-        button->setEnabled(idle);
-    // Adding and saving need the answer of the start-up search for ExifTool.
-    add_file_btn->setEnabled(idle && exiftool_checked());
-    add_dir_btn->setEnabled(idle && exiftool_checked());
-    save_btn->setEnabled(idle && exiftool_checked());
-    save_shortcut->setEnabled(idle && exiftool_checked());
-    stop_btn->setVisible(!idle);
+    enable_commands(!pass_running(), exiftool_checked());
+    undo_action->setEnabled(!pass_running());
+    redo_action->setEnabled(!pass_running());
+}
+
+void TessarinWindow::_add_undo_actions()
+{
+    // Undo works on the list, never on files. An editor with typing of its
+    // own to undo takes the keys first (see CounterPlainTextEdit).
+    undo_action = new QAction(QStringLiteral("Undo"), this);
+    undo_action->setShortcuts(QKeySequence::Undo);
+    redo_action = new QAction(QStringLiteral("Redo"), this);
+    QList<QKeySequence> redo_keys = QKeySequence::keyBindings(QKeySequence::Redo);
+    const QKeySequence shift_z(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+    if (!redo_keys.contains(shift_z))
+        redo_keys << shift_z;
+    redo_action->setShortcuts(redo_keys);
+    addActions({undo_action, redo_action});
+    connect(undo_action, &QAction::triggered, &_rows, &RowList::undo);
+    connect(redo_action, &QAction::triggered, &_rows, &RowList::redo);
+    // Typing is one step once the editor loses the focus.
+    connect(qApp, &QApplication::focusChanged, &_rows, &RowList::end_typing);
+    // Undoing new limits brings the old ones back into force and into the file.
+    connect(&_rows, &RowList::limits_changed, this, [this] {
+        if (_rows.limits() == _settings.limits)
+            return;
+        _settings.limits = _rows.limits();
+        _save_config();
+    });
 }
 
 void TessarinWindow::_set_pass(Pass pass)
@@ -220,15 +139,9 @@ bool TessarinWindow::ensure_disclaimer_accepted()
 void TessarinWindow::_save_config()
 {
     QString reason;
-    if (!write_settings_file(_config_path, _settings, &reason))
-        _report_settings_write_failure(reason);
-}
-
-void TessarinWindow::_report_settings_write_failure(const QString &reason)
-{
-    // Once per run is enough: the values stay in force, and a read-only
+    // A failure is told once per run: the values stay in force, and a read-only
     // application folder would otherwise bring this up at every folder choice.
-    if (_settings_failure_reported)
+    if (write_settings_file(_config_path, _settings, &reason) || _settings_failure_reported)
         return;
     _settings_failure_reported = true;
     // The reason names the file and says why; one sentence says what follows.
@@ -279,10 +192,9 @@ void TessarinWindow::closeEvent(QCloseEvent *event)
         return;
     }
     _asking_close = true;
-    const auto answer =
-        QMessageBox::question(this, QStringLiteral("Confirm Exit"),
-                              QStringLiteral("There are files in the list. Close the app anyway?"),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    const auto answer = QMessageBox::question(this, QStringLiteral("Confirm Exit"),
+                                              close_question(_rows.unsaved_count()),
+                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     _asking_close = false;
     event->setAccepted(answer == QMessageBox::Yes);
 }
@@ -308,19 +220,12 @@ void TessarinWindow::keyPressEvent(QKeyEvent *event)
 // ---------------------------------------------------------------------------
 // The image list
 
-QString TessarinWindow::_path_key(const QString &path)
-{
-    return RowList::path_key(resolved_absolute_path(path));
-}
-
 void TessarinWindow::_remember_last_open_dir(const QString &path)
 {
-    const QString resolved = resolved_absolute_path(path);
-    const QFileInfo info(resolved);
-    const QString folder = info.isDir() ? resolved : QFileInfo(resolved).absolutePath();
-    if (!QFileInfo(folder).isDir())
+    const QString folder = open_dir_after_choosing(path);
+    if (folder.isEmpty())
         return;
-    _settings.last_open_dir = QDir::toNativeSeparators(folder);
+    _settings.last_open_dir = folder;
     _save_config();
 }
 
@@ -363,28 +268,12 @@ void TessarinWindow::_start_intake(const QStringList &paths, const QString &fold
 
 void TessarinWindow::_job_finished(const JobReport &report)
 {
-    _stop_loading();
+    loading->stop();
     _set_pass(Pass::None);
-    if (_close_after_pass) {
+    if (_close_after_pass)
         close();
-        return;
-    }
-    switch (report.kind) {
-    case JobReport::Kind::None:
-        break;
-    case JobReport::Kind::Information:
-        QMessageBox::information(this, report.title, report.text);
-        break;
-    case JobReport::Kind::Critical:
-        QMessageBox::critical(this, report.title, report.text);
-        break;
-    case JobReport::Kind::Warning: {
-        QMessageBox box(QMessageBox::Warning, report.title, report.text, QMessageBox::Ok, this);
-        box.setDetailedText(report.details);
-        box.exec();
-        break;
-    }
-    }
+    else
+        show_job_report(report, this);
 }
 
 void TessarinWindow::_insert_row(const QString &path, const QString &title,
@@ -414,22 +303,8 @@ void TessarinWindow::clear_list()
 {
     if (pass_running())
         return;
-    _jobs->thumbnails().drop_all();
     _rows.clear();
     _select_all_header->set_checked(false);
-}
-
-// ---------------------------------------------------------------------------
-// Selection
-
-void TessarinWindow::_set_all_rows_selected(bool checked)
-{
-    _rows.set_all_checked(checked);
-}
-
-void TessarinWindow::_sync_select_all_header()
-{
-    _select_all_header->set_checked(_rows.all_checked());
 }
 
 // ---------------------------------------------------------------------------
@@ -445,11 +320,14 @@ void TessarinWindow::open_multi_edit()
             QStringLiteral("Select at least one file with the checkbox on the left."));
         return;
     }
-    MultiEditDialog dialog(_settings.limits, this);
+    MultiEditDialog dialog(_settings.limits, this, [this](const MultiEdit &edit) {
+        return _rows.multi_edit_changes(edit);
+    });
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const MultiEditDialog::Values values = dialog.values();
-    _rows.set_on_checked(values.title, values.description, values.tags);
+    const QStringList short_of_room = _rows.apply_multi_edit(dialog.values()).not_all_added;
+    if (!short_of_room.isEmpty())
+        MultiEditDialog::tell_not_all_added(this, short_of_room, _settings.limits.tags);
 }
 
 void TessarinWindow::open_settings()
@@ -461,28 +339,7 @@ void TessarinWindow::open_settings()
         return;
     _settings.limits = dialog.values();
     _save_config();
-    _rows.set_limits(_settings.limits);
-}
-
-// ---------------------------------------------------------------------------
-// ExifTool
-
-void TessarinWindow::_refresh_exiftool_status()
-{
-    // The window shows at once, and the label follows the search's answer.
-    connect(_jobs, &JobControl::searched, this, [this](const std::optional<QString> &found) {
-        if (found && !found->isEmpty()) {
-            exiftool_status->setText(QStringLiteral("ExifTool: On"));
-            exiftool_status->setToolTip(*found);
-        } else {
-            exiftool_status->setText(QStringLiteral("ExifTool: Off"));
-            exiftool_status->setToolTip(
-                QStringLiteral("ExifTool was not found in the local tools folder."));
-        }
-        _jobs->start_sessions(sessions, time_limits.probe_ms);
-        _update_actions();
-    });
-    _jobs->search_exiftool(time_limits.probe_ms);
+    _rows.change_limits(_settings.limits);
 }
 
 // ---------------------------------------------------------------------------
@@ -501,8 +358,16 @@ void TessarinWindow::save_all()
         QMessageBox::information(this, QStringLiteral("Save"), QStringLiteral("No files loaded."));
         return;
     }
+    // Rows holding values cut to the limits would shorten their files.
+    bool skip_cut = false;
+    if (const int cut = _rows.cut_count(); cut > 0) {
+        const CutFilesAnswer answer = ask_about_cut_files(this, cut);
+        if (answer == CutFilesAnswer::Cancel)
+            return;
+        skip_cut = answer == CutFilesAnswer::SkipThem;
+    }
     _set_pass(Pass::Save);
-    _jobs->start_save(sessions, time_limits);
+    _jobs->start_save(sessions, time_limits, skip_cut);
 }
 
 ThumbnailLoader &TessarinWindow::thumbnails()

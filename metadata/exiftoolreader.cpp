@@ -27,7 +27,28 @@ std::optional<ExifRecord> record_from(const QString &candidate)
     return first;
 }
 
+// The value under the tag's name, with or without a group before it.
+const JsonValue *tag_value(const ExifRecord &record, QLatin1String tag)
+{
+    for (const JsonMember &member : record.members()) {
+        if (member.key == tag ||
+            (member.key.endsWith(tag) && member.key.at(member.key.size() - tag.size() - 1) == u':'))
+            return &member.value;
+    }
+    return nullptr;
+}
+
 } // namespace
+
+bool is_failed_read(const ExifRecord &record)
+{
+    if (!record.is_object())
+        return false;
+    const JsonValue *type = tag_value(record, QLatin1String("FileType"));
+    if (!type)
+        return tag_value(record, QLatin1String("Error")) != nullptr;
+    return type->is_string() && type->text() == QLatin1String("TXT");
+}
 
 ExifRecord ExifToolReader::_parse_exiftool_json(const QString &stdout_text)
 {
@@ -76,15 +97,23 @@ QStringList ExifToolReader::run_arguments(int run, const QStringList &charset_ar
             args << QLatin1Char('-') + tag;
         // The whole IPTC block, to judge its character set (its marker is
         // among the fields the check reads); its preview image is the one
-        // binary field and is left out.
-        args << QStringLiteral("-IPTC:all") << QStringLiteral("--IPTC:ObjectPreviewData");
+        // binary field and is left out. "-u" adds the datasets ExifTool does
+        // not know, which converting the block would not carry over.
+        args << QStringLiteral("-u") << QStringLiteral("-IPTC:all")
+             << QStringLiteral("--IPTC:ObjectPreviewData");
+        // Whether ExifTool could read the file at all, and whether Photoshop's
+        // digest of the IPTC block matches the block.
+        args << QStringLiteral("-File:FileType") << QStringLiteral("-ExifTool:Error")
+             << QStringLiteral("-Photoshop:IPTCDigest")
+             << QStringLiteral("-File:CurrentIPTCDigest");
     } else if (run == 1) {
         args << QStringLiteral("-XPTitle") << QStringLiteral("-XPSubject")
              << QStringLiteral("-XPKeywords") << QStringLiteral("-Title")
              << QStringLiteral("-Subject") << QStringLiteral("-Keywords")
              << QStringLiteral("-ObjectName") << QStringLiteral("-Headline")
              << QStringLiteral("-Caption-Abstract") << QStringLiteral("-Description")
-             << QStringLiteral("-Subject");
+             << QStringLiteral("-Subject") << QStringLiteral("-FileType")
+             << QStringLiteral("-Error");
     }
     // The path is one argument of its own, exactly as given: nothing in it can
     // add options or split into several arguments.
@@ -128,6 +157,10 @@ ExifRecord ExifToolReader::_read_single_metadata(const QString &exiftool, const 
             continue;
         }
         ExifRecord record = _parse_exiftool_json(result.standard_output);
+        // ExifTool answered but could not read the file: the other runs would
+        // meet the same, and the file stays unread.
+        if (is_failed_read(record))
+            break;
         // ExifTool names the file in every record it prints whole.
         if (run == 0 && context && context->first_run_read && result.finished() &&
             result.exit_code == 0 && record.find(QStringLiteral("SourceFile")))

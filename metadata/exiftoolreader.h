@@ -29,6 +29,15 @@ struct ReadContext {
     bool ended() const { return stop || gave_up(); }
 };
 
+/// Whether ExifTool's record for a file says that it could not read the file
+/// as an image: the record holds an error and names no file type (an empty
+/// file, one in no format ExifTool knows, one it could not open), or the one
+/// type ExifTool found is plain text, its last resort for bytes that look like
+/// text (a text file named ".jpg"). A file of a known type stays read with an
+/// error or a warning beside it, as a photo with a damaged maker note has.
+/// Keys count with or without their group name ("ExifTool:Error", "Error").
+bool is_failed_read(const ExifRecord &record);
+
 /// Reads one file through ExifTool with up to three runs (grouped tag names,
 /// plain tag names, everything). A pass spreads its files over several
 /// workers, each reading one file at a time.
@@ -46,7 +55,8 @@ public:
     /// The arguments of read run 0, 1 or 2, the file's path last.
     static QStringList run_arguments(int run, const QStringList &charset_args, const QString &path);
 
-    /// The first non-empty record of up to three runs, or an empty object.
+    /// The first non-empty record of up to three runs, or an empty object; an
+    /// empty object too, at once, when a run's record is a failed read.
     /// Throws PassFailure when ExifTool cannot be started.
     static ExifRecord _read_single_metadata(const QString &exiftool, const QString &path,
                                             ReadContext *context = nullptr);

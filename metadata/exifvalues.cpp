@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -9,6 +10,8 @@ namespace {
 const QChar MARK(0x0001);
 const QLatin1String RAW_PREFIX("base64:");
 const QLatin1String IPTC_GROUP("IPTC:");
+// How a read with "-u" names an IPTC dataset that ExifTool does not know.
+const QLatin1String UNKNOWN_IPTC("IPTC:IPTC_");
 
 // Code points of bytes 0x80 to 0x9F; every other byte is the Latin-1
 // character of the same number. Bytes the code page leaves undefined (0x81,
@@ -158,6 +161,40 @@ bool ExifValues::has_legacy_iptc(const ExifRecord &printed)
         legacy = legacy || holds_legacy_bytes(member.value);
     }
     return legacy;
+}
+
+QStringList ExifValues::unconvertible_iptc(const ExifRecord &printed)
+{
+    if (!has_legacy_iptc(printed))
+        return {};
+    QStringList unknown;
+    bool legacy_bytes = false;
+    for (const JsonMember &member : printed.members()) {
+        if (member.key.startsWith(UNKNOWN_IPTC)) {
+            unknown << member.key;
+            legacy_bytes = legacy_bytes || holds_legacy_bytes(member.value);
+        }
+    }
+    return legacy_bytes ? unknown : QStringList();
+}
+
+bool ExifValues::has_current_iptc_digest(const ExifRecord &printed)
+{
+    const JsonValue *digest = printed.find(QStringLiteral("Photoshop:IPTCDigest"));
+    if (!digest || !digest->is_string())
+        return false;
+    // ExifTool gives the digest of the block only when there is a block.
+    const JsonValue *current = printed.find(QStringLiteral("File:CurrentIPTCDigest"));
+    return !current || (current->is_string() && current->text() == digest->text());
+}
+
+bool ExifValues::fits_windows1252(const QString &text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u < 0x80 || (u >= 0xA0 && u <= 0xFF) ||
+               std::find(CP1252_80_9F.begin(), CP1252_80_9F.end(), u) != CP1252_80_9F.end();
+    });
 }
 
 ExifRecord ExifValues::without_extra_iptc(const ExifRecord &record)

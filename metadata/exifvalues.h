@@ -35,8 +35,28 @@ public:
 
     /// True when the file's IPTC block holds text in a legacy code page: some
     /// "IPTC:" value arrived as raw bytes that are not UTF-8, and the block has
-    /// no UTF-8 CodedCharacterSet. Saving must then convert the whole block.
+    /// no UTF-8 CodedCharacterSet. Saving must then convert the whole block,
+    /// or leave it whole in its code page (see unconvertible_iptc).
     static bool has_legacy_iptc(const ExifRecord &printed);
+
+    /// The IPTC datasets that converting the file's legacy IPTC block to UTF-8
+    /// cannot carry over: when some dataset ExifTool does not know (read with
+    /// "-u", it names them "IPTC_<record>_<number>") holds bytes that are not
+    /// UTF-8, every such unknown dataset, since ExifTool neither converts nor
+    /// copies them and only a block rebuilt without them can take the UTF-8
+    /// marker. Empty when the block is not legacy or converts whole.
+    static QStringList unconvertible_iptc(const ExifRecord &printed);
+
+    /// True when Photoshop's digest of the IPTC block ("IPTCDigest") matches
+    /// the block as it is, or the file has no IPTC block for it to disagree
+    /// with: readers then take the XMP to be in step with the IPTC, so a save
+    /// that changes the block must renew the digest.
+    static bool has_current_iptc_digest(const ExifRecord &printed);
+
+    /// Whether every character of the text has a byte in Windows-1252, the
+    /// code page ExifTool writes a legacy IPTC block in: each is one that
+    /// decode_windows1252 gives for some byte.
+    static bool fits_windows1252(const QString &text);
 
     /// The record without the "IPTC:" keys that the reading asked for only to
     /// judge the block's character set; only the title, headline, caption and

@@ -110,20 +110,6 @@ QStringList split_tag_text(QString text)
     return tags;
 }
 
-// Each character outside the Basic Multilingual Plane replaced by the one
-// 16-bit unit a UCS-2 encoder that drops the plane bits leaves of it.
-QStringList cut_to_ucs2(const QStringList &tags)
-{
-    QStringList cut;
-    for (const QString &tag : tags) {
-        QString text;
-        for (const char32_t code_point : tag.toUcs4())
-            text += QChar(char16_t(code_point & 0xFFFF));
-        cut << text;
-    }
-    return cut;
-}
-
 bool gives_tags(const JsonValue &value)
 {
     return !FieldExtraction::_normalize_tags(&value).isEmpty();
@@ -157,7 +143,7 @@ bool damaged_copy(const QStringList &windows, const QStringList &other)
 {
     if (other == windows)
         return false;
-    if (cut_to_ucs2(other) == windows)
+    if (FieldExtraction::_cut_to_ucs2(other) == windows)
         return true;
     return has_plane_bits(other.join(QString())) &&
            question_marked(other) == question_marked(windows);
@@ -351,6 +337,18 @@ QString FieldExtraction::_repair_mojibake(const QString &text)
     if (utf8.hasError())
         return text;
     return marker_count(converted) < marker_count(text) ? converted : text;
+}
+
+QStringList FieldExtraction::_cut_to_ucs2(const QStringList &texts)
+{
+    QStringList cut;
+    for (const QString &text : texts) {
+        QString units;
+        for (const char32_t code_point : text.toUcs4())
+            units += QChar(char16_t(code_point & 0xFFFF));
+        cut << units;
+    }
+    return cut;
 }
 
 QStringList FieldExtraction::_normalize_tags(const JsonValue *value)

@@ -65,4 +65,8 @@ public:
     /// The tags a value holds: a list's elements, a text split at commas and
     /// semicolons, a lone number's text; trimmed, empty ones dropped.
     static QStringList _normalize_tags(const JsonValue *value);
+    /// The texts as ExifTool stores them in a Windows (XP) field, which it keeps
+    /// in UCS-2: each character outside the Basic Multilingual Plane cut to the
+    /// 16-bit unit that dropping its plane bits leaves.
+    static QStringList _cut_to_ucs2(const QStringList &texts);
 };

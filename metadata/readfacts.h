@@ -2,19 +2,28 @@
 
 #include "metadata/exifrecord.h"
 #include "metadata/filestamp.h"
+#include "metadata/placevalues.h"
 #include <QString>
 
 #include <QStringList>
 
 /// What reading a file learned that saving it must respect.
 struct ReadFacts {
-    /// ExifTool gave no record for the file: its metadata was never seen, so
-    /// nothing may be written over it.
+    /// ExifTool gave no record for the file, or one saying it could not read
+    /// it: its metadata was never seen, so nothing may be written over it.
     bool unread = false;
     /// Its IPTC text is in a legacy code page: saving converts the whole block
     /// to UTF-8, or the fields it does not write would turn to garbage under
     /// the UTF-8 marker that it sets.
     bool legacy_iptc = false;
+    /// The datasets of that legacy block that a conversion to UTF-8 cannot
+    /// carry over (see ExifValues::unconvertible_iptc). With any, saving leaves
+    /// the block in its code page when the new values fit it; otherwise it
+    /// converts the block without them and says so.
+    QStringList unconvertible_iptc;
+    /// Photoshop's digest of the IPTC block was current: saving renews it, or
+    /// readers would take the XMP for out of step with the changed block.
+    bool iptc_digest_current = false;
     /// Fields besides the usual title fields that the shown title came from (a
     /// headline, a title in another language); saving writes them too, so a
     /// title the user changed or cleared does not come back from them.
@@ -26,6 +35,10 @@ struct ReadFacts {
     /// as read, carriage returns included.
     QString title;
     QString description;
+    /// For each field whose places in the file (XMP, IPTC, the Windows
+    /// fields) hold different values, what each of them holds; no entry for a
+    /// field whose places agree. Save replaces them all with the shown value.
+    PlaceValues::Disagreements disagreeing_places;
     /// The fields Save writes, as the reading found them, and the file's
     /// stamp from before it was read: while the stamp holds, Save can tell
     /// without asking ExifTool whether the file already holds its values.

@@ -1,5 +1,6 @@
 #include "metadata/saveargs.h"
 
+#include "metadata/exifvalues.h"
 #include "metadata/fieldtable.h"
 
 #include <QRegularExpression>
@@ -153,6 +154,28 @@ QByteArray cesu8(const QString &line)
     return bytes;
 }
 
+// How a save writes the file's IPTC block.
+enum class IptcBlock {
+    Utf8,      // in UTF-8 under the UTF-8 marker, as it was or as it starts
+    Converted, // a legacy block, every dataset of it converted to UTF-8
+    // A legacy block with datasets that ExifTool can neither convert nor copy:
+    Kept,   // the new values fit its code page, so it stays there, unmarked
+    Rebuilt // they do not: rebuilt in UTF-8 without those datasets
+};
+
+IptcBlock iptc_block(const QString &title, const QString &description, const QStringList &tags,
+                     const ReadFacts &facts)
+{
+    if (!facts.legacy_iptc)
+        return IptcBlock::Utf8;
+    if (facts.unconvertible_iptc.isEmpty())
+        return IptcBlock::Converted;
+    const bool fits = ExifValues::fits_windows1252(title) &&
+                      ExifValues::fits_windows1252(description) &&
+                      std::all_of(tags.begin(), tags.end(), &ExifValues::fits_windows1252);
+    return fits ? IptcBlock::Kept : IptcBlock::Rebuilt;
+}
+
 } // namespace
 
 QStringList SaveArguments::_parse_tags(const QString &text)
@@ -224,6 +247,8 @@ QStringList SaveArguments::argument_lines(const QString &title_text,
                       : written_line(line.prefix + line.value);
     };
 
+    const IptcBlock block =
+        iptc_block(title_text.trimmed(), description_text.trimmed(), tags, facts);
     QStringList lines = {
         // The names in this file are UTF-8 whatever the system's code page, so
         // this overrides the file-name charset given on the command line, which
@@ -240,9 +265,15 @@ QStringList SaveArguments::argument_lines(const QString &title_text,
         QStringLiteral("-charset"),
         QStringLiteral("exiftool=UTF8"),
         QStringLiteral("-charset"),
+        // ExifTool reads, and in a kept block writes, legacy IPTC in this code page.
         facts.legacy_iptc ? QStringLiteral("iptc=Latin") : QStringLiteral("iptc=UTF8"),
     };
-    if (facts.legacy_iptc) {
+    // ExifTool does not copy the datasets it does not know, and leaves them
+    // as they were in the block: under the UTF-8 marker their legacy bytes
+    // would read as garbage. Deleting the block first removes them with it.
+    if (block == IptcBlock::Rebuilt)
+        lines << QStringLiteral("-IPTC:all=");
+    if (block == IptcBlock::Converted || block == IptcBlock::Rebuilt) {
         // Setting the UTF-8 marker below would relabel the legacy bytes of the
         // fields this file does not write. Copying the block onto itself, read
         // in its legacy code page, rewrites each of them in UTF-8 instead.
@@ -264,8 +295,12 @@ QStringList SaveArguments::argument_lines(const QString &title_text,
         lines.append(QStringLiteral("-ec"));
     for (const ValueLine &line : value_lines)
         lines.append(written(line));
-    const Field &marker = FieldTable::charset_marker();
-    lines.append(assignment(marker.tag) + FieldTable::CHARSET_UTF8);
+    // A block kept in its code page keeps no marker: readers take an
+    // unmarked block to be in a legacy code page.
+    if (block != IptcBlock::Kept) {
+        const Field &marker = FieldTable::charset_marker();
+        lines.append(assignment(marker.tag) + FieldTable::CHARSET_UTF8);
+    }
     // Each keyword field is emptied before its tags are added, so that a row
     // without tags leaves none. ExifTool applies each tag's lines in order and
     // those of different tags apart, so the order among these lines is free:
@@ -284,8 +319,27 @@ QStringList SaveArguments::argument_lines(const QString &title_text,
         for (const ValueLine &line : tag_lines)
             lines.append(written(line));
     }
+    // ExifTool leaves the digest as it was unless asked; one that no longer
+    // matches the block tells readers to distrust the XMP. A digest that was
+    // stale already says so of fields this save does not touch, and stays.
+    if (facts.iptc_digest_current)
+        lines.append(QStringLiteral("-Photoshop:IPTCDigest=new"));
     lines.append(written_line(path));
     return lines;
+}
+
+QString SaveArguments::save_warning(const QString &title_text, const QString &description_text,
+                                    const QString &tags_text, const ReadFacts &facts)
+{
+    if (iptc_block(title_text.trimmed(), description_text.trimmed(), _parse_tags(tags_text),
+                   facts) != IptcBlock::Rebuilt)
+        return {};
+    QStringList names = facts.unconvertible_iptc;
+    names.replaceInStrings(QRegularExpression(QStringLiteral("^IPTC:")), QString());
+    return QStringLiteral("Its IPTC block was in a legacy code page and held data that cannot be "
+                          "converted to UTF-8 (%1). The new text does not fit that code page, so "
+                          "the block was converted to UTF-8 and that data was removed.")
+        .arg(names.join(QStringLiteral(", ")));
 }
 
 QString SaveArguments::argument_line(const QString &argument)

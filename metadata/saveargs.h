@@ -32,11 +32,21 @@ public:
     ///
     /// What the reading learned adds to the lines: a legacy IPTC block is
     /// converted to UTF-8, and the title and description also go into the
-    /// fields they were shown from. Without `windows_fields` the Windows (XP)
-    /// fields are cleared instead of written.
+    /// fields they were shown from. A legacy block holding datasets that the
+    /// conversion cannot carry stays in its code page, without the UTF-8
+    /// marker, when the new values fit that code page; otherwise it is rebuilt
+    /// in UTF-8 without those datasets (see save_warning). Photoshop's digest
+    /// of the block, when it was current, is renewed. Without `windows_fields`
+    /// the Windows (XP) fields are cleared instead of written.
     static QStringList argument_lines(const QString &title_text, const QString &description_text,
                                       const QString &tags_text, const QString &path,
                                       const ReadFacts &facts = {}, bool windows_fields = true);
+
+    /// What saving these values into the file does that the user must be
+    /// told beyond what ExifTool says: the datasets of a legacy IPTC block
+    /// that a conversion to UTF-8 removes. Empty when there is nothing to tell.
+    static QString save_warning(const QString &title_text, const QString &description_text,
+                                const QString &tags_text, const ReadFacts &facts);
 
     /// The line that ExifTool reads back as exactly this one argument: the
     /// argument itself, or its C-string form when a plain line would not do.

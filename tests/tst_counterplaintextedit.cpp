@@ -1,10 +1,13 @@
 #include "support/eventwait.h"
 #include "widgets/counterplaintextedit.h"
+#include "widgets/multieditdialog.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QTest>
 #include <QTestEventList>
 #include <QTextCursor>
@@ -40,8 +43,12 @@ private slots:
     void typing_data();
     void typing();
     void delimiterFollowsTheLayoutsText();
+    void keyTextWithATabTypesNothing();
     void pasteIsCut_data();
     void pasteIsCut();
+    void tabsComingInBecomeSpaces_data();
+    void tabsComingInBecomeSpaces();
+    void tabMovesOnInADialog();
     void setMaxValue_data();
     void setMaxValue();
     void counterSitsAtLowerRight_data();
@@ -172,6 +179,17 @@ void TestCounterPlainTextEdit::typing_data()
     comma_c.addKeyClicks(", c");
     QTest::newRow("tags below limit accept a comma")
         << "tags" << 3 << "a, b" << 4 << comma_c << "a, b, c" << 7 << "3/3";
+
+    // Alone, the editor has nowhere to send the focus: the keys still type nothing.
+    QTestEventList tabs;
+    tabs.addKeyClick(Qt::Key_Tab);
+    tabs.addKeyClick(Qt::Key_Backtab, Qt::ShiftModifier);
+    tabs.addKeyClick(Qt::Key_Tab, Qt::ControlModifier);
+    tabs.addKeyClick(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::newRow("Tab, Shift+Tab and Ctrl+Tab type nothing")
+        << "chars" << 10 << "ab" << 1 << tabs << "ab" << 1 << "2/10";
+    QTest::newRow("a tab read from a file stays through typing")
+        << "chars" << 10 << "a\tb" << 3 << type_x << "a\tbX" << 4 << "4/10";
 }
 
 void TestCounterPlainTextEdit::typing()
@@ -205,6 +223,15 @@ void TestCounterPlainTextEdit::delimiterFollowsTheLayoutsText()
     QTest::sendKeyEvent(QTest::Click, &editor, Qt::Key_Comma, QString::fromUtf8("\u0431"),
                         Qt::NoModifier);
     QCOMPARE(editor.toPlainText(), QString::fromUtf8("a, b\u0431"));
+}
+
+void TestCounterPlainTextEdit::keyTextWithATabTypesNothing()
+{
+    // A layout or input method that sends a tab as some other key's text.
+    CounterPlainTextEdit editor(QStringLiteral("chars"), 10, QStringLiteral("ab"));
+    place_cursor(editor, 2);
+    QTest::sendKeyEvent(QTest::Click, &editor, Qt::Key_I, QStringLiteral("\t"), Qt::NoModifier);
+    QCOMPARE(editor.text(), QStringLiteral("ab"));
 }
 
 void TestCounterPlainTextEdit::pasteIsCut_data()
@@ -241,6 +268,89 @@ void TestCounterPlainTextEdit::pasteIsCut()
     QTEST(editor.toPlainText(), "expected");
     QTEST(editor.textCursor().position(), "expected_cursor");
     QTEST(editor.counter()->text(), "counter");
+}
+
+void TestCounterPlainTextEdit::tabsComingInBecomeSpaces_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("text"); // as read from a file; the cursor at its end
+    QTest::addColumn<QString>("incoming");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("counter");
+    for (const char *way : {"paste", "drop", "input method"}) {
+        QTest::addRow("%s: the new tab only", way) << way << "chars" << 20 << "x\ty"
+                                                   << "a\tb"
+                                                   << "x\tya b"
+                                                   << "6/20";
+    }
+    QTest::newRow("paste: tags cut once the tabs are spaces") << "paste"
+                                                              << "tags" << 2 << ""
+                                                              << "a\tb, c\td, e"
+                                                              << "a b, c d"
+                                                              << "2/2";
+}
+
+void TestCounterPlainTextEdit::tabsComingInBecomeSpaces()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, mode);
+    QFETCH(int, limit);
+    QFETCH(QString, text);
+    QFETCH(QString, incoming);
+
+    QWidget host;
+    host.resize(320, 160);
+    auto *editor = new CounterPlainTextEdit(mode, limit, text, &host);
+    editor->setGeometry(0, 0, 320, 160);
+    host.show();
+    wait_until_exposed(host);
+    editor->moveCursor(QTextCursor::End);
+
+    if (way == QLatin1String("paste")) {
+        QApplication::clipboard()->setText(incoming);
+        QTest::keySequence(editor, QKeySequence::Paste);
+    } else if (way == QLatin1String("drop")) {
+        // Below the last line, so the text lands at the end; as a drag
+        // does, it enters before it drops.
+        QMimeData dragged;
+        dragged.setText(incoming);
+        const QPoint at = editor->viewport()->rect().bottomRight();
+        QDragEnterEvent enter(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(editor->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(editor->viewport(), &drop);
+        QVERIFY(drop.isAccepted());
+    } else {
+        QInputMethodEvent composed;
+        composed.setCommitString(incoming);
+        QApplication::sendEvent(editor, &composed);
+    }
+    QTEST(editor->text(), "expected");
+    QTEST(editor->counter()->text(), "counter");
+}
+
+void TestCounterPlainTextEdit::tabMovesOnInADialog()
+{
+    // The multi edit dialog, where the user meets the editors outside the list.
+    MultiEditDialog dialog(DEFAULT_LIMITS);
+    dialog.show();
+    dialog.activateWindow();
+    wait_until_active(dialog);
+    const QList<CounterPlainTextEdit *> editors = dialog.findChildren<CounterPlainTextEdit *>();
+    QCOMPARE(editors.size(), 3);
+    for (CounterPlainTextEdit *editor : editors) {
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QWidget *next = QApplication::focusWidget();
+        QVERIFY(next && next != editor);
+        QVERIFY(dialog.isAncestorOf(next));
+        QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), editor);
+        QCOMPARE(editor->text(), QString());
+    }
 }
 
 void TestCounterPlainTextEdit::setMaxValue_data()
@@ -353,6 +463,9 @@ void TestCounterPlainTextEdit::textKeepsEveryCharacter_data()
     QTest::newRow("typographic spaces and soft hyphen") << "chars"
                                                         << "Prix\u00A0: 50\u202F€ co\u00ADpain"
                                                         << "19/200";
+    QTest::newRow("tab from a file") << "chars"
+                                     << "a\tb"
+                                     << "3/200";
     QTest::newRow("line separator from a file") << "chars"
                                                 << "a\u2028b\nc"
                                                 << "5/200";

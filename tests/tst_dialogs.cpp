@@ -3,6 +3,7 @@
 #include "widgets/multieditdialog.h"
 #include "widgets/settingsdialog.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -25,8 +26,11 @@ QList<QPair<QString, QWidget *>> form_rows(const QDialog &dialog)
     if (!form)
         return rows;
     for (int row = 0; row < form->rowCount(); ++row) {
-        const auto *label =
-            qobject_cast<QLabel *>(form->itemAt(row, QFormLayout::LabelRole)->widget());
+        // A label, or a cell holding one above the field's other controls.
+        QWidget *cell = form->itemAt(row, QFormLayout::LabelRole)->widget();
+        const auto *label = qobject_cast<QLabel *>(cell);
+        if (!label && cell)
+            label = cell->findChild<QLabel *>();
         rows.append({label ? label->text() : QString(),
                      form->itemAt(row, QFormLayout::FieldRole)->widget()});
     }
@@ -51,6 +55,7 @@ private slots:
     void buttonsAndKeys_data();
     void buttonsAndKeys();
     void multiEditValuesAreUntrimmed();
+    void multiEditModesAndApplyCount();
     void multiEditTagsRefuseDelimiterAtLimit();
     void settingsShowStoredLimits_data();
     void settingsShowStoredLimits();
@@ -185,7 +190,7 @@ void TestDialogs::multiEditValuesAreUntrimmed()
     dialog.description_edit->setPlainText(QStringLiteral("\n  by the sea \n"));
     QTest::keyClicks(dialog.tags_edit, QStringLiteral(" sea , sky ,"));
 
-    const MultiEditDialog::Values values = dialog.values();
+    const MultiEdit values = dialog.values();
     QCOMPARE(values.title, QStringLiteral("  Sunset  \n"));
     QCOMPARE(values.description, QStringLiteral("\n  by the sea \n"));
     QCOMPARE(values.tags, QStringLiteral(" sea , sky ,"));
@@ -194,6 +199,35 @@ void TestDialogs::multiEditValuesAreUntrimmed()
     QVERIFY(empty.values().title.isEmpty());
     QVERIFY(empty.values().description.isEmpty());
     QVERIFY(empty.values().tags.isEmpty());
+}
+
+void TestDialogs::multiEditModesAndApplyCount()
+{
+    // Counts as a list would: one row per mode that changes something.
+    const auto changes = [](const MultiEdit &edit) {
+        return int(edit.title_mode == MultiEdit::Mode::Replace) +
+               int(edit.tags_mode == MultiEdit::Mode::Add && !edit.tags.isEmpty());
+    };
+    MultiEditDialog dialog(DEFAULT_LIMITS, nullptr, changes);
+    // Every field replaces by default, as the dialog always did.
+    QCOMPARE(dialog.values().title_mode, MultiEdit::Mode::Replace);
+    QCOMPARE(dialog.values().description_mode, MultiEdit::Mode::Replace);
+    QCOMPARE(dialog.values().tags_mode, MultiEdit::Mode::Replace);
+    QCOMPARE(dialog.apply_button->text(), QStringLiteral("Apply to 1 file"));
+    QCOMPARE(dialog.title_mode->count(), 2);
+    QCOMPARE(dialog.tags_mode->count(), 4);
+
+    dialog.title_mode->setCurrentIndex(dialog.title_mode->findText(QStringLiteral("Keep")));
+    QVERIFY(!dialog.title_edit->isEnabled());
+    QCOMPARE(dialog.apply_button->text(), QStringLiteral("Apply to 0 files"));
+    QVERIFY(!dialog.apply_button->isEnabled());
+
+    dialog.tags_mode->setCurrentIndex(dialog.tags_mode->findText(QStringLiteral("Add")));
+    QTest::keyClicks(dialog.tags_edit, QStringLiteral("sea"));
+    QCOMPARE(dialog.apply_button->text(), QStringLiteral("Apply to 1 file"));
+    QVERIFY(dialog.apply_button->isEnabled());
+    QCOMPARE(dialog.values().tags_mode, MultiEdit::Mode::Add);
+    QCOMPARE(dialog.values().title_mode, MultiEdit::Mode::Keep);
 }
 
 void TestDialogs::multiEditTagsRefuseDelimiterAtLimit()

@@ -8,8 +8,10 @@
 #include "support/testsupport.h"
 #include "widgets/counterplaintextedit.h"
 #include "widgets/multieditdialog.h"
+
 #include "widgets/rowtable.h"
 #include "widgets/rowwidgets.h"
+#include <QPushButton>
 
 #include <QCheckBox>
 #include <QDir>
@@ -133,7 +135,7 @@ void TestEndToEnd::addEditMultiEditSaveReadBack()
         dialog->description_edit->setPlainText(QStringLiteral("Shared description 😀"));
         QTest::keyClicks(dialog->tags_edit, QStringLiteral("one; two, "));
         dialog->tags_edit->insertPlainText(QStringLiteral("три"));
-        find_button(dialog, QStringLiteral("Apply"))->click();
+        qobject_cast<MultiEditDialog *>(dialog)->apply_button->click();
     });
     window.open_multi_edit();
     QCOMPARE(shown(png).title->toPlainText(), QStringLiteral("Shared title"));

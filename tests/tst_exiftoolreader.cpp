@@ -75,11 +75,13 @@ ProcessResult killed(const QString &out)
     return r;
 }
 
+// The record without the file's name and what ExifTool says of the file
+// itself (its type, the digest of its IPTC block).
 QString without_source(const ExifRecord &record)
 {
     JsonValue::Object members;
     for (const JsonMember &m : record.members()) {
-        if (m.key != QLatin1String("SourceFile"))
+        if (m.key != QLatin1String("SourceFile") && !m.key.startsWith(QLatin1String("File:")))
             members.push_back(m);
     }
     return describe(JsonValue::object(members));
@@ -93,6 +95,8 @@ private slots:
     void parse_data();
     void parse();
     void runArguments();
+    void failedRead_data();
+    void failedRead();
     void runsUntilARecord_data();
     void runsUntilARecord();
     void unstartableExifTool();
@@ -176,13 +180,19 @@ void TestExifToolReader::runArguments()
                               "-XMP:Subject",
                               "-XMP-dc:Title-*",
                               "-XMP-dc:Description-*",
+                              "-u",
                               "-IPTC:all",
-                              "--IPTC:ObjectPreviewData"};
+                              "--IPTC:ObjectPreviewData",
+                              "-File:FileType",
+                              "-ExifTool:Error",
+                              "-Photoshop:IPTCDigest",
+                              "-File:CurrentIPTCDigest"};
     const QStringList filter{"-api", ExifValues::OUTPUT_FILTER};
     const QStringList raw{"-b"};
-    const QStringList plain{"-XPTitle",          "-XPSubject",   "-XPKeywords", "-Title",
-                            "-Subject",          "-Keywords",    "-ObjectName", "-Headline",
-                            "-Caption-Abstract", "-Description", "-Subject"};
+    const QStringList plain{
+        "-XPTitle",    "-XPSubject", "-XPKeywords",       "-Title",       "-Subject", "-Keywords",
+        "-ObjectName", "-Headline",  "-Caption-Abstract", "-Description", "-Subject", "-FileType",
+        "-Error"};
     QCOMPARE(ExifToolReader::run_arguments(0, charset, path),
              head + raw + filter + grouped + QStringList(path));
     QCOMPARE(ExifToolReader::run_arguments(1, charset, path),
@@ -200,6 +210,44 @@ void TestExifToolReader::runArguments()
                            ExifValues::OUTPUT_FILTER,
                            path};
     QCOMPARE(ExifToolReader::run_arguments(2, {}, path), bare);
+}
+
+// Records as ExifTool 12.57 prints them for such files (the first run's
+// grouped names, and the plain names of the second).
+void TestExifToolReader::failedRead_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<bool>("failed");
+    QTest::newRow("empty file")
+        << QByteArray(R"({"SourceFile": "e.png", "ExifTool:Error": "File is empty"})") << true;
+    QTest::newRow("bytes of no known format")
+        << QByteArray(R"({"SourceFile": "r.jpg", "ExifTool:Error": "File format error"})") << true;
+    QTest::newRow("could not be opened")
+        << QByteArray(R"({"SourceFile": "l.jpg", "ExifTool:Error": "Error opening file"})") << true;
+    QTest::newRow("plain name of the second run")
+        << QByteArray(R"({"SourceFile": "u.jpg", "Error": "Unknown file type"})") << true;
+    QTest::newRow("text named .jpg")
+        << QByteArray(R"({"SourceFile": "t.jpg", "File:FileType": "TXT"})") << true;
+    QTest::newRow("photo with an error in its maker note")
+        << QByteArray(R"({"SourceFile": "p.jpg", "XMP-dc:Title": "T",
+                          "File:FileType": "JPEG", "ExifTool:Error": "Bad MakerNotes offset"})")
+        << false;
+    QTest::newRow("damaged photo with a warning")
+        << QByteArray(R"({"SourceFile": "b.jpg", "File:FileType": "JPEG",
+                          "ExifTool:Warning": "JPEG format error"})")
+        << false;
+    QTest::newRow("photo without metadata")
+        << QByteArray(R"({"SourceFile": "n.png", "File:FileType": "PNG"})") << false;
+    QTest::newRow("error text in another field")
+        << QByteArray(R"({"SourceFile": "x.jpg", "XMP-dc:Title": "Error"})") << false;
+}
+
+void TestExifToolReader::failedRead()
+{
+    QFETCH(QByteArray, json);
+    const std::optional<JsonValue> parsed = JsonValue::parse(json);
+    QVERIFY(parsed);
+    QTEST(is_failed_read(*parsed), "failed");
 }
 
 void TestExifToolReader::runsUntilARecord_data()
@@ -220,6 +268,11 @@ void TestExifToolReader::runsUntilARecord_data()
         << QList<ProcessResult>{ran(""), ran("[]"), ran("[{}]")} << 3 << "";
     QTest::newRow("killed run counts as no output")
         << QList<ProcessResult>{killed(rec("partial")), ran(rec("two"))} << 2 << "Title=two";
+    QTest::newRow("record of a file ExifTool cannot read ends the reading")
+        << QList<ProcessResult>{ran(R"([{"SourceFile": "a", "ExifTool:Error": "File is empty"}])",
+                                    1),
+                                ran(rec("two"))}
+        << 1 << "";
     QTest::newRow("exit code and stderr not read")
         << QList<ProcessResult>{ran(rec("one"), 1, "Error: something")} << 1 << "Title=one";
 }
@@ -334,9 +387,10 @@ void TestExifToolReader::awkwardFilesRead()
     const auto read = [&exiftool](const QString &path) {
         return ExifToolReader::_read_single_metadata(exiftool, path);
     };
-    // ExifTool names even a file it cannot read; nothing else comes out of it.
-    QCOMPARE(without_source(read(not_image)), QString());
-    QCOMPARE(without_source(read(empty)), QString());
+    // A file ExifTool cannot read as an image gives no record.
+    QCOMPARE(describe(read(not_image)), QString());
+    QCOMPARE(describe(read(empty)), QString());
+    QCOMPARE(read(good).find("File:FileType")->text(), QStringLiteral("JPEG"));
     QCOMPARE(without_source(read(good)), QStringLiteral("XMP-dc:Title=good one"));
     // A link is read as the file it leads to, named as it was given.
     QCOMPARE(without_source(read(link)), QStringLiteral("XMP-dc:Title=good one"));

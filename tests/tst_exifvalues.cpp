@@ -24,6 +24,12 @@ private slots:
     void decodedText();
     void legacyIptc_data();
     void legacyIptc();
+    void unconvertibleIptc_data();
+    void unconvertibleIptc();
+    void currentIptcDigest_data();
+    void currentIptcDigest();
+    void fitsWindows1252_data();
+    void fitsWindows1252();
     void decodedRecordReachesListsAndKeepsOthers();
     void extraIptcLeftOut();
 };
@@ -83,6 +89,83 @@ void TestExifValues::legacyIptc()
     const std::optional<JsonValue> parsed = JsonValue::parse(json);
     QVERIFY(parsed);
     QTEST(ExifValues::has_legacy_iptc(*parsed), "legacy");
+}
+
+// The first run's record as ExifTool gives it with "-u -b": unknown datasets
+// under their generated names, bytes that are not UTF-8 as "base64:".
+void TestExifValues::unconvertibleIptc_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QStringList>("datasets");
+    const QByteArray latin = raw("Z\xFCrich").toUtf8();
+    const QByteArray unknown_latin = R"("IPTC:IPTC_ApplicationRecord_209": ")" + latin + "\"";
+    const QByteArray unknown_ascii = R"("IPTC:IPTC_FotoStation_10": "plain")";
+    QTest::newRow("legacy block, unknown dataset in Latin-1")
+        << "{" + unknown_latin + ", " + unknown_ascii + "}"
+        << QStringList{"IPTC:IPTC_ApplicationRecord_209", "IPTC:IPTC_FotoStation_10"};
+    QTest::newRow("repeated unknown dataset")
+        << QByteArray(R"({"IPTC:IPTC_ApplicationRecord_209": ["a", ")" + latin + "\"]}")
+        << QStringList{"IPTC:IPTC_ApplicationRecord_209"};
+    QTest::newRow("legacy known datasets, unknown one in ASCII")
+        << QByteArray(R"({"IPTC:City": ")" + latin + "\", " + unknown_ascii + "}") << QStringList{};
+    QTest::newRow("unknown one in UTF-8")
+        << QByteArray(R"({"IPTC:City": ")" + latin +
+                      R"(", "IPTC:IPTC_ApplicationRecord_209": "Zürich"})")
+        << QStringList{};
+    QTest::newRow("UTF-8 marker") << QByteArray(R"({"IPTC:CodedCharacterSet": "UTF8", )" +
+                                                unknown_latin + "}")
+                                  << QStringList{};
+}
+
+void TestExifValues::unconvertibleIptc()
+{
+    QFETCH(QByteArray, json);
+    const std::optional<JsonValue> parsed = JsonValue::parse(json);
+    QVERIFY(parsed);
+    QTEST(ExifValues::unconvertible_iptc(*parsed), "datasets");
+}
+
+void TestExifValues::currentIptcDigest_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<bool>("current");
+    QTest::newRow("matches the block")
+        << QByteArray(R"({"Photoshop:IPTCDigest": "0fced7b5803398c3e94f8da3025f8aaf",
+                          "File:CurrentIPTCDigest": "0fced7b5803398c3e94f8da3025f8aaf"})")
+        << true;
+    QTest::newRow("stale") << QByteArray(
+                                  R"({"Photoshop:IPTCDigest": "0fced7b5803398c3e94f8da3025f8aaf",
+                          "File:CurrentIPTCDigest": "0369e15a1379b6a2cf0bd1628dbf4b2b"})")
+                           << false;
+    QTest::newRow("no IPTC block")
+        << QByteArray(R"({"Photoshop:IPTCDigest": "0fced7b5803398c3e94f8da3025f8aaf"})") << true;
+    QTest::newRow("no digest")
+        << QByteArray(R"({"File:CurrentIPTCDigest": "0fced7b5803398c3e94f8da3025f8aaf"})") << false;
+}
+
+void TestExifValues::currentIptcDigest()
+{
+    QFETCH(QByteArray, json);
+    const std::optional<JsonValue> parsed = JsonValue::parse(json);
+    QVERIFY(parsed);
+    QTEST(ExifValues::has_current_iptc_digest(*parsed), "current");
+}
+
+void TestExifValues::fitsWindows1252_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("Latin-1 and the euro sign") << "Crème brûlée € 5 – “ok”" << true;
+    QTest::newRow("undefined byte, as ExifTool passes it") << "a\u0081b" << true;
+    QTest::newRow("control with a byte taken by the euro sign") << "a\u0080b" << false;
+    QTest::newRow("Cyrillic") << "Ёлка" << false;
+    QTest::newRow("outside the Basic Multilingual Plane") << "sea 🌊" << false;
+}
+
+void TestExifValues::fitsWindows1252()
+{
+    QFETCH(QString, text);
+    QTEST(ExifValues::fits_windows1252(text), "fits");
 }
 
 void TestExifValues::decodedRecordReachesListsAndKeepsOthers()

@@ -98,7 +98,7 @@ private slots:
     void alreadyListedAddsNothing();
     void filtersByResolvedExtension();
     void nothingReadShowsWarningAndLog();
-    void missingFileGetsEmptyRow();
+    void unreadableFilesAreNotRead();
     void thumbnailSizes_data();
     void thumbnailSizes();
     void thumbnailFollowsOrientation();
@@ -337,7 +337,7 @@ void TestIntake::nothingReadShowsWarningAndLog()
     QVERIFY(window.table->show_row(0).tags->toPlainText().isEmpty());
 }
 
-void TestIntake::missingFileGetsEmptyRow()
+void TestIntake::unreadableFilesAreNotRead()
 {
     TempAppDir app_dir;
     app_dir.link_system_exiftool();
@@ -346,8 +346,12 @@ void TestIntake::missingFileGetsEmptyRow()
     QVERIFY(write_test_image(good));
     run_system_exiftool({"-overwrite_original", "-XMP-dc:Title=Good", good});
     const QString gone = photos.filePath(QStringLiteral("gone.jpg"));
+    // ExifTool prints a record for these two: one of plain text for the
+    // first, and an error for the second, which it cannot read at all.
     const QString text = photos.filePath(QStringLiteral("text.jpg"));
     QVERIFY(make_file(text, "not an image at all"));
+    const QString empty = photos.filePath(QStringLiteral("empty.png"));
+    QVERIFY(make_file(empty, ""));
     TessarinWindow window;
     QString warning;
     when_modal(window, [&](QWidget *widget) {
@@ -355,22 +359,25 @@ void TestIntake::missingFileGetsEmptyRow()
             widget->windowTitle() + QLatin1Char('|') + qobject_cast<QMessageBox *>(widget)->text();
         qobject_cast<QDialog *>(widget)->accept();
     });
-    add_files_and_wait(window, {gone, good, text});
+    add_files_and_wait(window, {gone, good, text, empty});
     wait_for_thumbnails(window);
     const auto &rows = window.rows();
-    QCOMPARE(rows.size(), std::size_t(3));
-    QCOMPARE(thumbnail_of(window, 0)->text(), QStringLiteral("No preview"));
-    QVERIFY(row_title(rows[0]).isEmpty());
-    // ExifTool gave no record for the missing file (it does for a file it
-    // cannot make sense of): that row is marked and takes no edits.
+    QCOMPARE(rows.size(), std::size_t(4));
+    // The files ExifTool could not read are listed "Not read", take no edits
+    // and are named in the one box; the image beside them is read.
     QVERIFY(warning.startsWith(QStringLiteral("Some files not read|")));
-    QVERIFY(warning.endsWith(QLatin1Char('\n') + rows[0].path));
-    QVERIFY(rows[0].facts.unread && window.table->show_row(0).title->isReadOnly());
-    QVERIFY(!rows[1].facts.unread && !rows[2].facts.unread &&
-            !window.table->show_row(2).title->isReadOnly());
+    QVERIFY2(warning.endsWith(QStringLiteral(":\n\n") + rows[0].path + QLatin1Char('\n') +
+                              rows[2].path + QLatin1Char('\n') + rows[3].path),
+             qPrintable(warning));
+    for (const int unread : {0, 2, 3}) {
+        QVERIFY(rows[std::size_t(unread)].facts.unread);
+        QVERIFY(row_title(rows[std::size_t(unread)]).isEmpty());
+        QVERIFY(window.table->show_row(unread).title->isReadOnly());
+        QCOMPARE(thumbnail_of(window, unread)->text(), QStringLiteral("No preview"));
+    }
+    QVERIFY(!rows[1].facts.unread && !window.table->show_row(1).title->isReadOnly());
     QCOMPARE(row_title(rows[1]), QStringLiteral("Good"));
     QVERIFY(!thumbnail_of(window, 1)->pixmap().isNull());
-    QCOMPARE(thumbnail_of(window, 2)->text(), QStringLiteral("No preview"));
 }
 
 void TestIntake::thumbnailSizes_data()
@@ -428,8 +435,13 @@ void TestIntake::thumbnailsFollowTheirRows()
 
     TessarinWindow window;
     window.show();
+    // The broken file is listed "Not read", which one box says.
+    QStringList messages;
+    collect_messages(messages, &window);
     add_files_and_wait(window, paths);
     wait_for_thumbnails(window);
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(messages.front().endsWith(resolved_absolute_path(paths.at(3))));
     QCOMPARE(window.rows().size(), std::size_t(paths.size()));
     for (int row = 0; row < paths.size(); ++row) {
         const QImage expected = load_thumbnail(paths.at(row));

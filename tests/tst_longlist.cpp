@@ -6,9 +6,11 @@
 #include "widgets/checkboxheader.h"
 #include "widgets/counterplaintextedit.h"
 #include "widgets/multieditdialog.h"
+
 #include "widgets/rowtable.h"
 #include "widgets/rowwidgets.h"
 #include "widgets/settingsdialog.h"
+#include <QPushButton>
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -27,7 +29,7 @@ void apply_multi_edit(TessarinWindow &window, const QString &title, const QStrin
         auto *dialog = qobject_cast<MultiEditDialog *>(widget);
         dialog->title_edit->setPlainText(title);
         dialog->tags_edit->setPlainText(tags);
-        find_button(dialog, QStringLiteral("Apply"))->click();
+        qobject_cast<MultiEditDialog *>(dialog)->apply_button->click();
     });
     window.open_multi_edit();
 }

@@ -7,6 +7,7 @@
 #include "metadata/jsonvalue.h"
 #include "metadata/processlauncher.h"
 #include "metadata/saveargs.h"
+#include "support/fixturewriter.h"
 #include "support/testsupport.h"
 #include "widgets/counterplaintextedit.h"
 #include "widgets/rowtable.h"
@@ -47,20 +48,33 @@ QString flat(const JsonValue &value)
     }
 }
 
-// Every tag of the file, each group apart, binary data as its bytes and text
-// as its letters whatever its character set.
-Snapshot snapshot(const QString &path)
+// Every tag of each file, each group apart, binary data as its bytes and text
+// as its letters whatever its character set; in the files' order, from one
+// ExifTool run for them all.
+QList<Snapshot> snapshots(const QStringList &paths)
 {
     const QString out =
-        run_system_exiftool({"-j", "-G1", "-a", "-b", "-api", ExifValues::OUTPUT_FILTER, "-charset",
-                             "iptc=UTF8", path});
-    Snapshot tags;
+        run_system_exiftool(QStringList{"-j", "-G1", "-a", "-b", "-api", ExifValues::OUTPUT_FILTER,
+                                        "-charset", "iptc=UTF8"} +
+                            paths);
+    QList<Snapshot> tags(paths.size());
     const std::optional<JsonValue> parsed = JsonValue::parse(out.toUtf8());
-    if (!parsed || !parsed->is_array() || parsed->items().empty())
+    if (!parsed || !parsed->is_array())
         return tags;
-    for (const JsonMember &member : parsed->items().front().members())
-        tags.insert(member.key, flat(member.value));
+    for (const JsonValue &record : parsed->items()) {
+        const JsonValue *file = record.find(QStringLiteral("SourceFile"));
+        const qsizetype index = file ? paths.indexOf(file->text()) : -1;
+        if (index < 0)
+            continue;
+        for (const JsonMember &member : record.members())
+            tags[index].insert(member.key, flat(member.value));
+    }
     return tags;
+}
+
+Snapshot snapshot(const QString &path)
+{
+    return snapshots({path}).front();
 }
 
 // What a save may change besides the fields it writes: the file system's own
@@ -93,14 +107,18 @@ QString line_feeds(QString text)
     return text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace('\r', '\n');
 }
 
-void write_with_exiftool(const QString &path, const QByteArray &lines)
+// Writes each file's lines (ExifTool arguments) into it, all in one ExifTool
+// run with a command per file; gives that run's output.
+QString write_with_exiftool(const QStringList &paths, const QList<QByteArray> &lines)
 {
     QTemporaryDir folder;
     QFile args(folder.filePath("fixture.args"));
-    QVERIFY(args.open(QIODevice::WriteOnly));
-    args.write("-overwrite_original\n" + lines + "\n" + path.toUtf8() + "\n");
+    if (!args.open(QIODevice::WriteOnly))
+        return {};
+    for (int i = 0; i < paths.size(); ++i)
+        args.write("-overwrite_original\n" + lines[i] + "\n" + paths[i].toUtf8() + "\n-execute\n");
     args.close();
-    run_system_exiftool({"-@", args.fileName()});
+    return run_system_exiftool({"-@", args.fileName()});
 }
 
 struct Fixture {
@@ -197,7 +215,6 @@ private slots:
     void folderInPlaceOfFileIsLeftAlone();
     void nonAsciiPathUnderWindowsCodePage();
     void exifTooLargeSavesWithoutWindowsFields();
-    void clearedOrChangedTitleStays_data();
     void clearedOrChangedTitleStays();
 };
 
@@ -208,13 +225,18 @@ void TestRoundTrip::saveWithoutEditKeepsEverythingElse()
     QTemporaryDir work;
     const QList<Fixture> table = fixtures(work.path());
     QStringList paths;
-    QList<Snapshot> before;
+    QList<QByteArray> lines;
     for (int i = 0; i < table.size(); ++i) {
         paths << work.filePath(QStringLiteral("f%1.jpg").arg(i));
         QVERIFY(write_test_image(paths.last(), 96, 64));
-        write_with_exiftool(paths.last(), table[i].exiftool_lines);
-        before << snapshot(paths.last());
+        lines << table[i].exiftool_lines;
     }
+    const QString written_out = write_with_exiftool(paths, lines);
+    QVERIFY2(!written_out.contains("weren't updated"), qPrintable(written_out));
+    QCOMPARE(written_out.count("    1 image files updated"), table.size());
+    const QList<Snapshot> before = snapshots(paths);
+    for (int i = 0; i < table.size(); ++i)
+        QVERIFY2(!before[i].isEmpty(), table[i].name);
 
     TessarinWindow window;
     QStringList messages;
@@ -236,10 +258,11 @@ void TestRoundTrip::saveWithoutEditKeepsEverythingElse()
     const QStringList written = {"IFD0:XPTitle",    "IFD0:XPSubject",        "IFD0:XPKeywords",
                                  "IPTC:ObjectName", "IPTC:Caption-Abstract", "IPTC:Keywords",
                                  "XMP-dc:Title",    "XMP-dc:Description",    "XMP-dc:Subject"};
+    const QList<Snapshot> saved = snapshots(paths);
     for (int i = 0; i < table.size(); ++i) {
         const QByteArray name = table[i].name;
         const ShownValues shown = table[i].shown;
-        const Snapshot after = snapshot(paths[i]);
+        const Snapshot &after = saved[i];
         QStringList keys = before[i].keys() + after.keys();
         keys.removeDuplicates();
         for (const QString &key : keys) {
@@ -275,8 +298,7 @@ void TestRoundTrip::saveWithoutEditKeepsEverythingElse()
     }
     // A caption kept with its carriage return, not rewritten with line feeds.
     const int cr = 9;
-    QCOMPARE(snapshot(paths[cr]).value("IPTC:Caption-Abstract"),
-             QStringLiteral("Line one\rLine two"));
+    QCOMPARE(saved[cr].value("IPTC:Caption-Abstract"), QStringLiteral("Line one\rLine two"));
 
     // A second reading of the saved files shows what the first showed.
     TessarinWindow second;
@@ -441,52 +463,63 @@ void TestRoundTrip::exifTooLargeSavesWithoutWindowsFields()
     QVERIFY(!run_system_exiftool({"-validate", "-warning", "-a", jpg}).contains("multi-segment"));
 }
 
-void TestRoundTrip::clearedOrChangedTitleStays_data()
-{
-    QTest::addColumn<QStringList>("written_by_others");
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("shown_again");
-    const QStringList headlines{"-XMP-photoshop:Headline=News", "-IPTC:Headline=News"};
-    const QStringList german{"-XMP-dc:Title-de=Berg", "-XMP-dc:Title-fr=Montagne"};
-    QTest::newRow("headline, cleared") << headlines << ""
-                                       << "";
-    QTest::newRow("headline, changed") << headlines << "Other"
-                                       << "Other";
-    // The German title shown is cleared; the French one is kept, as every
-    // language the row did not show, and is the file's title from then on.
-    QTest::newRow("another language, cleared") << german << ""
-                                               << "Montagne";
-    QTest::newRow("another language, changed") << german << "Gipfel"
-                                               << "Gipfel";
-}
-
 void TestRoundTrip::clearedOrChangedTitleStays()
 {
-    QFETCH(QStringList, written_by_others);
-    QFETCH(QString, typed);
-    QFETCH(QString, shown_again);
+    // Each case is a file of its own, all in one pass.
+    struct Case {
+        const char *name;
+        QStringList written_by_others;
+        QString typed;
+        QString shown_again;
+    };
+    const QStringList headlines{"-XMP-photoshop:Headline=News", "-IPTC:Headline=News"};
+    const QStringList german{"-XMP-dc:Title-de=Berg", "-XMP-dc:Title-fr=Montagne"};
+    const QList<Case> cases{
+        {"headline, cleared", headlines, "", ""},
+        {"headline, changed", headlines, "Other", "Other"},
+        // The German title shown is cleared; the French one is kept, as every
+        // language the row did not show, and is the file's title from then on.
+        {"another language, cleared", german, "", "Montagne"},
+        {"another language, changed", german, "Gipfel", "Gipfel"},
+    };
     TempAppDir app_dir;
     app_dir.link_system_exiftool();
     QTemporaryDir photos;
-    const QString jpg = photos.filePath(QStringLiteral("t.jpg"));
-    QVERIFY(write_test_image(jpg));
-    run_system_exiftool(QStringList{"-overwrite_original"} + written_by_others + QStringList{jpg});
+    QStringList paths;
+    FixtureWriter fixtures;
+    for (int i = 0; i < cases.size(); ++i) {
+        paths << photos.filePath(QStringLiteral("t%1.jpg").arg(i));
+        fixtures.add({paths.last()}, cases[i].written_by_others);
+    }
+    const QString failed = fixtures.write();
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
 
     TessarinWindow window;
-    add_files_and_wait(window, {jpg});
-    QVERIFY(!window.table->show_row(0).title->text().isEmpty());
-    window.table->show_row(0).title->setPlainText(typed);
+    add_files_and_wait(window, paths);
+    QCOMPARE(window.rows().size(), std::size_t(cases.size()));
+    for (int i = 0; i < cases.size(); ++i) {
+        const RowWidgets &row = window.table->show_row(i);
+        QVERIFY2(!row.title->text().isEmpty(), cases[i].name);
+        row.title->setPlainText(cases[i].typed);
+    }
     QStringList messages;
     collect_messages(messages, &window);
     save_and_wait(window);
     QCOMPARE(messages, QStringList{"Save|Metadata saved successfully."});
 
     TessarinWindow again;
-    add_files_and_wait(again, {jpg});
-    QCOMPARE(again.table->show_row(0).title->text(), shown_again);
-    // Languages the row never showed are kept.
-    if (written_by_others.contains("-XMP-dc:Title-fr=Montagne"))
-        QCOMPARE(snapshot(jpg).value("XMP-dc:Title-fr"), QStringLiteral("Montagne"));
+    add_files_and_wait(again, paths);
+    QCOMPARE(again.rows().size(), std::size_t(cases.size()));
+    const QList<Snapshot> saved = snapshots(paths);
+    for (int i = 0; i < cases.size(); ++i) {
+        const QString shown = again.table->show_row(i).title->text();
+        QVERIFY2(shown == cases[i].shown_again,
+                 QByteArray(cases[i].name) + ": shows " + shown.toUtf8());
+        // Languages the row never showed are kept.
+        if (cases[i].written_by_others.contains("-XMP-dc:Title-fr=Montagne"))
+            QVERIFY2(saved[i].value("XMP-dc:Title-fr") == QStringLiteral("Montagne"),
+                     cases[i].name);
+    }
 }
 
 QTEST_MAIN(TestRoundTrip)

@@ -2,7 +2,8 @@
 // hands them from row to row as it scrolls. These tests hold it to what cell
 // widgets in a plain QTableWidget do: the same geometry for every row in view,
 // each row showing its own data, edits kept through scrolling, the focus
-// never taken from a widget, and Tab walking from cell to cell down the list.
+// never taken from a widget, Tab walking from text to text down the list and
+// Ctrl+Tab from cell to cell.
 // The table follows its list on its own: a change made to the list alone
 // reaches the rows shown, and a list made read-only for a save locks every
 // editor, also of rows that come into view later.
@@ -219,7 +220,9 @@ private slots:
     void fewWidgetsShowEachRowsData();
     void editSurvivesScrolling_data();
     void editSurvivesScrolling();
+    void tabWalksRowsOutOfView_data();
     void tabWalksRowsOutOfView();
+    void tabGoesFromTextToText();
     void screenFollowsAGrowingList();
     void rowsAppendedFarBelowRepaintNothing();
     void changesToTheListReachTheRowsShown_data();
@@ -354,8 +357,27 @@ void TestRowTable::editSurvivesScrolling()
     QCOMPARE(title->hasFocus(), keep_focus);
 }
 
+void TestRowTable::tabWalksRowsOutOfView_data()
+{
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("cells_per_row");
+    // The cells Shift+Tab reaches from row 30's title, as (row, column);
+    // the thumbnail (column 1) takes no focus, so there the table holds it.
+    QTest::addColumn<QList<QPoint>>("back");
+
+    QTest::newRow("Tab: title, description and tags")
+        << int(Qt::NoModifier) << 3 << QList<QPoint>{{29, 4}, {29, 3}, {29, 2}, {28, 4}};
+    QTest::newRow("Ctrl+Tab: every cell")
+        << int(Qt::ControlModifier) << 5 << QList<QPoint>{{30, 1}, {30, 0}, {29, 4}, {29, 3}};
+}
+
 void TestRowTable::tabWalksRowsOutOfView()
 {
+    QFETCH(int, modifiers);
+    QFETCH(int, cells_per_row);
+    QFETCH(QList<QPoint>, back);
+    const auto keys = Qt::KeyboardModifiers(modifiers);
+
     // The editors of rows never read are read-only and let Tab through.
     ListWindow list(60, true);
     list.window.activateWindow();
@@ -363,10 +385,9 @@ void TestRowTable::tabWalksRowsOutOfView()
     list.table->show_row(0).title->setFocus();
     QVERIFY(list.table->widgets_of(0)->title->hasFocus());
 
-    // Title, description, tags, check box and thumbnail: five cells a row.
     const int rows = 30;
-    for (int i = 0; i < 5 * rows; ++i)
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    for (int i = 0; i < cells_per_row * rows; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, keys);
     const RowWidgets *set = list.table->widgets_of(rows);
     QVERIFY(set);
     QCOMPARE(QApplication::focusWidget(), set->title);
@@ -374,13 +395,65 @@ void TestRowTable::tabWalksRowsOutOfView()
     QVERIFY(list.table->viewport()->rect().contains(set->title->geometry()));
     QVERIFY(!list.table->widgets_of(0));
 
-    // On the thumbnail, which takes no focus, the table holds it.
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    QCOMPARE(QApplication::focusWidget(), list.table);
-    QCOMPARE(list.table->currentIndex(), list.table->model()->index(rows, 1));
-    for (int i = 0; i < 3; ++i)
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    QCOMPARE(QApplication::focusWidget(), list.table->widgets_of(rows - 1)->description);
+    for (const QPoint &cell : back) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, keys | Qt::ShiftModifier);
+        const int row = cell.x();
+        const int column = cell.y();
+        QCOMPARE(list.table->currentIndex(), list.table->model()->index(row, column));
+        QVERIFY(list.table->widgets_of(row));
+        QWidget *expected = column == 1 ? list.table : list.table->widgets_of(row)->cell(column);
+        QCOMPARE(QApplication::focusWidget(), expected);
+    }
+}
+
+void TestRowTable::tabGoesFromTextToText()
+{
+    ListWindow list(1);
+    list.append(1, true);
+    list.append(8);
+    list.window.activateWindow();
+    wait_until_active(list.window);
+    std::vector<RowData> before;
+    for (int row = 0; row < list.rows.size(); ++row)
+        before.push_back(list.rows.at(row));
+
+    // (key, row, column) after each key; the row in the middle was never read.
+    const struct {
+        Qt::Key key;
+        int row;
+        int column;
+    } steps[] = {
+        {Qt::Key_Tab, 0, 3},     {Qt::Key_Tab, 0, 4},     {Qt::Key_Tab, 1, 2},
+        {Qt::Key_Backtab, 0, 4}, {Qt::Key_Tab, 1, 2},     {Qt::Key_Tab, 1, 3},
+        {Qt::Key_Tab, 1, 4},     {Qt::Key_Tab, 2, 2},     {Qt::Key_Backtab, 1, 4},
+        {Qt::Key_Backtab, 1, 3}, {Qt::Key_Backtab, 1, 2}, {Qt::Key_Backtab, 0, 4},
+    };
+    list.table->show_row(0).title->setFocus();
+    for (const auto &step : steps) {
+        const Qt::KeyboardModifiers shift =
+            step.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier;
+        QTest::keyClick(QApplication::focusWidget(), step.key, shift);
+        const QString where = QStringLiteral("(%1, %2)").arg(step.row).arg(step.column);
+        QCOMPARE(list.table->currentIndex(), list.table->model()->index(step.row, step.column));
+        const RowWidgets *set = list.table->widgets_of(step.row);
+        QVERIFY2(set, qPrintable(where));
+        QVERIFY2(QApplication::focusWidget() == set->cell(step.column), qPrintable(where));
+    }
+
+    // From the check box, Tab goes past the thumbnail to the title.
+    const RowWidgets &third = list.table->show_row(2);
+    third.selected->setFocus();
+    QTest::keyClick(third.selected, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), third.title);
+
+    // Not one key typed a tab.
+    for (int row = 0; row < list.rows.size(); ++row) {
+        const RowData &now = list.rows.at(row);
+        const RowData &was = before[std::size_t(row)];
+        QCOMPARE(now.title, was.title);
+        QCOMPARE(now.description, was.description);
+        QCOMPARE(now.tags, was.tags);
+    }
 }
 
 void TestRowTable::screenFollowsAGrowingList()

@@ -103,6 +103,9 @@ private slots:
     void fileBytes();
     void factsShapeTheLines();
     void withoutWindowsFieldsTheyAreCleared();
+    void legacyBlockLines_data();
+    void legacyBlockLines();
+    void currentDigestIsRenewed();
     void writtenValue_data();
     void writtenValue();
 
@@ -319,6 +322,73 @@ void TestSaveArguments::withoutWindowsFieldsTheyAreCleared()
     for (const QString &line : lines)
         QVERIFY2(!line.startsWith("-XP") || line.endsWith('='), qPrintable(line));
     QVERIFY(lines.contains("-XMP-dc:Subject=a, b"));
+}
+
+void TestSaveArguments::legacyBlockLines_data()
+{
+    QTest::addColumn<QStringList>("unconvertible");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("tags");
+    QTest::addColumn<QString>("block");
+    const QStringList unknown{"IPTC:IPTC_ApplicationRecord_209", "IPTC:IPTC_FotoStation_10"};
+    QTest::newRow("convertible block, any text") << QStringList() << "Ёлка"
+                                                 << ""
+                                                 << "converted";
+    QTest::newRow("unconvertible datasets, text fits the code page")
+        << unknown << "Crème brûlée € – “ok”"
+        << "Köln, Zoë"
+        << "kept";
+    QTest::newRow("unconvertible datasets, title does not fit") << unknown << "Ёлка"
+                                                                << ""
+                                                                << "rebuilt";
+    QTest::newRow("unconvertible datasets, one tag does not fit") << unknown << "Café"
+                                                                  << "Köln, 🌊"
+                                                                  << "rebuilt";
+}
+
+void TestSaveArguments::legacyBlockLines()
+{
+    QFETCH(QStringList, unconvertible);
+    QFETCH(QString, title);
+    QFETCH(QString, tags);
+    QFETCH(QString, block);
+    ReadFacts facts;
+    facts.legacy_iptc = true;
+    facts.unconvertible_iptc = unconvertible;
+    const QStringList lines = SaveArguments::argument_lines(title, "D", tags, "/a.jpg", facts);
+    const QString warning = SaveArguments::save_warning(title, "D", tags, facts);
+
+    // The block is read, and a kept block written, in its code page.
+    QCOMPARE(lines.mid(9, 2), (QStringList{"-charset", "iptc=Latin"}));
+    const qsizetype copy = lines.indexOf("-tagsfromfile");
+    const qsizetype deleted = lines.indexOf("-IPTC:all=");
+    const bool marked = lines.contains("-IPTC:CodedCharacterSet=UTF8");
+    if (block == QLatin1String("kept")) {
+        QVERIFY(copy < 0 && deleted < 0 && !marked);
+        QVERIFY(warning.isEmpty());
+    } else if (block == QLatin1String("converted")) {
+        QVERIFY(copy == 11 && deleted < 0 && marked);
+        QVERIFY(warning.isEmpty());
+    } else {
+        // Deleted before the copy, so that the datasets it cannot carry go.
+        QVERIFY(deleted == 11 && copy == 12 && marked);
+        QVERIFY2(warning.contains("IPTC_ApplicationRecord_209, IPTC_FotoStation_10") &&
+                     !warning.contains("IPTC:"),
+                 qPrintable(warning));
+    }
+    QCOMPARE(lines.constLast(), QStringLiteral("/a.jpg"));
+}
+
+void TestSaveArguments::currentDigestIsRenewed()
+{
+    ReadFacts facts;
+    const auto digest_lines = [&facts] {
+        return SaveArguments::argument_lines("T", "D", "k", "/a.jpg", facts)
+            .filter(QStringLiteral("IPTCDigest"));
+    };
+    QCOMPARE(digest_lines(), QStringList());
+    facts.iptc_digest_current = true;
+    QCOMPARE(digest_lines(), QStringList{"-Photoshop:IPTCDigest=new"});
 }
 
 void TestSaveArguments::writtenValue_data()

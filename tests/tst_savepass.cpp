@@ -159,8 +159,8 @@ void TestSavePass::tenRowsSevenFail()
     QStringList paths;
     for (int i = 0; i < 10; ++i) {
         const QString path = photos.filePath(QStringLiteral("f%1.jpg").arg(i));
-        // Rows 0, 4 and 8 are good images; 1-3 are not images at all; 5, 6, 7
-        // and 9 are removed after they were listed.
+        // Rows 0, 4 and 8 are good images; 1-3 are not images at all, and
+        // listed "Not read"; 5, 6, 7 and 9 are removed after they were listed.
         if (i % 4 == 0) {
             QVERIFY(write_test_image(path));
         } else {
@@ -170,7 +170,10 @@ void TestSavePass::tenRowsSevenFail()
         }
         paths << path;
     }
+    Message intake;
+    record_message(window, intake);
     add_files_and_wait(window, paths);
+    QCOMPARE(intake.title, QStringLiteral("Some files not read"));
     QCOMPARE(window.rows().size(), std::size_t(10));
     for (int i : {5, 6, 7, 9})
         QVERIFY(QFile::remove(paths.at(i)));

@@ -120,17 +120,18 @@ void TestThumbnailLoader::clearedListTakesNothingOld()
     rows.clear();
     loader.drop_all();
     QCOMPARE(loader.pending(), 0);
-    // The same places now hold other files; only the one asked for anew is
-    // decoded, and for its own file.
+    // The same places now hold other files: rows listed without their
+    // thumbnail are asked for as they come, each from its own new file.
     QStringList others = _paths;
     std::reverse(others.begin(), others.end());
     rows.append(rows_for(others));
-    loader.request(0, others.at(0));
+    QCOMPARE(loader.pending(), int(others.size()));
     wait_until([&] { return loader.pending() == 0; });
-    QCOMPARE(rows.at(0).thumbnail.toImage(),
-             QPixmap::fromImage(load_thumbnail(others.at(0))).toImage());
-    for (int i = 1; i < others.size(); ++i)
-        QVERIFY(rows.at(i).thumbnail_pending);
+    for (int i = 0; i < others.size(); ++i) {
+        QVERIFY(!rows.at(i).thumbnail_pending);
+        QCOMPARE(rows.at(i).thumbnail.toImage(),
+                 QPixmap::fromImage(load_thumbnail(others.at(i))).toImage());
+    }
 }
 
 QTEST_MAIN(TestThumbnailLoader)

@@ -3,8 +3,10 @@
 #include "widgets/fieldtext.h"
 #include "widgets/tagrules.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -21,6 +23,20 @@ bool is_delimiter_key(const QKeyEvent *event)
            event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
 }
 
+/// Tab and Shift+Tab, whatever the modifiers, and any key whose text holds a
+/// tab, as a layout or input method may send one.
+bool is_tab_key(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab ||
+           event->text().contains(QLatin1Char('\t'));
+}
+
+/// The text as the user may put it in: each tab a space.
+QString without_tabs(QString text)
+{
+    return text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+}
+
 } // namespace
 
 CounterPlainTextEdit::CounterPlainTextEdit(const QString &counter_mode, int max_value,
@@ -32,6 +48,10 @@ CounterPlainTextEdit::CounterPlainTextEdit(const QString &counter_mode, int max_
 {
     counter_label->setObjectName(QStringLiteral("counterLabel"));
     counter_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // A tab in a title, description or tag is a typing slip that other
+    // programs show as a gap of any width, or not at all; Tab is the key
+    // that takes the user to the next field.
+    setTabChangesFocus(true);
     connect(this, &QPlainTextEdit::textChanged, this, &CounterPlainTextEdit::_update_counter);
     // The initial text was set before the connection, so this first update is
     // what cuts an initial text that goes past the limit.
@@ -64,8 +84,32 @@ QString CounterPlainTextEdit::text() const
     return raw;
 }
 
+bool CounterPlainTextEdit::event(QEvent *event)
+{
+    // The undo and redo keys are the editor's own only while it has typing
+    // of its own to undo or redo; otherwise they go on to the list's undo.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool undo = key->matches(QKeySequence::Undo);
+        const bool redo = key->matches(QKeySequence::Redo) ||
+                          key->keyCombination() == (Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+        if ((undo && !document()->isUndoAvailable()) || (redo && !document()->isRedoAvailable())) {
+            event->ignore();
+            return false;
+        }
+    }
+    return QPlainTextEdit::event(event);
+}
+
 void CounterPlainTextEdit::keyPressEvent(QKeyEvent *event)
 {
+    if (is_tab_key(event)) {
+        // Plain Tab and Shift+Tab moved the focus before they came here;
+        // what does come (Ctrl+Tab, or Tab where there is nowhere to go) is
+        // left to the parent, which is how Ctrl+Tab reaches the list.
+        event->ignore();
+        return;
+    }
     if (is_tags_mode() && is_delimiter_key(event) && !textCursor().hasSelection() &&
         count_tags(text()) >= max_value) {
         event->accept();
@@ -83,6 +127,32 @@ void CounterPlainTextEdit::keyPressEvent(QKeyEvent *event)
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void CounterPlainTextEdit::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (!event->commitString().contains(QLatin1Char('\t'))) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent spaced(event->preeditString(), event->attributes());
+    spaced.setCommitString(without_tabs(event->commitString()), event->replacementStart(),
+                           event->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&spaced);
+    event->setAccepted(spaced.isAccepted());
+}
+
+void CounterPlainTextEdit::insertFromMimeData(const QMimeData *source)
+{
+    // Pasted and dropped text alike. Only the plain text is handed on: given
+    // the source itself, Qt takes a Markdown version first when the source
+    // lists one first, even here, and would insert its rendering, tabs and
+    // all, in place of the plain text.
+    if (!source || !source->hasText())
+        return;
+    QMimeData plain;
+    plain.setText(without_tabs(source->text()));
+    QPlainTextEdit::insertFromMimeData(&plain);
 }
 
 void CounterPlainTextEdit::resizeEvent(QResizeEvent *event)

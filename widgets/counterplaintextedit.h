@@ -9,6 +9,10 @@ class QLabel;
 /// A plain text editor that never holds more than its limit and shows a live
 /// "count/limit" counter near its lower right corner. In "chars" mode the
 /// limit counts Unicode code points, in "tags" mode it counts tags.
+///
+/// Tab and Shift+Tab move the focus on, as in any form: the editor takes no
+/// tab from the user. A tab in pasted, dropped or input-method text becomes a
+/// space; a tab in a text set on the editor (read from a file) stays.
 class CounterPlainTextEdit final : public QPlainTextEdit
 {
     Q_OBJECT
@@ -35,7 +39,10 @@ public:
     QLabel *counter() const { return counter_label; }
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

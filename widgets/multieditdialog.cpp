@@ -2,16 +2,62 @@
 
 #include "widgets/counterplaintextedit.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-MultiEditDialog::MultiEditDialog(const Limits &limits, QWidget *parent)
+namespace {
+using Mode = MultiEdit::Mode;
+
+QComboBox *mode_box(bool tags)
+{
+    auto *box = new QComboBox;
+    box->addItem(QStringLiteral("Replace"), int(Mode::Replace));
+    box->addItem(QStringLiteral("Keep"), int(Mode::Keep));
+    if (tags) {
+        box->addItem(QStringLiteral("Add"), int(Mode::Add));
+        box->addItem(QStringLiteral("Remove"), int(Mode::Remove));
+    }
+    box->setToolTip(tags ? QStringLiteral("Replace: every checked row gets these tags.\n"
+                                          "Keep: each row keeps its own tags.\n"
+                                          "Add: these tags are added to each row's own.\n"
+                                          "Remove: these tags are taken out of each row.")
+                         : QStringLiteral("Replace: every checked row gets this text (empty "
+                                          "clears it).\nKeep: each row keeps its own."));
+    return box;
+}
+
+Mode mode_of(const QComboBox *box)
+{
+    return Mode(box->currentData().toInt());
+}
+
+// The field's name with its mode under it, in the form's label column.
+QWidget *label_with_mode(const QString &name, QComboBox *mode)
+{
+    auto *cell = new QWidget;
+    auto *column = new QVBoxLayout(cell);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new QLabel(name));
+    column->addWidget(mode);
+    column->addStretch(1);
+    return cell;
+}
+} // namespace
+
+MultiEditDialog::MultiEditDialog(const Limits &limits, QWidget *parent, ChangeCount changes)
     : QDialog(parent)
     , title_edit(new CounterPlainTextEdit(QStringLiteral("chars"), limits.title))
     , description_edit(new CounterPlainTextEdit(QStringLiteral("chars"), limits.description))
     , tags_edit(new CounterPlainTextEdit(QStringLiteral("tags"), limits.tags))
+    , title_mode(mode_box(false))
+    , description_mode(mode_box(false))
+    , tags_mode(mode_box(true))
+    , m_changes(std::move(changes))
 {
     setWindowTitle(QStringLiteral("Multi Edit"));
     resize(560, 360);
@@ -24,20 +70,62 @@ MultiEditDialog::MultiEditDialog(const Limits &limits, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
     layout->addLayout(form);
-    form->addRow(QStringLiteral("Title"), title_edit);
-    form->addRow(QStringLiteral("Description"), description_edit);
-    form->addRow(QStringLiteral("Tags"), tags_edit);
+    form->addRow(label_with_mode(QStringLiteral("Title"), title_mode), title_edit);
+    form->addRow(label_with_mode(QStringLiteral("Description"), description_mode),
+                 description_edit);
+    form->addRow(label_with_mode(QStringLiteral("Tags"), tags_mode), tags_edit);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Apply | QDialogButtonBox::Cancel);
     layout->addWidget(buttons);
-    QPushButton *apply = buttons->button(QDialogButtonBox::Apply);
-    apply->setText(QStringLiteral("Apply"));
+    apply_button = buttons->button(QDialogButtonBox::Apply);
+    apply_button->setText(QStringLiteral("Apply"));
     // A button of the Apply role does not make the box emit accepted.
-    connect(apply, &QPushButton::clicked, this, &QDialog::accept);
+    connect(apply_button, &QPushButton::clicked, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    for (QComboBox *box : {title_mode, description_mode, tags_mode})
+        connect(box, &QComboBox::currentIndexChanged, this, &MultiEditDialog::update_state);
+    for (CounterPlainTextEdit *edit : {title_edit, description_edit, tags_edit})
+        connect(edit, &CounterPlainTextEdit::textChanged, this, &MultiEditDialog::update_state);
+    update_state();
 }
 
-MultiEditDialog::Values MultiEditDialog::values() const
+MultiEdit MultiEditDialog::values() const
 {
-    return {title_edit->text(), description_edit->text(), tags_edit->text()};
+    MultiEdit edit;
+    edit.title_mode = mode_of(title_mode);
+    edit.description_mode = mode_of(description_mode);
+    edit.tags_mode = mode_of(tags_mode);
+    edit.title = title_edit->text();
+    edit.description = description_edit->text();
+    edit.tags = tags_edit->text();
+    return edit;
+}
+
+void MultiEditDialog::update_state()
+{
+    // A field left as each row has it takes no text.
+    title_edit->setEnabled(mode_of(title_mode) != Mode::Keep);
+    description_edit->setEnabled(mode_of(description_mode) != Mode::Keep);
+    tags_edit->setEnabled(mode_of(tags_mode) != Mode::Keep);
+    if (!m_changes)
+        return;
+    const int rows = m_changes(values());
+    apply_button->setText(rows == 1 ? QStringLiteral("Apply to 1 file")
+                                    : QStringLiteral("Apply to %1 files").arg(rows));
+    apply_button->setEnabled(rows > 0);
+}
+
+void MultiEditDialog::tell_not_all_added(QWidget *parent, const QStringList &paths, int tag_limit)
+{
+    constexpr int SHOWN = 10;
+    QString text = QStringLiteral("%1 of the checked files could not take every added tag: "
+                                  "they would hold more than %2 tags. They took as many as "
+                                  "fit:\n\n")
+                       .arg(paths.size())
+                       .arg(tag_limit);
+    text += paths.mid(0, SHOWN).join(QLatin1Char('\n'));
+    if (paths.size() > SHOWN)
+        text += QStringLiteral("\n\n%1 more.").arg(paths.size() - SHOWN);
+    QMessageBox::information(parent, QStringLiteral("Multi Edit"), text);
 }

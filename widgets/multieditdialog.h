@@ -1,29 +1,46 @@
 #pragma once
 
 #include "widgets/limits.h"
+#include "widgets/multiedit.h"
 
 #include <QDialog>
 
-class CounterPlainTextEdit;
+#include <functional>
 
-/// Asks for one title, description and tags text to set on every checked row.
+class CounterPlainTextEdit;
+class QComboBox;
+class QPushButton;
+
+/// Asks for what to do to every checked row: for each field a mode ("Replace",
+/// the default, or "Keep"; the tags also "Add" and "Remove") and a text. The
+/// Apply button says how many rows the edit changes.
 class MultiEditDialog final : public QDialog
 {
     Q_OBJECT
 
 public:
-    struct Values {
-        QString title;
-        QString description;
-        QString tags;
-    };
+    /// How many rows an edit would change; none given: the button says only "Apply".
+    using ChangeCount = std::function<int(const MultiEdit &)>;
 
-    MultiEditDialog(const Limits &limits, QWidget *parent = nullptr);
+    MultiEditDialog(const Limits &limits, QWidget *parent = nullptr, ChangeCount changes = {});
 
-    /// The three texts exactly as typed: nothing is trimmed or reformatted.
-    Values values() const;
+    /// The modes and the three texts exactly as typed: nothing is trimmed or
+    /// reformatted.
+    MultiEdit values() const;
+
+    /// Names the rows that could not take every added tag within the limit.
+    static void tell_not_all_added(QWidget *parent, const QStringList &paths, int tag_limit);
 
     CounterPlainTextEdit *const title_edit;
     CounterPlainTextEdit *const description_edit;
     CounterPlainTextEdit *const tags_edit;
+    QComboBox *const title_mode;
+    QComboBox *const description_mode;
+    QComboBox *const tags_mode;
+    QPushButton *apply_button = nullptr;
+
+private:
+    void update_state();
+
+    ChangeCount m_changes;
 };

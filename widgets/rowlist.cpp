@@ -1,27 +1,44 @@
 #include "widgets/rowlist.h"
 
 #include "widgets/fieldtext.h"
+#include "widgets/rowlistcommand.h"
+
+#include <QLocale>
 
 namespace {
 
 using FieldText::Count;
 
-QString entered(const QString &text, Count what, int limit)
+Count count_of(RowField field)
 {
-    return FieldText::cut_to_limit(FieldText::as_editor_text(text), what, limit);
+    return field == RowField::Tags ? Count::Tags : Count::Chars;
 }
 
-QString RowData::*member_of(RowList::Field field)
+int limit_of(const Limits &limits, RowField field)
 {
     switch (field) {
-    case RowList::Field::Title:
-        return &RowData::title;
-    case RowList::Field::Description:
-        return &RowData::description;
-    case RowList::Field::Tags:
+    case RowField::Title:
+        return limits.title;
+    case RowField::Description:
+        return limits.description;
+    case RowField::Tags:
         break;
     }
-    return &RowData::tags;
+    return limits.tags;
+}
+
+// Cuts the row's field to the limit; a cut is marked with the longest the
+// value was since the user last edited it.
+void cut_field(RowData &row, RowField field, int limit)
+{
+    QString &text = row.text(field);
+    const QString cut = FieldText::cut_to_limit(text, count_of(field), limit);
+    if (cut == text)
+        return;
+    FieldCut &mark = row.cuts[std::size_t(field)];
+    mark.from = std::max(mark.from, FieldText::count(text, count_of(field)));
+    mark.to = limit;
+    text = cut;
 }
 
 } // namespace
@@ -35,20 +52,92 @@ void RowList::set_limits(const Limits &limits)
     // Cutting is what costs here; limits that did not change cut nothing.
     if (limits == m_limits)
         return;
-    m_limits = limits;
-    for (RowData &row : m_rows) {
-        row.title = FieldText::cut_to_limit(row.title, Count::Chars, limits.title);
-        row.description =
-            FieldText::cut_to_limit(row.description, Count::Chars, limits.description);
-        row.tags = FieldText::cut_to_limit(row.tags, Count::Tags, limits.tags);
-    }
+    _cut_to(limits);
     emit limits_changed();
     if (!m_rows.empty())
         emit rows_changed(0, size() - 1);
 }
 
+void RowList::change_limits(const Limits &limits)
+{
+    if (limits == m_limits)
+        return;
+    end_typing();
+    const Limits old = m_limits;
+    std::vector<std::pair<int, RowTexts>> before;
+    for (int i = 0; i < size(); ++i) {
+        const RowData &row = at(i);
+        for (const Field field : ROW_FIELDS) {
+            if (FieldText::count(row.text(field), count_of(field)) > limit_of(limits, field)) {
+                before.emplace_back(i, row.texts());
+                break;
+            }
+        }
+    }
+    set_limits(limits);
+    _push_step(QStringLiteral("New limits"), std::move(before), old);
+}
+
+void RowList::_cut_to(const Limits &limits)
+{
+    m_limits = limits;
+    for (RowData &row : m_rows) {
+        for (const Field field : ROW_FIELDS)
+            cut_field(row, field, limit_of(limits, field));
+    }
+}
+
+void RowList::_restore_limits(const Limits &limits)
+{
+    m_limits = limits;
+    emit limits_changed();
+}
+
+void RowList::_restore(const std::vector<std::pair<int, RowTexts>> &texts)
+{
+    if (texts.empty())
+        return;
+    int first = size();
+    int last = -1;
+    for (const auto &[index, state] : texts) {
+        RowData &row = m_rows[std::size_t(index)];
+        for (const Field field : ROW_FIELDS)
+            row.text(field) = state.texts[std::size_t(field)];
+        row.cuts = state.cuts;
+        first = std::min(first, index);
+        last = std::max(last, index);
+    }
+    emit rows_changed(first, last);
+}
+
+void RowList::_push_step(const QString &text, std::vector<std::pair<int, RowTexts>> before,
+                         std::optional<Limits> old_limits)
+{
+    if (before.empty() && !old_limits)
+        return;
+    std::vector<std::pair<int, RowTexts>> after;
+    after.reserve(before.size());
+    for (const auto &entry : before)
+        after.emplace_back(entry.first, at(entry.first).texts());
+    const Limits new_limits = m_limits;
+    m_undo.push(new RowListCommand(
+        text,
+        [this, before = std::move(before), old_limits] {
+            if (old_limits)
+                _restore_limits(*old_limits);
+            _restore(before);
+        },
+        [this, after = std::move(after), old_limits, new_limits] {
+            if (old_limits)
+                _restore_limits(new_limits);
+            _restore(after);
+        }));
+}
+
 void RowList::append(RowData row)
 {
+    if (m_rows.empty())
+        m_undo.clear();
     const int first = size();
     _push(std::move(row));
     emit rows_appended(first, first);
@@ -58,6 +147,10 @@ void RowList::append(std::vector<RowData> rows)
 {
     if (rows.empty())
         return;
+    // Steps recorded before the list was emptied refer to rows no longer
+    // listed, which new rows cannot stand in for.
+    if (m_rows.empty())
+        m_undo.clear();
     const int first = size();
     m_rows.reserve(m_rows.size() + rows.size());
     for (RowData &row : rows)
@@ -67,9 +160,12 @@ void RowList::append(std::vector<RowData> rows)
 
 void RowList::_push(RowData row)
 {
-    row.title = entered(row.title, Count::Chars, m_limits.title);
-    row.description = entered(row.description, Count::Chars, m_limits.description);
-    row.tags = entered(row.tags, Count::Tags, m_limits.tags);
+    for (const Field field : ROW_FIELDS) {
+        QString &text = row.text(field);
+        text = FieldText::as_editor_text(text);
+        row.in_file[std::size_t(field)] = text;
+        cut_field(row, field, limit_of(m_limits, field));
+    }
     if (row.checked)
         ++m_checked;
     // A path listed twice keeps the row it was first listed with.
@@ -81,10 +177,37 @@ void RowList::_push(RowData row)
 
 void RowList::clear()
 {
-    m_rows.clear();
+    end_typing();
+    if (m_rows.empty())
+        return;
+    std::vector<RowData> gone;
+    gone.swap(m_rows);
     m_index.clear();
     m_checked = 0;
     emit cleared();
+    // The rows come back only into the empty list they left: adding files
+    // to it clears the history (see append).
+    auto rows = std::make_shared<std::vector<RowData>>(std::move(gone));
+    m_undo.push(new RowListCommand(
+        QStringLiteral("Clear List"),
+        [this, rows] {
+            std::vector<RowData> back = *rows;
+            const int first = size();
+            for (RowData &row : back) {
+                if (row.checked)
+                    ++m_checked;
+                m_index.insert(path_key(row.path), size());
+                m_rows.push_back(std::move(row));
+            }
+            emit rows_appended(first, size() - 1);
+            emit check_state_changed();
+        },
+        [this] {
+            m_rows.clear();
+            m_index.clear();
+            m_checked = 0;
+            emit cleared();
+        }));
 }
 
 QString RowList::path_key(const QString &resolved_path)
@@ -116,11 +239,72 @@ void RowList::set_text(int row, Field field, const QString &text)
 {
     if (m_read_only)
         return;
-    QString &held = m_rows[std::size_t(row)].*member_of(field);
+    RowData &data = m_rows[std::size_t(row)];
+    QString &held = data.text(field);
     if (held == text)
         return;
+    if (m_typing.row != row || m_typing.field != field) {
+        end_typing();
+        m_typing = {row, field, data.texts()};
+    }
     held = text;
+    // The user has seen and edited the value: it is theirs now, not a cut.
+    data.cuts[std::size_t(field)] = {};
     emit rows_changed(row, row);
+}
+
+void RowList::end_typing()
+{
+    if (m_typing.row < 0)
+        return;
+    const int row = m_typing.row;
+    RowTexts before = m_typing.before;
+    m_typing.row = -1;
+    if (row < size() && at(row).texts().texts != before.texts)
+        _push_step(QStringLiteral("Typing"), {{row, std::move(before)}});
+}
+
+void RowList::undo()
+{
+    end_typing();
+    m_undo.undo();
+}
+
+void RowList::redo()
+{
+    end_typing();
+    m_undo.redo();
+}
+
+int RowList::unsaved_count() const
+{
+    return int(std::count_if(m_rows.begin(), m_rows.end(),
+                             [](const RowData &row) { return row.unsaved(); }));
+}
+
+int RowList::cut_count() const
+{
+    return int(std::count_if(m_rows.begin(), m_rows.end(), [](const RowData &row) {
+        return !row.facts.unread && row.any_cut();
+    }));
+}
+
+void RowList::mark_saved(int row)
+{
+    RowData &data = m_rows[std::size_t(row)];
+    for (const Field field : ROW_FIELDS)
+        data.in_file[std::size_t(field)] = data.text(field);
+    data.cuts = {};
+    emit rows_changed(row, row);
+}
+
+QString RowList::cut_note(Field field, const FieldCut &cut)
+{
+    const QLocale locale(QLocale::English);
+    return QStringLiteral("cut from %1 %2 to %3")
+        .arg(locale.toString(cut.from),
+             field == Field::Tags ? QStringLiteral("tags") : QStringLiteral("characters"),
+             locale.toString(cut.to));
 }
 
 void RowList::set_all_checked(bool checked)
@@ -136,25 +320,67 @@ void RowList::set_all_checked(bool checked)
 
 void RowList::set_on_checked(const QString &title, const QString &description, const QString &tags)
 {
-    // Made once: every row shares the same three strings.
-    const QString new_title = entered(title, Count::Chars, m_limits.title);
-    const QString new_description = entered(description, Count::Chars, m_limits.description);
-    const QString new_tags = entered(tags, Count::Tags, m_limits.tags);
+    MultiEdit edit;
+    edit.title = title;
+    edit.description = description;
+    edit.tags = tags;
+    apply_multi_edit(edit);
+}
+
+RowList::MultiEditOutcome RowList::apply_multi_edit(const MultiEdit &edit)
+{
+    end_typing();
+    MultiEditOutcome outcome;
+    std::vector<std::pair<int, RowTexts>> before;
     int first = -1;
     int last = -1;
     for (int i = 0; i < size(); ++i) {
         RowData &row = m_rows[std::size_t(i)];
         if (!row.checked || row.facts.unread)
             continue;
-        row.title = new_title;
-        row.description = new_description;
-        row.tags = new_tags;
+        const MultiEditResult result =
+            ::apply_multi_edit(edit, row.title, row.description, row.tags, m_limits);
+        if (result.tags_left_out > 0)
+            outcome.not_all_added << row.path;
+        if (result.title == row.title && result.description == row.description &&
+            result.tags == row.tags)
+            continue;
+        before.emplace_back(i, row.texts());
+        // A value replaced is the user's own now; one added to or taken from
+        // still holds what was cut of it.
+        const std::array<QString, 3> texts{result.title, result.description, result.tags};
+        for (const Field field : ROW_FIELDS) {
+            QString &text = row.text(field);
+            if (text == texts[std::size_t(field)])
+                continue;
+            text = texts[std::size_t(field)];
+            if (field != Field::Tags || edit.tags_mode == MultiEdit::Mode::Replace)
+                row.cuts[std::size_t(field)] = {};
+        }
+        ++outcome.changed;
         if (first < 0)
             first = i;
         last = i;
     }
     if (first >= 0)
         emit rows_changed(first, last);
+    _push_step(QStringLiteral("Multi Edit"), std::move(before));
+    return outcome;
+}
+
+int RowList::multi_edit_changes(const MultiEdit &edit) const
+{
+    int changed = 0;
+    for (const RowData &row : m_rows) {
+        if (!row.checked || row.facts.unread)
+            continue;
+        const MultiEditResult result =
+            ::apply_multi_edit(edit, row.title, row.description, row.tags, m_limits);
+        if (result.title != row.title || result.description != row.description ||
+            result.tags != row.tags)
+            ++changed;
+    }
+    return changed;
 }
 
 void RowList::set_thumbnail(int row, const QPixmap &thumbnail)

@@ -1,38 +1,57 @@
 #pragma once
 
 #include "widgets/limits.h"
+#include "widgets/multiedit.h"
 #include "widgets/rowdata.h"
 
 #include <QHash>
 #include <QObject>
 #include <QSet>
+#include <QUndoStack>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
 /// The rows of the image list in list order, and the one place they change.
 /// Texts keep to the limits by the rules the editors follow: a text is cut as
 /// it enters, and new limits cut every row at once. Every change is announced,
-/// so that whatever shows the rows follows without being told.
+/// so that whatever shows the rows follows without being told. A value cut
+/// when read or by new limits is marked until the user edits it, and each row
+/// knows whether its texts differ from what its file holds. Whole-list
+/// operations and finished typing are steps of one undo history; undo never
+/// touches a file.
 class RowList final : public QObject
 {
     Q_OBJECT
 
 public:
-    enum class Field { Title, Description, Tags };
+    using Field = RowField;
+
+    /// What a multi edit did: the rows it changed, and the paths of the rows
+    /// that could not take every added tag within the tag limit.
+    struct MultiEditOutcome {
+        int changed = 0;
+        QStringList not_all_added;
+    };
 
     explicit RowList(QObject *parent = nullptr);
 
     const Limits &limits() const { return m_limits; }
     /// New limits cut every row at once; emits limits_changed, then
     /// rows_changed over all rows. The same limits again change nothing.
+    /// Not a step of the undo history: for the limits a list starts with.
     void set_limits(const Limits &limits);
+    /// As set_limits, as the user's step: what it cuts is marked, and undo
+    /// brings back the old limits and every text they cut.
+    void change_limits(const Limits &limits);
 
     /// Appends the rows, their texts made editor texts and cut to limits();
     /// one rows_appended for them all.
     void append(RowData row);
     void append(std::vector<RowData> rows);
-    /// Empties the list; emits cleared().
+    /// Empties the list; emits cleared(). A step of the undo history: undo
+    /// brings every row back as it was, unless files were added since.
     void clear();
 
     const std::vector<RowData> &rows() const { return m_rows; }
@@ -66,8 +85,31 @@ public:
     bool any_checked() const { return m_checked > 0; }
     int checked_count() const { return m_checked; }
     /// Sets the three texts, made editor texts and cut to limits(), on every
-    /// checked row that was read; rows never read take no edits.
+    /// checked row that was read; rows never read take no edits. A multi
+    /// edit that replaces all three fields.
     void set_on_checked(const QString &title, const QString &description, const QString &tags);
+    /// The multi edit on every checked row that was read, as one undo step.
+    MultiEditOutcome apply_multi_edit(const MultiEdit &edit);
+    /// The rows apply_multi_edit would change, for the dialog to say.
+    int multi_edit_changes(const MultiEdit &edit) const;
+
+    // The undo history. Typing in one field is one step once the user moves
+    // on: to another field, or to anything the history records.
+    QUndoStack &undo_stack() { return m_undo; }
+    /// Closes the typing in progress as one step.
+    void end_typing();
+    void undo();
+    void redo();
+
+    /// Rows whose texts differ from what their files hold.
+    int unsaved_count() const;
+    /// Rows holding a value cut to its limit that the user has not edited since.
+    int cut_count() const;
+    /// The row's file now holds its texts (Save wrote them, or found them
+    /// there): it has no unsaved changes and no cut value left.
+    void mark_saved(int row);
+    /// "cut from 61 tags to 50", "cut from 2,134 characters to 250".
+    static QString cut_note(Field field, const FieldCut &cut);
     /// The row's thumbnail, decoded; a null one: the file has none to show.
     void set_thumbnail(int row, const QPixmap &thumbnail);
     /// What reading or saving learned of the row's file; an unread row takes
@@ -91,6 +133,14 @@ signals:
 private:
     /// Adds the row without announcing it.
     void _push(RowData row);
+    /// Puts the rows' texts back as they were and announces them.
+    void _restore(const std::vector<std::pair<int, RowTexts>> &texts);
+    /// Cuts every row to `limits`, marking what is cut; no announcement.
+    void _cut_to(const Limits &limits);
+    void _restore_limits(const Limits &limits);
+    /// Records a done operation as a step: `before` and the rows' texts now.
+    void _push_step(const QString &text, std::vector<std::pair<int, RowTexts>> before,
+                    std::optional<Limits> old_limits = std::nullopt);
 
     std::vector<RowData> m_rows;
     /// Row of each path key, so that a file already listed is found at once
@@ -100,4 +150,11 @@ private:
     int m_checked = 0;
     Limits m_limits = DEFAULT_LIMITS;
     bool m_read_only = false;
+    QUndoStack m_undo;
+    /// The field being typed in and its row's texts before the typing.
+    struct Typing {
+        int row = -1;
+        Field field = Field::Title;
+        RowTexts before;
+    } m_typing;
 };

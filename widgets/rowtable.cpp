@@ -13,6 +13,15 @@
 
 #include <algorithm>
 
+namespace {
+
+/// The editors' columns: title, description and tags, as RowWidgets::cell
+/// numbers them.
+constexpr int FIRST_EDITOR_COLUMN = 2;
+constexpr int LAST_EDITOR_COLUMN = 4;
+
+} // namespace
+
 RowTable::RowTable(RowList &rows, QWidget *parent)
     : RoundedTableWidget(0, COLUMNS, parent)
     , m_rows(rows)
@@ -117,6 +126,38 @@ void RowTable::keyPressEvent(QKeyEvent *event)
     RoundedTableWidget::keyPressEvent(event);
     if (held_focus && currentIndex() != before && QApplication::focusWidget() == held)
         setFocus();
+}
+
+QModelIndex RowTable::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    // Tab and Shift+Tab go from text to text, row after row, as a user
+    // captioning one photo after another wants; with Ctrl they step through
+    // every cell as in any table, so the check boxes stay in reach.
+    // Without a current cell Qt asks for the first cell, as the table takes
+    // the focus; that stays Qt's answer.
+    const bool tab = action == MoveNext || action == MovePrevious;
+    const QModelIndex current = currentIndex();
+    if (!tab || (modifiers & Qt::ControlModifier) || !current.isValid())
+        return RoundedTableWidget::moveCursor(action, modifiers);
+    // At either end the walk comes round to the other, as Qt's own does.
+    int row = current.row();
+    int column = current.column();
+    if (action == MoveNext) {
+        if (column < FIRST_EDITOR_COLUMN) {
+            column = FIRST_EDITOR_COLUMN;
+        } else if (column < LAST_EDITOR_COLUMN) {
+            ++column;
+        } else {
+            column = FIRST_EDITOR_COLUMN;
+            row = (row + 1) % rowCount();
+        }
+    } else if (column > FIRST_EDITOR_COLUMN) {
+        --column;
+    } else {
+        column = LAST_EDITOR_COLUMN;
+        row = (row + rowCount() - 1) % rowCount();
+    }
+    return model()->index(row, column, rootIndex());
 }
 
 void RowTable::scrollContentsBy(int dx, int dy)

@@ -14,6 +14,15 @@ ThumbnailLoader::ThumbnailLoader(RowList &rows, QObject *parent)
     // Workers are started here one at a time, as many as `m_threads`; the
     // pool itself never queues.
     m_pool.setMaxThreadCount(8);
+    // Rows that come without their thumbnail get it decoded, whoever added
+    // them (a reading, or the undo of a Clear List that left some undecoded).
+    connect(&rows, &RowList::rows_appended, this, [this](int first, int last) {
+        for (int row = first; row <= last; ++row) {
+            if (m_rows.at(row).thumbnail_pending)
+                request(row, m_rows.at(row).path);
+        }
+    });
+    connect(&rows, &RowList::cleared, this, &ThumbnailLoader::drop_all);
 }
 
 ThumbnailLoader::~ThumbnailLoader()

@@ -1,0 +1,130 @@
+#include "widgets/mainwidgets.h"
+
+#include "widgets/checkboxheader.h"
+#include "widgets/loadingindicator.h"
+#include "widgets/loadingspinner.h"
+#include "widgets/rowtable.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int ROW_HEIGHT = 76;
+
+// The row check boxes and thumbnails are picked out by name in one sheet on the
+// table rather than given sheets of their own: a widget with a sheet of its own
+// gets a style object of its own, which costs time and memory for each.
+const char ROW_WIDGETS_STYLE[] =
+    "QCheckBox#rowCheckBox { background: transparent; margin-left: 10px; margin-right: 10px; }\n"
+    "QLabel#rowThumbnail { background: transparent; }";
+
+const char BRAND_LINK[] = "<a href=\"https://varnel.com/?utm_source=tessarin\" "
+                          "style=\"color: #b48cff; text-decoration: none;\">Tessarin by Varnel</a>";
+} // namespace
+
+void MainWidgets::build_main_widgets(QMainWindow *window, RowList &rows, const QString &version)
+{
+    auto *central = new QWidget;
+    window->setCentralWidget(central);
+    auto *root = new QVBoxLayout(central);
+    root->setContentsMargins(14, 14, 14, 14);
+    root->setSpacing(10);
+
+    auto *controls = new QHBoxLayout;
+    controls->setSpacing(8);
+    add_file_btn = new QPushButton(QStringLiteral("Add File"));
+    add_dir_btn = new QPushButton(QStringLiteral("Add Directory"));
+    clear_list_btn = new QPushButton(QStringLiteral("Clear List"));
+    multi_edit_btn = new QPushButton(QStringLiteral("Multi Edit"));
+    settings_btn = new QPushButton(QStringLiteral("\u2699"));
+    settings_btn->setFixedSize(48, 38);
+    save_btn = new QPushButton(QStringLiteral("Save"));
+    exiftool_status = new QLabel;
+    for (QPushButton *b : {add_file_btn, add_dir_btn, clear_list_btn, multi_edit_btn, settings_btn})
+        controls->addWidget(b);
+    controls->addStretch(1);
+    controls->addWidget(exiftool_status);
+    controls->addWidget(save_btn);
+    root->addLayout(controls);
+
+    table = new RowTable(rows);
+    _select_all_header = new CheckBoxHeader(Qt::Horizontal, table);
+    table->setHorizontalHeader(_select_all_header);
+    table->setHorizontalHeaderLabels({QString(), QStringLiteral("Thumbnail"),
+                                      QStringLiteral("Title"), QStringLiteral("Description"),
+                                      QStringLiteral("Tags")});
+    table->verticalHeader()->setVisible(false);
+    // Every row is this tall: as the default, a new row needs no resize of its
+    // own, which would lay the table out once more.
+    table->verticalHeader()->setDefaultSectionSize(ROW_HEIGHT);
+    table->setAlternatingRowColors(true);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setWordWrap(true);
+    table->setShowGrid(false);
+    table->setStyleSheet(QString::fromLatin1(ROW_WIDGETS_STYLE));
+    RowTable::lay_out_columns(table);
+    root->addWidget(table, 1);
+
+    auto *footer = new QHBoxLayout;
+    footer->setContentsMargins(2, 2, 2, 0);
+    brand_link = new QLabel(QString::fromLatin1(BRAND_LINK));
+    brand_link->setTextFormat(Qt::RichText);
+    brand_link->setOpenExternalLinks(true);
+    loading = new LoadingIndicator(window);
+    loading_spinner = loading->spinner;
+    loading_percent = loading->count;
+    spinner_timer = loading->timer;
+    // Ends a running intake or save after the files in progress.
+    stop_btn = new QPushButton(QStringLiteral("Stop"));
+    stop_btn->setObjectName(QStringLiteral("stopButton"));
+    // The footer keeps its height whether or not a job runs, so the table
+    // does not jump when one starts.
+    QSizePolicy keeps_room = stop_btn->sizePolicy();
+    keeps_room.setRetainSizeWhenHidden(true);
+    stop_btn->setSizePolicy(keeps_room);
+    stop_btn->hide();
+    version_label = new QLabel(version);
+    footer->addWidget(brand_link, 0, Qt::AlignLeft);
+    footer->addSpacing(8);
+    footer->addWidget(loading_spinner, 0, Qt::AlignLeft);
+    footer->addSpacing(4);
+    footer->addWidget(loading_percent, 0, Qt::AlignLeft);
+    footer->addSpacing(8);
+    footer->addWidget(stop_btn, 0, Qt::AlignLeft);
+    footer->addStretch(1);
+    footer->addWidget(version_label, 0, Qt::AlignRight);
+    root->addLayout(footer);
+
+    save_shortcut = new QShortcut(QKeySequence::Save, window);
+}
+
+void MainWidgets::enable_commands(bool idle, bool exiftool_known)
+{
+    // A command that would change the list or the files while a job works
+    // on them is not refused with a box: it cannot be given at all.
+    for (QPushButton *button : {clear_list_btn, multi_edit_btn, settings_btn})
+        button->setEnabled(idle);
+    // Adding and saving need the answer of the start-up search for ExifTool.
+    for (QPushButton *button : {add_file_btn, add_dir_btn, save_btn})
+        button->setEnabled(idle && exiftool_known);
+    save_shortcut->setEnabled(idle && exiftool_known);
+    stop_btn->setVisible(!idle);
+}
+
+void MainWidgets::show_exiftool_status(const QString &found)
+{
+    if (!found.isEmpty()) {
+        exiftool_status->setText(QStringLiteral("ExifTool: On"));
+        exiftool_status->setToolTip(found);
+    } else {
+        exiftool_status->setText(QStringLiteral("ExifTool: Off"));
+        exiftool_status->setToolTip(
+            QStringLiteral("ExifTool was not found in the local tools folder."));
+    }
+}

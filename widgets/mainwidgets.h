@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+class CheckBoxHeader;
+class LoadingIndicator;
+class LoadingSpinner;
+class QLabel;
+class QMainWindow;
+class QPushButton;
+class QShortcut;
+class QTimer;
+class RowList;
+class RowTable;
+
+/// The widgets of the main window and their layout: the command buttons above,
+/// the image list, and the footer with a job's progress and its Stop button.
+/// The window inherits them, so that its widgets stay reachable by name for
+/// tests and the benchmark, and wires the commands itself.
+class MainWidgets
+{
+public:
+    QPushButton *add_file_btn = nullptr;
+    QPushButton *add_dir_btn = nullptr;
+    QPushButton *clear_list_btn = nullptr;
+    QPushButton *multi_edit_btn = nullptr;
+    QPushButton *settings_btn = nullptr;
+    QPushButton *save_btn = nullptr;
+    QLabel *exiftool_status = nullptr;
+    RowTable *table = nullptr;
+    CheckBoxHeader *_select_all_header = nullptr;
+    QLabel *brand_link = nullptr;
+    LoadingIndicator *loading = nullptr;
+    LoadingSpinner *loading_spinner = nullptr;
+    QLabel *loading_percent = nullptr;
+    QPushButton *stop_btn = nullptr;
+    QLabel *version_label = nullptr;
+    QTimer *spinner_timer = nullptr;
+    /// Ctrl+S, enabled with the Save button.
+    QShortcut *save_shortcut = nullptr;
+
+protected:
+    ~MainWidgets() = default;
+
+    /// Builds the widgets as the window's central widget, and its Save
+    /// shortcut; the table shows `rows` and the footer ends with `version`.
+    void build_main_widgets(QMainWindow *window, RowList &rows, const QString &version);
+    /// Enables the commands for an idle window or a running job; adding and
+    /// saving wait for the start-up search for ExifTool as well.
+    void enable_commands(bool idle, bool exiftool_known);
+    /// The answer of the search for ExifTool: its path, or empty when none.
+    void show_exiftool_status(const QString &found);
+};
