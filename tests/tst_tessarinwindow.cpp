@@ -361,6 +361,9 @@ void TestTessarinWindow::windowLooksAsStyled()
         add_rows(window, 2);
         window.show();
         wait_until_exposed(window);
+        // The buttons take their enabled look once the start-up search for
+        // ExifTool has answered; on a busy machine that comes after showing.
+        wait_for_exiftool_check(window);
         QCOMPARE(window.version_label->text(), QStringLiteral("v 1.2.3"));
         QVERIFY(window.brand_link->text().contains(QStringLiteral("utm_source=tessarin")));
         QVERIFY(window.brand_link->openExternalLinks());
