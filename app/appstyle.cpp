@@ -44,6 +44,11 @@ QLineEdit, QPlainTextEdit {
     padding: 8px;
     selection-background-color: #8627FF;
 }
+QLineEdit:disabled, QPlainTextEdit:disabled {
+    background: #202022;
+    border-color: #2c2c2e;
+    color: #636366;
+}
 QCheckBox {
     background: transparent;
 }
@@ -92,7 +97,7 @@ QScrollBar {
     background: transparent;
 }
 QWidget#qt_scrollarea_vcontainer, QWidget#qt_scrollarea_hcontainer,
-QAbstractScrollArea::corner {
+QWidget#fieldModeCell, QAbstractScrollArea::corner {
     background: transparent;
 }
 QScrollBar:vertical {
@@ -139,6 +144,10 @@ QLabel#counterLabel {
     padding-top: 4px;
     padding-bottom: 4px;
     font-size: 11px;
+}
+QLabel#counterLabel[marked="true"] {
+    color: #ffb347;
+    border-color: #ffb347;
 }
 QMessageBox, QDialog {
     background: #1f1f22;

@@ -223,8 +223,8 @@ SaveJob::Outcome SaveJob::save_row(const RowData &row, const WorkerContext &cont
             if (!written.message.isEmpty())
                 warning += QLatin1Char('\n') + written.message;
         }
-        const QString told = SaveArguments::save_warning(values.title, values.description,
-                                                         values.tags, row.facts);
+        const QString told =
+            SaveArguments::save_warning(values.title, values.description, values.tags, row.facts);
         if (!told.isEmpty())
             warning = warning.isEmpty() ? told : told + QLatin1Char('\n') + warning;
         if (!written.written)
@@ -256,6 +256,8 @@ void SaveJob::take_outcome(int index, Outcome outcome)
         ReadFacts facts = m_rows_saved[std::size_t(index)].facts;
         facts.saved_lines = outcome.held_lines;
         facts.saved_stamp = outcome.stamp;
+        // The write gave every place the shown values: they agree now.
+        facts.disagreeing_places.clear();
         if (index < m_rows.size())
             m_rows.set_facts(index, facts);
     }

@@ -57,7 +57,9 @@ public:
 
     /// The text telling what each place holds, one line per place, each value
     /// on one line (line breaks shown as "↵") and cut to SHOWN_LENGTH
-    /// characters; where all of them start alike for longer than that, the
-    /// shared start gives way to show where they differ. Empty for no places.
+    /// characters; where they all start alike for so long that the cut would
+    /// hide where they differ, most of the shared start gives way to that
+    /// place. Plain text, its first line free of markup, so a Qt tooltip
+    /// never takes it for rich text. Empty for no places.
     static QString tooltip(FieldTable::Value value, const QList<Held> &places);
 };

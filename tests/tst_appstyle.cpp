@@ -85,8 +85,10 @@ std::function<QPoint()> add_widget(const QString &kind, QWidget *window)
         widget = button;
     } else if (kind == QLatin1String("QLineEdit")) {
         widget = new QLineEdit(window);
-    } else if (kind == QLatin1String("QPlainTextEdit")) {
+    } else if (kind.endsWith(QLatin1String("QPlainTextEdit"))) {
         widget = new QPlainTextEdit(window);
+        // A field a dialog leaves alone is seen to take no text.
+        widget->setEnabled(!kind.startsWith(QLatin1String("disabled")));
     } else if (kind == QLatin1String("QCheckBox")) {
         widget = new QCheckBox(window);
     } else if (kind == QLatin1String("QLabel")) {
@@ -179,6 +181,7 @@ void TestAppStyle::backgrounds_data()
     row("button disabled", "QDialog", "disabled QPushButton", 0x242426);
     row("line edit", "QWidget", "QLineEdit", 0x2c2c2e);
     row("plain text edit", "QWidget", "QPlainTextEdit", 0x2c2c2e);
+    row("plain text edit disabled", "QDialog", "disabled QPlainTextEdit", 0x202022);
     // A check box lets the dialog show through instead of taking the widget colour.
     row("check box on dialog", "QDialog", "QCheckBox", 0x1f1f22);
     // Labels let dialogs and message boxes show through, except the counter

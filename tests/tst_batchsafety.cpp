@@ -12,7 +12,9 @@
 #include "widgets/rowwidgets.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -97,6 +99,14 @@ void TestBatchSafety::filesOverTheLimitAreAskedAbout()
     QCOMPARE(window.rows().size(), std::size_t(2));
     QCOMPARE(window.row_list().cut_count(), 1);
     QCOMPARE(window.row_list().unsaved_count(), 1);
+    // The cut shows where the user looks: the counter and its tooltip, and
+    // the row is marked as differing from its file.
+    window.show();
+    const RowWidgets &shown = window.table->show_row(0);
+    QVERIFY(shown.tags->counter()->property("marked").toBool());
+    QVERIFY(shown.tags->toolTip().contains(QStringLiteral("cut from 61 tags to 50")));
+    QVERIFY(shown.selected->property("unsaved").toBool());
+    QVERIFY(!window.table->show_row(1).selected->property("unsaved").toBool());
     // The user edits the other file only: the cut one is untouched.
     window.row_list().set_text(1, RowField::Title, QStringLiteral("Edited"));
 
@@ -132,6 +142,11 @@ void TestBatchSafety::filesOverTheLimitAreAskedAbout()
     } else {
         QVERIFY(reported.isEmpty());
     }
+    // A file written is no longer marked cut nor unsaved.
+    const RowWidgets &after = window.table->show_row(0);
+    QCOMPARE(after.tags->counter()->property("marked").toBool(),
+             answer != QStringLiteral("Save all"));
+    QCOMPARE(after.selected->property("unsaved").toBool(), answer != QStringLiteral("Save all"));
     // What was written is no longer unsaved; a skipped or cancelled file still is.
     QCOMPARE(window.row_list().unsaved_count(),
              answer == QStringLiteral("Save all") ? 0 : 1 + !saved);

@@ -3,7 +3,11 @@
 #include "app/tessarinwindow.h"
 #include "metadata/placevalues.h"
 #include "support/testsupport.h"
+#include "widgets/counterplaintextedit.h"
+#include "widgets/rowtable.h"
+#include "widgets/rowwidgets.h"
 
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -294,6 +298,23 @@ void TestPlaceValues::intakeKnowsPlacesOfARealFile()
     QVERIFY(!rows[1].facts.unread);
     QCOMPARE(rows[1].tags, QStringLiteral("Nebel, Kran"));
     QVERIFY(rows[1].facts.disagreeing_places.empty());
+
+    // The row's field is marked, and its tooltip says what each place holds.
+    window.show();
+    CounterPlainTextEdit *tags = window.table->show_row(0).tags;
+    QVERIFY(tags->counter()->property("marked").toBool());
+    QVERIFY(tags->toolTip().contains(QStringLiteral("IPTC: Hamburg, Hafen, Container, Nebel")));
+    QVERIFY(!window.table->show_row(1).tags->counter()->property("marked").toBool());
+
+    // A Save gives every place the shown value: nothing disagrees after it.
+    QStringList messages;
+    collect_messages(messages, &window);
+    save_and_wait(window);
+    QCOMPARE(messages, QStringList({"Save|Metadata saved successfully."}));
+    QVERIFY(window.rows()[0].facts.disagreeing_places.empty());
+    QVERIFY(!window.table->show_row(0).tags->counter()->property("marked").toBool());
+    QCOMPARE(run_system_exiftool({"-s3", "-sep", "|", "-IPTC:Keywords", differing}).trimmed(),
+             QStringLiteral("Hafen|2021"));
 }
 
 QTEST_MAIN(TestPlaceValues)

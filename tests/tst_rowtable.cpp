@@ -169,6 +169,18 @@ QString shown_in_full(const RowWidgets &set)
 }
 
 /// The same lines as the list's data says the row's widgets must show them.
+// The title's tooltip: the file, why it was not read, and a cut of its value,
+// so that a widget set handed on from another row shows none of that row's.
+QString title_tip(const RowData &data)
+{
+    QString tip = data.facts.unread ? data.path + QLatin1Char('\n') + UNREAD_REASON : data.path;
+    if (data.cuts[0].cut()) {
+        tip += QStringLiteral("\n\nLonger than the limit: %1. Save writes the shorter value.")
+                   .arg(RowList::cut_note(RowField::Title, data.cuts[0]));
+    }
+    return tip;
+}
+
 QString held_in_full(const RowList &list, int row)
 {
     const RowData &data = list.at(row);
@@ -190,7 +202,7 @@ QString held_in_full(const RowList &list, int row)
         field(data.description, FieldText::Count::Chars, limits.description, not_read),
         field(data.tags, FieldText::Count::Tags, limits.tags,
               unread ? not_read : QStringLiteral("tag1, tag2, tag3")),
-        unread ? data.path + QLatin1Char('\n') + UNREAD_REASON : data.path}
+        title_tip(data)}
         .join(QLatin1Char('\n'));
 }
 

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QStyle>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -206,4 +207,14 @@ void CounterPlainTextEdit::_enforce_limit()
     cursor.setPosition(position);
     setTextCursor(cursor);
     _enforcing = false;
+}
+
+void CounterPlainTextEdit::set_marked(bool marked)
+{
+    if (counter_label->property("marked").toBool() == marked)
+        return;
+    counter_label->setProperty("marked", marked);
+    // The sheet picks the colour by the property only once polished again.
+    counter_label->style()->unpolish(counter_label);
+    counter_label->style()->polish(counter_label);
 }

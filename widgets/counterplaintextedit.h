@@ -37,6 +37,8 @@ public:
     QString mode() const { return counter_mode; }
     int limit() const { return max_value; }
     QLabel *counter() const { return counter_label; }
+    /// Shows the counter in the warning colour: the value needs a look.
+    void set_marked(bool marked);
 
 protected:
     bool event(QEvent *event) override;

@@ -21,7 +21,11 @@ constexpr int ROW_HEIGHT = 76;
 // gets a style object of its own, which costs time and memory for each.
 const char ROW_WIDGETS_STYLE[] =
     "QCheckBox#rowCheckBox { background: transparent; margin-left: 10px; margin-right: 10px; }\n"
-    "QLabel#rowThumbnail { background: transparent; }";
+    "QLabel#rowThumbnail { background: transparent; }\n"
+    // The unsaved mark takes its room from the left margin, so that the box
+    // does not move or get clipped when a row gains or loses it.
+    "QCheckBox#rowCheckBox[unsaved=\"true\"] { margin-left: 3px; border-left: 3px solid #b48cff; "
+    "padding-left: 4px; }";
 
 const char BRAND_LINK[] = "<a href=\"https://varnel.com/?utm_source=tessarin\" "
                           "style=\"color: #b48cff; text-decoration: none;\">Tessarin by Varnel</a>";

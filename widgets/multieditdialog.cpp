@@ -40,6 +40,7 @@ Mode mode_of(const QComboBox *box)
 QWidget *label_with_mode(const QString &name, QComboBox *mode)
 {
     auto *cell = new QWidget;
+    cell->setObjectName(QStringLiteral("fieldModeCell"));
     auto *column = new QVBoxLayout(cell);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(new QLabel(name));

@@ -1,10 +1,15 @@
 #include "widgets/rowwidgets.h"
 
+#include "metadata/fieldtable.h"
+#include "metadata/placevalues.h"
+#include "widgets/rowlist.h"
+
 #include "widgets/counterplaintextedit.h"
 #include "widgets/rowdata.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QStyle>
 
 #include <utility>
 
@@ -110,6 +115,8 @@ void RowWidgets::refresh(const RowData &data, const Limits &limits)
     bring_up_to_date(tags, data.tags, limits.tags);
     if (data.facts.unread != m_unread)
         _show_read_state(data);
+    else
+        _show_marks(data);
 }
 
 void RowWidgets::take_limits(const Limits &limits)
@@ -137,8 +144,41 @@ void RowWidgets::_show_read_state(const RowData &data)
         edit->setPlaceholderText(m_unread ? NOT_READ : QString());
     if (!m_unread)
         tags->setPlaceholderText(TAGS_PLACEHOLDER);
-    title->setToolTip(m_unread ? data.path + QLatin1Char('\n') + UNREAD_REASON : data.path);
     _apply_read_only();
+    _show_marks(data);
+}
+
+void RowWidgets::_show_marks(const RowData &data)
+{
+    // A value cut to its limit, or held differently by the file's places,
+    // shows where the user looks: on the field's counter and in its tooltip.
+    const std::array<CounterPlainTextEdit *, 3> editors{title, description, tags};
+    for (const RowField field : ROW_FIELDS) {
+        CounterPlainTextEdit *edit = editors[std::size_t(field)];
+        const FieldCut &cut = data.cuts[std::size_t(field)];
+        QStringList notes;
+        if (field == RowField::Title)
+            notes << (m_unread ? data.path + QLatin1Char('\n') + UNREAD_REASON : data.path);
+        if (cut.cut()) {
+            notes << QStringLiteral("Longer than the limit: %1. Save writes the shorter value.")
+                         .arg(RowList::cut_note(field, cut));
+        }
+        const auto places =
+            data.facts.disagreeing_places.find(FieldTable::VALUES[std::size_t(field)]);
+        const bool disagree = places != data.facts.disagreeing_places.end();
+        if (disagree)
+            notes << PlaceValues::tooltip(places->first, places->second);
+        edit->set_marked(cut.cut() || disagree);
+        edit->setToolTip(notes.join(QStringLiteral("\n\n")));
+    }
+    // A row whose texts differ from its file says so at its check box.
+    const bool unsaved = data.unsaved();
+    if (selected->property("unsaved").toBool() != unsaved) {
+        selected->setProperty("unsaved", unsaved);
+        selected->setToolTip(unsaved ? QStringLiteral("Unsaved changes") : QString());
+        selected->style()->unpolish(selected);
+        selected->style()->polish(selected);
+    }
 }
 
 void RowWidgets::_apply_read_only()

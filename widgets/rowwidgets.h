@@ -64,6 +64,9 @@ private:
     /// Gives the editors the row's read state: placeholder, tool tip and
     /// whether they take edits.
     void _show_read_state(const RowData &data);
+    /// Marks the fields cut to their limits or held differently by the
+    /// file's places, and the row whose texts differ from its file.
+    void _show_marks(const RowData &data);
     void _apply_read_only();
 
     int m_row = -1;
