@@ -101,10 +101,11 @@ QStringList ExifToolReader::run_arguments(int run, const QStringList &charset_ar
         // not know, which converting the block would not carry over.
         args << QStringLiteral("-u") << QStringLiteral("-IPTC:all")
              << QStringLiteral("--IPTC:ObjectPreviewData");
-        // Whether ExifTool could read the file at all, and whether Photoshop's
+        // Whether ExifTool could read the file at all, what it could not
+        // make out (IPTC records it does not know), and whether Photoshop's
         // digest of the IPTC block matches the block.
         args << QStringLiteral("-File:FileType") << QStringLiteral("-ExifTool:Error")
-             << QStringLiteral("-Photoshop:IPTCDigest")
+             << QStringLiteral("-ExifTool:Warning") << QStringLiteral("-Photoshop:IPTCDigest")
              << QStringLiteral("-File:CurrentIPTCDigest");
     } else if (run == 1) {
         args << QStringLiteral("-XPTitle") << QStringLiteral("-XPSubject")

@@ -1,5 +1,6 @@
 #include "metadata/exifvalues.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -175,7 +176,20 @@ QStringList ExifValues::unconvertible_iptc(const ExifRecord &printed)
             legacy_bytes = legacy_bytes || holds_legacy_bytes(member.value);
         }
     }
-    return legacy_bytes ? unknown : QStringList();
+    if (!legacy_bytes)
+        return {};
+    // Records ExifTool does not know at all it does not even list, only warns
+    // of; a block rebuilt without the unknown datasets loses them too.
+    static const QRegularExpression unknown_record(
+        QStringLiteral("^Unrecognized IPTC record (\\d+)"));
+    for (const JsonMember &member : printed.members()) {
+        if (member.key != QLatin1String("ExifTool:Warning") || !member.value.is_string())
+            continue;
+        const QRegularExpressionMatch match = unknown_record.match(member.value.text());
+        if (match.hasMatch())
+            unknown << QStringLiteral("IPTC:record ") + match.captured(1);
+    }
+    return unknown;
 }
 
 bool ExifValues::has_current_iptc_digest(const ExifRecord &printed)

@@ -44,7 +44,9 @@ public:
     /// "-u", it names them "IPTC_<record>_<number>") holds bytes that are not
     /// UTF-8, every such unknown dataset, since ExifTool neither converts nor
     /// copies them and only a block rebuilt without them can take the UTF-8
-    /// marker. Empty when the block is not legacy or converts whole.
+    /// marker. Records ExifTool does not know at all go with them; it names
+    /// them only in a warning ("ExifTool:Warning"), here "record <number>".
+    /// Empty when the block is not legacy or converts whole.
     static QStringList unconvertible_iptc(const ExifRecord &printed);
 
     /// True when Photoshop's digest of the IPTC block ("IPTCDigest") matches

@@ -185,6 +185,7 @@ void TestExifToolReader::runArguments()
                               "--IPTC:ObjectPreviewData",
                               "-File:FileType",
                               "-ExifTool:Error",
+                              "-ExifTool:Warning",
                               "-Photoshop:IPTCDigest",
                               "-File:CurrentIPTCDigest"};
     const QStringList filter{"-api", ExifValues::OUTPUT_FILTER};

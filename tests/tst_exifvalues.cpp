@@ -103,6 +103,15 @@ void TestExifValues::unconvertibleIptc_data()
     QTest::newRow("legacy block, unknown dataset in Latin-1")
         << "{" + unknown_latin + ", " + unknown_ascii + "}"
         << QStringList{"IPTC:IPTC_ApplicationRecord_209", "IPTC:IPTC_FotoStation_10"};
+    // ExifTool lists no dataset of a record it does not know; it warns of it.
+    QTest::newRow("unknown record beside an unknown dataset")
+        << "{" + unknown_latin +
+               R"x(, "ExifTool:Warning": "Unrecognized IPTC record 6 (ignored)"})x"
+        << QStringList{"IPTC:IPTC_ApplicationRecord_209", "IPTC:record 6"};
+    QTest::newRow("unknown record alone converts")
+        << QByteArray(R"({"IPTC:City": ")" + latin +
+                      R"x(", "ExifTool:Warning": "Unrecognized IPTC record 6 (ignored)"})x")
+        << QStringList{};
     QTest::newRow("repeated unknown dataset")
         << QByteArray(R"({"IPTC:IPTC_ApplicationRecord_209": ["a", ")" + latin + "\"]}")
         << QStringList{"IPTC:IPTC_ApplicationRecord_209"};

@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -174,7 +175,7 @@ void TestIptcBlock::legacyBlockWithUnknownDatasets()
     QVERIFY(write_test_image(jpg));
     // A block in Latin-1 without a character set marker, as older programs
     // write it, with two datasets ExifTool does not know: one in Latin-1,
-    // one in ASCII.
+    // one in ASCII; and a record ExifTool does not know at all.
     const QList<Dataset> written_block = {
         {2, 0, QByteArray("\x00\x04", 2)},
         {2, 5, windows1252("Alter Titel ü")},
@@ -183,6 +184,7 @@ void TestIptcBlock::legacyBlockWithUnknownDatasets()
         {2, 90, windows1252("Zürich")},
         {2, 209, windows1252("Straße in Zürich")},
         {2, 240, "ascii only"},
+        {6, 1, windows1252("Vertraulich für Kunden")},
     };
     QFile block_file(photos.filePath("block.iptc"));
     QVERIFY(block_file.open(QIODevice::WriteOnly));
@@ -236,13 +238,19 @@ void TestIptcBlock::legacyBlockWithUnknownDatasets()
         if (d.record == 2 && (d.number == 5 || d.number == 25))
             continue;
         const Dataset *now = find(after, d.record, d.number);
-        const QString name = QStringLiteral("IPTC_ApplicationRecord_%1").arg(d.number);
+        const QString name = d.record == 2
+                                 ? QStringLiteral("IPTC_ApplicationRecord_%1").arg(d.number)
+                                 : QStringLiteral("record %1").arg(d.record);
         if (kept) {
             QVERIFY(now && now->data == d.data);
         } else if (now) {
             QCOMPARE(now->data, ExifValues::decode_windows1252(d.data).toUtf8());
         } else {
-            QVERIFY2(message.contains(name), qPrintable(name + ": " + message));
+            // Named in the program's own warning, not only in ExifTool's.
+            const QRegularExpression named(QStringLiteral("cannot be converted to UTF-8 "
+                                                          "\\(([^)]*)\\)"));
+            const QStringList names = named.match(message).captured(1).split(QStringLiteral(", "));
+            QVERIFY2(names.contains(name), qPrintable(name + ": " + message));
         }
     }
     if (!kept) {
