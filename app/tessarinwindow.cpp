@@ -39,7 +39,7 @@ TessarinWindow::TessarinWindow()
 
     build_main_widgets(this, _rows, get_app_version());
     _wire_controls();
-    _add_undo_actions();
+    _wire_undo();
     // The window shows at once; the status follows the search's answer.
     _jobs->search_exiftool(time_limits.probe_ms);
     _update_actions();
@@ -84,23 +84,11 @@ void TessarinWindow::_wire_controls()
 void TessarinWindow::_update_actions()
 {
     enable_commands(!pass_running(), exiftool_checked());
-    undo_action->setEnabled(!pass_running());
-    redo_action->setEnabled(!pass_running());
 }
 
-void TessarinWindow::_add_undo_actions()
+void TessarinWindow::_wire_undo()
 {
-    // Undo works on the list, never on files. An editor with typing of its
-    // own to undo takes the keys first (see CounterPlainTextEdit).
-    undo_action = new QAction(QStringLiteral("Undo"), this);
-    undo_action->setShortcuts(QKeySequence::Undo);
-    redo_action = new QAction(QStringLiteral("Redo"), this);
-    QList<QKeySequence> redo_keys = QKeySequence::keyBindings(QKeySequence::Redo);
-    const QKeySequence shift_z(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
-    if (!redo_keys.contains(shift_z))
-        redo_keys << shift_z;
-    redo_action->setShortcuts(redo_keys);
-    addActions({undo_action, redo_action});
+    // Undo works on the list, never on files.
     connect(undo_action, &QAction::triggered, &_rows, &RowList::undo);
     connect(redo_action, &QAction::triggered, &_rows, &RowList::redo);
     // Typing is one step once the editor loses the focus.

@@ -80,9 +80,6 @@ public:
     ExifToolTimeLimits time_limits;
     /// ExifTool sessions (and threads) a pass runs at once.
     int sessions;
-    /// Undo and redo of the list's whole-list operations and finished typing.
-    QAction *undo_action = nullptr;
-    QAction *redo_action = nullptr;
 
 signals:
     /// A job started or ended (the commands' states follow it).
@@ -95,7 +92,7 @@ protected:
 private:
     void _save_config();
     void _wire_controls();
-    void _add_undo_actions();
+    void _wire_undo();
     void _update_actions();
     void _start_intake(const QStringList &paths, const QString &folder);
     void _job_finished(const JobReport &report);

@@ -86,17 +86,6 @@ PassOutcome add_edit_save(const QStringList &paths)
     save_and_wait(window);
     return outcome;
 }
-
-// The system ExifTool as the program's, behind a wrapper that notes the
-// first argument of every start in "calls.log".
-QString noted_exiftool(TempAppDir &app_dir)
-{
-    const QString calls = app_dir.file(QStringLiteral("calls.log"));
-    app_dir.write_script(QStringLiteral("tools/exiftool/exiftool.exe"),
-                         "#!/bin/sh\necho \"$1\" >> \"" + calls.toUtf8() + "\"\nexec " +
-                             system_exiftool().toUtf8() + " \"$@\"\n");
-    return calls;
-}
 } // namespace
 
 class TestSessionPass final : public QObject
@@ -236,7 +225,7 @@ void TestSessionPass::probesAskThePassSession()
     // The session the start-up search starts serves every pass after it:
     // the probes of each pass go to it, and no pass starts ExifTool again.
     TempAppDir app_dir;
-    const QString calls = noted_exiftool(app_dir);
+    const QString calls = app_dir.note_exiftool_starts();
     QTemporaryDir photos;
     const QString path = photos.filePath(QStringLiteral("a.jpg"));
     QVERIFY(write_test_image(path));

@@ -54,17 +54,6 @@ FileState state_of(const QString &path)
     return state;
 }
 
-// The system ExifTool as the program's, behind a wrapper that notes the
-// first argument of every start in "calls.log".
-QString noted_exiftool(TempAppDir &app_dir)
-{
-    const QString calls = app_dir.file(QStringLiteral("calls.log"));
-    app_dir.write_script(QStringLiteral("tools/exiftool/exiftool.exe"),
-                         "#!/bin/sh\necho \"$1\" >> \"" + calls.toUtf8() + "\"\nexec " +
-                             system_exiftool().toUtf8() + " \"$@\"\n");
-    return calls;
-}
-
 // A record's fields and values as text, "SourceFile" and the file type left
 // out, in sorted order (the check takes a record as a set of fields), so two
 // records compare whole.
@@ -146,7 +135,7 @@ void TestUnchangedSave::savedFilesNeedNoExifToolUntilChanged()
 {
     // The system ExifTool behind a wrapper that notes every start.
     TempAppDir app_dir;
-    const QString calls = noted_exiftool(app_dir);
+    const QString calls = app_dir.note_exiftool_starts();
     const auto starts = [&calls] { return bytes_of(calls).count('\n'); };
     QTemporaryDir photos;
     const QStringList paths{photos.filePath(QStringLiteral("a.jpg")),

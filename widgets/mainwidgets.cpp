@@ -5,6 +5,7 @@
 #include "widgets/loadingspinner.h"
 #include "widgets/rowtable.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -106,6 +107,18 @@ void MainWidgets::build_main_widgets(QMainWindow *window, RowList &rows, const Q
     root->addLayout(footer);
 
     save_shortcut = new QShortcut(QKeySequence::Save, window);
+
+    // An editor with typing of its own to undo takes these keys first (see
+    // CounterPlainTextEdit).
+    undo_action = new QAction(QStringLiteral("Undo"), window);
+    undo_action->setShortcuts(QKeySequence::Undo);
+    redo_action = new QAction(QStringLiteral("Redo"), window);
+    QList<QKeySequence> redo_keys = QKeySequence::keyBindings(QKeySequence::Redo);
+    const QKeySequence shift_z(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+    if (!redo_keys.contains(shift_z))
+        redo_keys << shift_z;
+    redo_action->setShortcuts(redo_keys);
+    window->addActions({undo_action, redo_action});
 }
 
 void MainWidgets::enable_commands(bool idle, bool exiftool_known)
@@ -118,6 +131,8 @@ void MainWidgets::enable_commands(bool idle, bool exiftool_known)
     for (QPushButton *button : {add_file_btn, add_dir_btn, save_btn})
         button->setEnabled(idle && exiftool_known);
     save_shortcut->setEnabled(idle && exiftool_known);
+    undo_action->setEnabled(idle);
+    redo_action->setEnabled(idle);
     stop_btn->setVisible(!idle);
 }
 

@@ -5,6 +5,7 @@
 class CheckBoxHeader;
 class LoadingIndicator;
 class LoadingSpinner;
+class QAction;
 class QLabel;
 class QMainWindow;
 class QPushButton;
@@ -38,12 +39,16 @@ public:
     QTimer *spinner_timer = nullptr;
     /// Ctrl+S, enabled with the Save button.
     QShortcut *save_shortcut = nullptr;
+    /// Undo and redo of the list, with the platform's keys and Ctrl+Shift+Z.
+    QAction *undo_action = nullptr;
+    QAction *redo_action = nullptr;
 
 protected:
     ~MainWidgets() = default;
 
-    /// Builds the widgets as the window's central widget, and its Save
-    /// shortcut; the table shows `rows` and the footer ends with `version`.
+    /// Builds the widgets as the window's central widget, its Save shortcut
+    /// and its undo actions; the table shows `rows` and the footer ends with
+    /// `version`.
     void build_main_widgets(QMainWindow *window, RowList &rows, const QString &version);
     /// Enables the commands for an idle window or a running job; adding and
     /// saving wait for the start-up search for ExifTool as well.

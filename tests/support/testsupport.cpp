@@ -41,6 +41,15 @@ QString TempAppDir::link_system_exiftool()
     return QDir::toNativeSeparators(target);
 }
 
+QString TempAppDir::note_exiftool_starts()
+{
+    const QString calls = file(QStringLiteral("calls.log"));
+    write_script(QStringLiteral("tools/exiftool/exiftool.exe"),
+                 "#!/bin/sh\necho \"$1\" >> \"" + calls.toUtf8() + "\"\nexec " +
+                     system_exiftool().toUtf8() + " \"$@\"\n");
+    return calls;
+}
+
 QString TempAppDir::write_script(const QString &relative, const QByteArray &body)
 {
     const QString target = file(relative);

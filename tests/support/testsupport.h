@@ -25,6 +25,9 @@ public:
     QString file(const QString &relative) const { return m_dir.filePath(relative); }
     /// Links the system ExifTool to tools/exiftool/exiftool.exe; returns that path.
     QString link_system_exiftool();
+    /// Puts the system ExifTool there behind a wrapper that notes the first
+    /// argument of every start in the returned file, one line each.
+    QString note_exiftool_starts();
     /// Writes an executable shell script at the relative path; returns its path.
     QString write_script(const QString &relative, const QByteArray &body);
 
