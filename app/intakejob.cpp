@@ -1,6 +1,7 @@
 #include "app/intakejob.h"
 
 #include "app/folderwalk.h"
+#include "app/rowreading.h"
 #include "metadata/debuglog.h"
 #include "metadata/exiftoolreader.h"
 #include "metadata/exifvalues.h"
@@ -54,6 +55,12 @@ void IntakeJob::start()
     m_flush_timer.setSingleShot(true);
     m_flush_timer.setInterval(FLUSH_INTERVAL_MS);
     connect(&m_flush_timer, &QTimer::timeout, this, &IntakeJob::flush);
+    if (m_setup.reread) {
+        // Listed already: nothing to filter. Begun from the event loop, as
+        // after a walk, so that the job never ends before start() returns.
+        QTimer::singleShot(0, this, [this] { begin_reading(m_setup.paths); });
+        return;
+    }
     connect(&m_walk, &QFutureWatcher<QStringList>::finished, this,
             [this] { begin_reading(m_walk.result()); });
     m_walk.setFuture(QtConcurrent::run([paths = m_setup.paths, folder = m_setup.folder,
@@ -106,7 +113,7 @@ void IntakeJob::begin_reading(const QStringList &paths)
 }
 
 // On a worker thread: everything it touches of the job is fixed while the
-// workers run (the paths, the limits) or atomic (the time-outs).
+// workers run (the paths, the limits) or safe across threads (the hung files).
 void IntakeJob::read_file(int index, const WorkerContext &context)
 {
     const QString &path = m_paths.at(index);
@@ -114,12 +121,10 @@ void IntakeJob::read_file(int index, const WorkerContext &context)
     // A stamp taken before the reading tells Save whether the file is still
     // as read: any change after it, during the reading too, moves it.
     result.stamp = file_stamp(path);
-    if (context.exiftool && m_timeouts < ReadContext::MAX_TIMEOUTS) {
+    if (context.exiftool && !m_hung.gave_up()) {
         ReadContext reading;
         reading.session = context.session;
         reading.timeout_ms = context.limits->read_ms;
-        const int timeouts_before = m_timeouts;
-        reading.timeouts = timeouts_before;
         reading.first_run_read = [&result](const QString &, const ExifRecord &record) {
             result.first_run = record;
             result.has_first_run = true;
@@ -130,7 +135,10 @@ void IntakeJob::read_file(int index, const WorkerContext &context)
         } catch (const PassFailure &failure) {
             result.failure = failure.reason();
         }
-        m_timeouts += reading.timeouts - timeouts_before;
+        // A file that hung is left unread; its session was killed and the
+        // next file starts a new one.
+        if (result.failure.isEmpty())
+            m_hung.file_ended(reading.timed_out);
     }
     result.ready = true;
     QMetaObject::invokeMethod(
@@ -176,8 +184,18 @@ void IntakeJob::flush()
             finish();
         return;
     }
-    // The loader asks for the new rows' thumbnails as they are listed.
-    m_rows.append(std::move(rows));
+    if (m_setup.reread) {
+        // The list cannot change while a job runs, but a row is found by its
+        // path all the same: it is that file's row that takes the reading.
+        for (RowData &row : rows) {
+            const int at = m_rows.row_of_key(RowList::path_key(row.path));
+            if (at >= 0)
+                m_rows.take_reading(at, std::move(row));
+        }
+    } else {
+        // The loader asks for the new rows' thumbnails as they are listed.
+        m_rows.append(std::move(rows));
+    }
     emit progress(m_next, total());
     if (m_reading_ended)
         finish();
@@ -186,35 +204,12 @@ void IntakeJob::flush()
 RowData IntakeJob::make_row(int index, const FileResult &result) const
 {
     static const ShellRecord no_shell;
-    RowData row;
-    row.path = m_paths.at(index);
+    const QString &path = m_paths.at(index);
+    const ShellRecord *found_shell = m_shell.find(path);
+    RowData row = row_from_reading(
+        path, {result.record, result.first_run, result.has_first_run, result.stamp},
+        found_shell ? *found_shell : no_shell);
     row.checked = m_setup.checked;
-    row.thumbnail_pending = true;
-    const bool found = result.record.is_object() && !result.record.members().empty();
-    const ShellRecord *found_shell = m_shell.find(row.path);
-    const ShellRecord &shell_record = found_shell ? *found_shell : no_shell;
-    const ExifRecord record =
-        found ? ExifValues::decoded_record(ExifValues::without_extra_iptc(result.record))
-              : JsonValue::object();
-    ReadFacts &facts = row.facts;
-    facts.unread = !found;
-    facts.legacy_iptc = found && ExifValues::has_legacy_iptc(result.record);
-    if (found)
-        facts.unconvertible_iptc = ExifValues::unconvertible_iptc(result.record);
-    facts.iptc_digest_current = found && ExifValues::has_current_iptc_digest(result.record);
-    facts.title_tags = FieldExtraction::title_sources(record, shell_record);
-    facts.description_tags = FieldExtraction::description_sources(record, shell_record);
-    facts.title = FieldExtraction::pick_title(record, shell_record);
-    facts.description = FieldExtraction::pick_description(record, shell_record);
-    facts.disagreeing_places = PlaceValues::disagreements(record);
-    if (found && result.has_first_run) {
-        facts.held_known = true;
-        facts.held = UnchangedCheck::held_fields(result.first_run, facts);
-        facts.stamp = result.stamp;
-    }
-    row.title = facts.title;
-    row.description = facts.description;
-    row.tags = FieldExtraction::pick_tags(record, shell_record).join(QStringLiteral(", "));
     return row;
 }
 
@@ -229,12 +224,16 @@ void IntakeJob::finish()
 {
     if (m_finished || m_log.isRunning())
         return;
+    // Rows a Stop kept from being read again are still not read, and stay
+    // listed as such.
+    if (m_setup.reread)
+        m_unread << m_paths.mid(m_next);
     // Files never read (the job was stopped) are not listed: the rows read
     // so far are the ones that stay.
     const bool nothing = total() > 0 && m_next > 0 && nothing_read();
     // An ExifTool that hangs or cannot be started is told as such; the log's
     // own runs would only meet the same fault.
-    if (nothing && !exiftool_hung() && m_failure.isEmpty() && !m_cancelled &&
+    if (nothing && hung_files() == 0 && m_failure.isEmpty() && !m_cancelled &&
         m_debug_log.isEmpty()) {
         // The log's own ExifTool runs are as slow as any: off this thread too.
         connect(&m_log, &QFutureWatcher<QString>::finished, this, [this] {

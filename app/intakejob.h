@@ -11,7 +11,6 @@
 #include <QStringList>
 #include <QTimer>
 
-#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -25,6 +24,9 @@ struct IntakeSetup : WorkerSetup {
     QString folder; ///< when set, its tree is walked instead of `paths`
     /// Rows come in checked while the select-all header is checked.
     bool checked = false;
+    /// `paths` are listed rows that were not read: they are read again and
+    /// their rows take the reading in place, nothing is appended.
+    bool reread = false;
 };
 
 /// Adding files to the list (Add File, Add Directory) as a job: the folder walk
@@ -32,6 +34,8 @@ struct IntakeSetup : WorkerSetup {
 /// and the Windows shell reader, all off the interface thread. Rows are
 /// appended to the list in listing order as soon as their file, and every
 /// file before it, is read; their thumbnails follow through the loader.
+/// The same job reads listed rows that were not read once more (Retry
+/// reading), updating them where they are.
 class IntakeJob final : public QObject
 {
     Q_OBJECT
@@ -58,9 +62,13 @@ public:
     bool cancelled() const { return m_cancelled; }
     /// Neither ExifTool nor the shell gave anything for any file read.
     bool nothing_read() const { return m_total_read == 0 && m_shell.empty(); }
-    /// The reading stopped early because ExifTool kept running past its time limit.
-    bool exiftool_hung() const { return m_timeouts >= ReadContext::MAX_TIMEOUTS; }
-    /// Rows added whose file could not be read, in list order.
+    /// The reading stopped early because ExifTool ran past its time limit on
+    /// several files in a row.
+    bool exiftool_hung() const { return m_hung.gave_up(); }
+    /// Files left unread because ExifTool ran past its time limit on them.
+    int hung_files() const { return m_hung.count(); }
+    bool rereading() const { return m_setup.reread; }
+    /// Rows added (or read again) whose file could not be read, in list order.
     const QStringList &unread() const { return m_unread; }
     /// Why ExifTool could not be started, when it could not.
     const QString &failure() const { return m_failure; }
@@ -107,7 +115,7 @@ private:
     bool m_finished = false;
     int m_next = 0;
     int m_total_read = 0;
-    std::atomic_int m_timeouts{0};
+    HungFiles m_hung;
     QString m_failure;
     QStringList m_unread;
     QString m_debug_log;

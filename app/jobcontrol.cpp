@@ -9,6 +9,7 @@
 #include "widgets/rowlist.h"
 #include "widgets/thumbnailloader.h"
 
+#include <QDir>
 #include <QThread>
 
 namespace {
@@ -24,8 +25,20 @@ QString save_counts_text(const SaveCounts &counts, int not_reached)
     add(counts.written, "written");
     add(counts.up_to_date, "already up to date");
     add(counts.shortened, "shortened to the limits");
+    add(counts.changed_outside - counts.held_back,
+        "changed by another program since they were read and reloaded");
     add(counts.skipped, "skipped (they hold more than the limits allow)");
-    add(counts.not_saved + not_reached, "not saved");
+    QString not_saved = QStringLiteral("not saved");
+    QStringList why;
+    if (counts.read_only > 0)
+        why << QStringLiteral("%1 read-only").arg(counts.read_only);
+    if (counts.held_back > 0)
+        why << QStringLiteral("%1 changed by another program in a field you edited")
+                   .arg(counts.held_back);
+    if (!why.isEmpty())
+        not_saved += QStringLiteral(" (") + why.join(QStringLiteral(", ")) + QLatin1Char(')');
+    if (const int count = counts.not_saved + not_reached; count > 0)
+        parts << QStringLiteral("%1 ").arg(count) + not_saved;
     add(counts.not_read, "not read when added, left unchanged");
     return QStringLiteral("Files: ") + parts.join(QStringLiteral(", ")) + QLatin1Char('.');
 }
@@ -51,14 +64,15 @@ void JobControl::search_exiftool(int probe_ms)
     // window shows at once. The session they ask stays for the first job.
     m_pool->post(0, [this, probe_ms, candidates = ExifToolLocator::candidate_paths()](
                         std::unique_ptr<ExifToolSession> &session) {
-        const std::optional<QString> found =
-            ExifToolLocator::find_with_session(std::nullopt, session, probe_ms, candidates);
+        const ExifToolSearch search =
+            ExifToolLocator::search_with_session(std::nullopt, session, probe_ms, candidates);
         QMetaObject::invokeMethod(
             this,
-            [this, found] {
-                cached_exiftool = found;
+            [this, search] {
+                cached_exiftool = search.found;
+                m_unanswered = search.unanswered;
                 m_exiftool_known = true;
-                emit searched(found);
+                emit searched(search);
             },
             Qt::QueuedConnection);
     });
@@ -87,42 +101,68 @@ bool JobControl::start_intake(const QStringList &paths, const QString &folder, b
     setup.paths = paths;
     setup.folder = folder;
     setup.checked = checked;
+    return run_intake(setup);
+}
+
+bool JobControl::start_reread(const QStringList &paths, int sessions,
+                              const ExifToolTimeLimits &limits)
+{
+    if (m_kind != Kind::None)
+        return false;
+    IntakeSetup setup;
+    static_cast<WorkerSetup &>(setup) = {cached_exiftool, sessions, limits, m_pool.get()};
+    setup.reread = true;
+    for (const QString &path : paths) {
+        const int row = m_rows.row_of_key(RowList::path_key(path));
+        if (row >= 0 && m_rows.at(row).facts.unread)
+            setup.paths << m_rows.at(row).path;
+    }
+    return !setup.paths.isEmpty() && run_intake(setup);
+}
+
+bool JobControl::run_intake(const IntakeSetup &setup)
+{
     // The cores the sessions leave decode thumbnails, at least one.
-    m_thumbnails->set_threads(QThread::idealThreadCount() - sessions);
+    m_thumbnails->set_threads(QThread::idealThreadCount() - setup.sessions);
     m_intake = new IntakeJob(m_rows, setup);
     connect(m_intake, &IntakeJob::started, this, &JobControl::started);
     connect(m_intake, &IntakeJob::progress, this, [this](int done) { emit progress(done); });
     connect(m_intake, &IntakeJob::exiftool_located, this,
             [this](const std::optional<QString> &found) { cached_exiftool = found; });
-    connect(m_intake, &IntakeJob::finished, this, [this] {
+    connect(m_intake, &IntakeJob::finished, this, [this, probe_ms = setup.limits.probe_ms] {
         // ExifTool is done with the cores: every one decodes what is left.
         m_thumbnails->set_threads(QThread::idealThreadCount());
         IntakeJob *job = m_intake;
         m_intake = nullptr;
         job->deleteLater();
-        end(intake_report(*job));
+        end(told_if_unanswered(intake_report(*job), Kind::Intake, probe_ms));
     });
     m_kind = Kind::Intake;
     m_intake->start();
     return true;
 }
 
-bool JobControl::start_save(int sessions, const ExifToolTimeLimits &limits, bool skip_cut)
+bool JobControl::start_save(int sessions, const ExifToolTimeLimits &limits, bool skip_cut,
+                            bool overwrite_changed)
 {
     if (m_kind != Kind::None)
         return false;
     SaveSetup setup;
     static_cast<WorkerSetup &>(setup) = {cached_exiftool, sessions, limits, m_pool.get()};
     setup.skip_cut = skip_cut;
+    setup.overwrite_changed = overwrite_changed;
     m_save = new SaveJob(m_rows, setup);
     connect(m_save, &SaveJob::progress, this, [this](int done) { emit progress(done); });
     connect(m_save, &SaveJob::exiftool_located, this,
             [this](const std::optional<QString> &found) { cached_exiftool = found; });
-    connect(m_save, &SaveJob::finished, this, [this] {
+    connect(m_save, &SaveJob::finished, this, [this, probe_ms = limits.probe_ms] {
         SaveJob *job = m_save;
         m_save = nullptr;
         job->deleteLater();
-        end(save_report(*job));
+        // Only a Save that looked for ExifTool and found none met one that
+        // did not answer; one with nothing to write did not look.
+        end(job->exiftool_missing() ? told_if_unanswered(save_report(*job), Kind::Save, probe_ms)
+                                    : save_report(*job));
     });
     m_kind = Kind::Save;
     emit started(m_save->total());
@@ -136,6 +176,36 @@ void JobControl::stop()
         m_intake->cancel();
     if (m_save)
         m_save->cancel();
+}
+
+ExifToolSearch JobControl::exiftool_search() const
+{
+    return {cached_exiftool, cached_exiftool ? QString() : m_unanswered};
+}
+
+JobReport JobControl::told_if_unanswered(JobReport report, Kind kind, int probe_ms)
+{
+    m_unanswered = cached_exiftool ? QString() : ExifToolLocator::last_unanswered();
+    if (m_unanswered.isEmpty() || report.kind == JobReport::Kind::None)
+        return report;
+    // Its own words for a missing ExifTool would send the user looking for
+    // one that is there and only slow to start.
+    report.title = QStringLiteral("ExifTool did not answer");
+    const QString why = QStringLiteral("ExifTool (%1) started but did not answer within %2 s; "
+                                       "the computer may be too busy for it now.")
+                            .arg(QDir::toNativeSeparators(m_unanswered))
+                            .arg(probe_ms / 1000.0, 0, 'g', 3);
+    if (kind == Kind::Save) {
+        report.kind = JobReport::Kind::Critical;
+        report.text = why + QStringLiteral(" No file was saved: try Save again once it is less "
+                                           "busy.");
+    } else {
+        report.kind = JobReport::Kind::Warning;
+        report.text = why + QStringLiteral(" The files are listed as \"Not read\" and Save leaves "
+                                           "them unchanged: read them again once it is less busy.");
+    }
+    report.details.clear();
+    return report;
 }
 
 void JobControl::end(const JobReport &report)
@@ -157,9 +227,10 @@ JobReport JobControl::intake_report(const IntakeJob &job)
         return report;
     }
     // Files a Stop left out are named by their number: none of them is listed.
+    // (Rows a Stop kept from being read again stay listed as not read.)
     QString stopped;
     const int left_out = job.total() - job.done();
-    if (job.cancelled() && left_out > 0) {
+    if (job.cancelled() && left_out > 0 && !job.rereading()) {
         stopped = QStringLiteral("Adding was stopped: %1 of %2 files were added; the other %3 "
                                  "are not in the list.")
                       .arg(job.done())
@@ -177,12 +248,20 @@ JobReport JobControl::intake_report(const IntakeJob &job)
     }
     report.kind = JobReport::Kind::Warning;
     report.title = QStringLiteral("Some files not read");
+    report.unread = unread;
     if (!stopped.isEmpty())
         report.text = stopped + QStringLiteral("\n\n");
     if (job.exiftool_hung()) {
-        report.text += QStringLiteral("ExifTool stopped answering: %1 reads ran past their time "
-                                      "limit, so Tessarin stopped reading. ")
-                           .arg(ReadContext::MAX_TIMEOUTS);
+        report.text += QStringLiteral("ExifTool stopped answering: %1 files in a row ran past "
+                                      "their time limit, so Tessarin stopped reading. ")
+                           .arg(HungFiles::GIVE_UP_AFTER);
+    } else if (job.hung_files() == 1) {
+        report.text += QStringLiteral("ExifTool did not finish reading 1 file within its time "
+                                      "limit. ");
+    } else if (job.hung_files() > 1) {
+        report.text += QStringLiteral("ExifTool did not finish reading %1 files within its time "
+                                      "limit. ")
+                           .arg(job.hung_files());
     } else if (!job.failure().isEmpty()) {
         report.text += job.failure() + QStringLiteral(". ");
     }
@@ -227,10 +306,12 @@ JobReport JobControl::save_report(const SaveJob &job)
     report.kind = saved.success ? JobReport::Kind::Information : JobReport::Kind::Warning;
     report.title = saved.title;
     report.text = saved.text;
+    report.leftovers = job.leftovers();
     // A Save that only wrote and found files up to date says so in one line;
-    // one that shortened, skipped or failed files counts each kind.
+    // one that shortened, skipped, reloaded or met read-only files counts
+    // each kind.
     const SaveCounts counts = job.counts();
-    if (counts.shortened + counts.skipped > 0)
+    if (counts.shortened + counts.skipped + counts.changed_outside + counts.read_only > 0)
         report.text += QStringLiteral("\n\n") + save_counts_text(counts, not_reached);
     report.details = saved.details;
     return report;

@@ -12,6 +12,7 @@
 
 class IntakeJob;
 class RowList;
+struct IntakeSetup;
 class SaveJob;
 class SessionPool;
 class ThumbnailLoader;
@@ -35,9 +36,15 @@ public:
     /// `folder` is set; false (and nothing done) while a job runs.
     bool start_intake(const QStringList &paths, const QString &folder, bool checked, int sessions,
                       const ExifToolTimeLimits &limits);
+    /// Reads the listed rows of these paths that were not read once more,
+    /// updating them where they are; false (and nothing done) while a job
+    /// runs or when none of them is an unread row.
+    bool start_reread(const QStringList &paths, int sessions, const ExifToolTimeLimits &limits);
     /// Saves every row (but those holding cut values, with `skip_cut`);
-    /// false while a job runs.
-    bool start_save(int sessions, const ExifToolTimeLimits &limits, bool skip_cut = false);
+    /// files changed outside since they were read are overwritten with
+    /// `overwrite_changed`, else reloaded first. False while a job runs.
+    bool start_save(int sessions, const ExifToolTimeLimits &limits, bool skip_cut = false,
+                    bool overwrite_changed = false);
     /// Ends the running job after the files in progress.
     void stop();
 
@@ -49,6 +56,8 @@ public:
     void start_sessions(int sessions, int probe_ms);
     /// The start-up search has answered.
     bool exiftool_known() const { return m_exiftool_known; }
+    /// What the latest search, the start-up one's or a job's, knows of ExifTool.
+    ExifToolSearch exiftool_search() const;
 
     Kind running() const { return m_kind; }
     /// The ExifTool found last, which the next job checks first.
@@ -59,8 +68,9 @@ public:
     static JobReport save_report(const SaveJob &job);
 
 signals:
-    /// The start-up search has answered: the ExifTool found, or none.
-    void searched(const std::optional<QString> &found);
+    /// The start-up search has answered: the ExifTool found, or none and
+    /// perhaps one that did not answer in time.
+    void searched(const ExifToolSearch &search);
     /// The job knows how many files it works on.
     void started(int total);
     void progress(int done);
@@ -68,11 +78,17 @@ signals:
     void finished(const JobReport &report);
 
 private:
+    bool run_intake(const IntakeSetup &setup);
+    /// The report of a job whose search found no ExifTool working: when one
+    /// started there but did not answer within `probe_ms`, it says so.
+    JobReport told_if_unanswered(JobReport report, Kind kind, int probe_ms);
     void end(const JobReport &report);
 
     RowList &m_rows;
     std::unique_ptr<SessionPool> m_pool;
     bool m_exiftool_known = false;
+    /// The ExifTool that did not answer the latest search, which found none.
+    QString m_unanswered;
     ThumbnailLoader *m_thumbnails;
     IntakeJob *m_intake = nullptr;
     SaveJob *m_save = nullptr;

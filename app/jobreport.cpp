@@ -1,8 +1,22 @@
 #include "app/jobreport.h"
 
+#include <QDir>
 #include <QMessageBox>
+#include <QPushButton>
 
-void show_job_report(const JobReport &report, QWidget *parent)
+namespace {
+// A box that deletes itself once the user has closed it, so that nothing
+// waits for the answer.
+QMessageBox *open_box(QMessageBox::Icon icon, const QString &title, const QString &text,
+                      QWidget *parent)
+{
+    auto *box = new QMessageBox(icon, title, text, QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    return box;
+}
+} // namespace
+
+void show_job_report(const JobReport &report, QWidget *parent, std::function<void()> retry)
 {
     switch (report.kind) {
     case JobReport::Kind::None:
@@ -14,10 +28,44 @@ void show_job_report(const JobReport &report, QWidget *parent)
         QMessageBox::critical(parent, report.title, report.text);
         break;
     case JobReport::Kind::Warning: {
+        if (!report.unread.isEmpty() && retry) {
+            QMessageBox *box = open_box(QMessageBox::Warning, report.title, report.text, parent);
+            box->setDetailedText(report.details);
+            QPushButton *again =
+                box->addButton(QStringLiteral("Retry reading"), QMessageBox::ActionRole);
+            QObject::connect(again, &QPushButton::clicked, box, std::move(retry));
+            box->open();
+            break;
+        }
         QMessageBox box(QMessageBox::Warning, report.title, report.text, QMessageBox::Ok, parent);
         box.setDetailedText(report.details);
         box.exec();
         break;
     }
     }
+}
+
+QString leftovers_text(const QStringList &leftovers)
+{
+    QStringList shown;
+    for (const QString &path : leftovers)
+        shown << QDir::toNativeSeparators(path);
+    // ExifTool writes the new file beside the photo and renames it over the
+    // photo only at the end: stopped before that, the photo is as it was,
+    // and ExifTool refuses to write it again while the leftover is there.
+    // (Where a rename cannot replace a file, ExifTool removes the photo just
+    // before it: hence the check before deleting.)
+    return QStringLiteral("ExifTool was stopped in the middle of writing and left its temporary "
+                          "file beside the photo:\n\n%1\n\nExifTool will not write the photo "
+                          "again until that file is gone: check that the photo opens, then "
+                          "delete the temporary file.")
+        .arg(shown.join(QLatin1Char('\n')));
+}
+
+QMessageBox *open_leftovers_notice(const QStringList &leftovers, QWidget *parent)
+{
+    QMessageBox *box = open_box(QMessageBox::Warning, QStringLiteral("Temporary files left"),
+                                leftovers_text(leftovers), parent);
+    box->open();
+    return box;
 }

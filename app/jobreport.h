@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
+#include <functional>
+
+class QMessageBox;
 class QWidget;
 
 /// What the end of a job tells the user: nothing, or one message box.
@@ -13,8 +17,24 @@ struct JobReport {
     /// Every entry, for the box's scrollable details; empty when the text
     /// shows them all.
     QString details;
+    /// Listed rows whose files were not read, which the box offers to read again.
+    QStringList unread;
+    /// Temporary files that ExifTool, stopped in the middle of a write, left
+    /// beside the photos.
+    QStringList leftovers;
 };
 
-/// Shows the report's message box over `parent` until the user closes it;
-/// nothing for a report of kind None.
-void show_job_report(const JobReport &report, QWidget *parent);
+/// Shows the report's message box over `parent`; nothing for a report of
+/// kind None. A report naming unread rows gets a "Retry reading" button:
+/// its box does not wait for the user, and `retry` is called when that
+/// button is pressed.
+void show_job_report(const JobReport &report, QWidget *parent, std::function<void()> retry = {});
+
+/// The paragraph that names the temporary files ExifTool left beside the
+/// photos it was stopped writing, and what to do with them.
+QString leftovers_text(const QStringList &leftovers);
+
+/// A box, already open and not waiting for the user, that names the
+/// temporary files before the window closes; it deletes itself once closed,
+/// and its finished() signal tells when the user has read it.
+QMessageBox *open_leftovers_notice(const QStringList &leftovers, QWidget *parent);

@@ -1,13 +1,23 @@
 #include "app/savejob.h"
 
+#include "app/changedfiles.h"
+#include "app/rowreading.h"
+
 #include "metadata/exiftoollocator.h"
 #include "metadata/exiftoolsession.h"
 #include "metadata/passfailure.h"
 #include "metadata/paths.h"
 #include "metadata/rowwriter.h"
 #include "metadata/saveargs.h"
+#include "metadata/shellrecord.h"
 #include "metadata/unchangedcheck.h"
+#include "metadata/writelock.h"
+#include "widgets/outsidechange.h"
 #include "widgets/rowlist.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QStorageInfo>
 
 #include <algorithm>
 
@@ -109,15 +119,20 @@ void SaveJob::cancel()
 {
     m_cancelled = true;
     if (m_workers)
-        m_workers->stop();
+        m_workers->interrupt(m_setup.limits.stop_grace_ms);
 }
 
 SaveCounts SaveJob::counts() const
 {
     SaveCounts counts;
     for (const Outcome &outcome : m_outcomes) {
+        counts.changed_outside += int(outcome.changed_outside);
+        counts.held_back += int(outcome.held_back);
+        counts.read_only += int(outcome.read_only);
         if (outcome.skipped)
             ++counts.skipped;
+        else if (outcome.reloaded)
+            continue;
         else if (outcome.unread)
             ++counts.not_read;
         else if (outcome.up_to_date)
@@ -148,31 +163,31 @@ QStringList SaveJob::entries(QString Outcome::*which) const
 }
 
 // On a worker thread: it reads only its own row of the snapshot.
-SaveJob::Outcome SaveJob::save_row(const RowData &row, const WorkerContext &context) const
+SaveJob::Outcome SaveJob::save_row(const RowData &listed, const WorkerContext &context) const
 {
     Outcome outcome;
     outcome.reached = true;
     const QString exiftool = context.exiftool.value_or(QString());
-    const auto entry = [&row, &exiftool](const QString &message) {
-        return row.path + QStringLiteral("\nExifTool: ") + exiftool + QLatin1Char('\n') + message;
+    const auto entry = [&listed, &exiftool](const QString &message) {
+        return listed.path + QStringLiteral("\nExifTool: ") + exiftool + QLatin1Char('\n') +
+               message;
     };
-    if (row.facts.unread) {
+    if (listed.facts.unread) {
         outcome.unread = true;
         outcome.error = entry(UNREAD_REASON);
         return outcome;
     }
-    if (m_setup.skip_cut && row.any_cut()) {
+    if (m_setup.skip_cut && listed.any_cut()) {
         outcome.skipped = true;
         return outcome;
     }
-    if (!is_regular_file(row.path)) {
+    if (!is_regular_file(listed.path)) {
         // ExifTool given a folder writes every image inside it.
         outcome.error = entry(QStringLiteral("It is no longer a file (it was moved, deleted or "
                                              "replaced), so nothing was written."));
         return outcome;
     }
-    const QStringList lines = lines_of(row);
-    if (holds_saved(row, lines)) {
+    if (holds_saved(listed, lines_of(listed))) {
         outcome.written = true;
         outcome.up_to_date = true;
         return outcome;
@@ -181,6 +196,69 @@ SaveJob::Outcome SaveJob::save_row(const RowData &row, const WorkerContext &cont
         outcome.error = entry(QStringLiteral("ExifTool is required for saving metadata."));
         return outcome;
     }
+    if (is_link(listed.path)) {
+        // Writing through a link would turn it into a copy of what it points at.
+        outcome.error = entry(QStringLiteral("It was replaced by a link since it was read, so "
+                                             "nothing was written."));
+        return outcome;
+    }
+    // Another window saving the same file waits here, and then sees this
+    // write in the file's stamp instead of writing over it unseen.
+    const WriteLock lock(listed.path, m_setup.limits.lock_wait_ms);
+    if (!lock.locked()) {
+        outcome.error = entry(QStringLiteral("Another program kept it locked for saving, so "
+                                             "nothing was written."));
+        return outcome;
+    }
+    const FileStamp known = known_stamp(listed);
+    const bool changed = known.exists && file_stamp(listed.path) != known;
+    if (!changed || m_setup.overwrite_changed) {
+        write_checked(listed, context, entry, outcome);
+        return outcome;
+    }
+    // Changed outside since it was read: what the user did not edit takes
+    // the file's new values, and only the user's own edits are written.
+    outcome.changed_outside = true;
+    try {
+        static const ShellRecord no_shell;
+        const RowData fresh =
+            row_from_reading(listed.path, read_file_now(listed.path, context), no_shell);
+        if (fresh.facts.unread) {
+            outcome.error = entry(QStringLiteral("It was changed by another program since it "
+                                                 "was read and could not be read again, so "
+                                                 "nothing was written."));
+            return outcome;
+        }
+        OutsideChange merged = merge_outside_change(listed, fresh);
+        outcome.merged = merged.row;
+        if (merged.any_conflict()) {
+            outcome.held_back = true;
+            outcome.error =
+                entry(QStringLiteral("Another program changed it since it was read, in a field you "
+                                     "edited too, so nothing was written. Your text is kept and "
+                                     "marked: save again to write it over the other change."));
+            return outcome;
+        }
+        if (!merged.edited) {
+            outcome.reloaded = true;
+            return outcome;
+        }
+        write_checked(merged.row, context, entry, outcome);
+    } catch (const PassFailure &failure) {
+        outcome.reached = false;
+        outcome.failure = failure.reason();
+    }
+    return outcome;
+}
+
+// The row's file is as the row's facts know it: written unless it holds the
+// values already.
+void SaveJob::write_checked(const RowData &row, const WorkerContext &context,
+                            const std::function<QString(const QString &)> &entry,
+                            Outcome &outcome) const
+{
+    const QString exiftool = context.exiftool.value_or(QString());
+    const QStringList lines = lines_of(row);
     const Values values = values_of(row);
     try {
         // What the reading found tells, while the file is as it was read;
@@ -199,15 +277,45 @@ SaveJob::Outcome SaveJob::save_row(const RowData &row, const WorkerContext &cont
             outcome.up_to_date = true;
             outcome.held_lines = lines;
             outcome.stamp = file_stamp(row.path);
-            return outcome;
+            return;
         }
+        if (!user_may_write(row.path)) {
+            // ExifTool would replace it through its folder, dropping its
+            // owner and its read-only state with it.
+            outcome.read_only = true;
+            outcome.error = entry(QStringLiteral("It is read-only for you (its permissions or "
+                                                 "its owner do not let you write it), so "
+                                                 "nothing was written."));
+            return;
+        }
+        // A temporary file left beside the photo by a write that never
+        // finished makes ExifTool refuse the photo with a message of its own.
+        const QString leftover = leftover_file(row.path);
+        if (!leftover.isEmpty()) {
+            outcome.error = entry(leftover_reason(leftover));
+            return;
+        }
+        // ExifTool writes a whole new copy beside the photo before it
+        // replaces it: without room for that copy it only says that it could
+        // not write its output.
+        const qint64 size = QFileInfo(row.path).size();
+        const QStorageInfo storage(QFileInfo(row.path).absolutePath());
+        if (storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < size) {
+            outcome.error =
+                entry(QStringLiteral("Its disk is full: writing it needs %1 free, "
+                                     "and %2 is left. Nothing was written.")
+                          .arg(QLocale::system().formattedDataSize(size),
+                               QLocale::system().formattedDataSize(storage.bytesAvailable())));
+            return;
+        }
+        const int limit_ms = context.limits->write_limit_ms(size);
         const auto write = [&](bool windows_fields) {
             const QStringList written = windows_fields ? lines : lines_of(row, false);
             if (context.session)
-                return write_row(*context.session, written, row.path, context.limits->write_ms);
+                return write_row(*context.session, written, row.path, limit_ms);
             return write_row(exiftool, ExifToolLocator::working_directory(exiftool),
                              ExifToolLocator::_filename_charset_args(), written, row.path,
-                             context.limits->write_ms);
+                             limit_ms);
         };
         WriteOutcome written = write(true);
         const bool full_lines = !written.exif_too_large;
@@ -227,6 +335,7 @@ SaveJob::Outcome SaveJob::save_row(const RowData &row, const WorkerContext &cont
             SaveArguments::save_warning(values.title, values.description, values.tags, row.facts);
         if (!told.isEmpty())
             warning = warning.isEmpty() ? told : told + QLatin1Char('\n') + warning;
+        outcome.leftover = written.leftover;
         if (!written.written)
             outcome.error = entry(written.message);
         else if (!warning.isEmpty())
@@ -243,7 +352,6 @@ SaveJob::Outcome SaveJob::save_row(const RowData &row, const WorkerContext &cont
         outcome.reached = false;
         outcome.failure = failure.reason();
     }
-    return outcome;
 }
 
 void SaveJob::take_outcome(int index, Outcome outcome)
@@ -252,8 +360,13 @@ void SaveJob::take_outcome(int index, Outcome outcome)
         m_failure = outcome.failure;
     if (outcome.written)
         ++m_written;
+    // A file changed outside: the row shows what it holds now, and the
+    // user's edits that were kept.
+    if (outcome.merged && index < m_rows.size())
+        m_rows.take_outside_change(index, *outcome.merged);
     if (!outcome.held_lines.isEmpty()) {
-        ReadFacts facts = m_rows_saved[std::size_t(index)].facts;
+        ReadFacts facts =
+            outcome.merged ? outcome.merged->facts : m_rows_saved[std::size_t(index)].facts;
         facts.saved_lines = outcome.held_lines;
         facts.saved_stamp = outcome.stamp;
         // The write gave every place the shown values: they agree now.
@@ -261,7 +374,13 @@ void SaveJob::take_outcome(int index, Outcome outcome)
         if (index < m_rows.size())
             m_rows.set_facts(index, facts);
     }
-    // The file holds the row's texts now: nothing of the row is unsaved.
+    // The file holds the row's texts now: nothing of the row is unsaved, and
+    // no leftover stood in the way.
+    if (outcome.written && index < m_rows.size() && !m_rows.at(index).facts.leftover.isEmpty()) {
+        ReadFacts facts = m_rows.at(index).facts;
+        facts.leftover.clear();
+        m_rows.set_facts(index, facts);
+    }
     if (outcome.written && index < m_rows.size())
         m_rows.mark_saved(index);
     m_outcomes[std::size_t(index)] = std::move(outcome);

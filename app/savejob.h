@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,11 @@ struct SaveSetup : WorkerSetup {
     /// Rows holding a value cut to its limit that the user has not edited
     /// since are not written: their files stay as they are.
     bool skip_cut = false;
+    /// Files another program changed since they were read are written as
+    /// the rows show them. Without it such a row first takes the file's new
+    /// values in the fields the user did not edit, and is written only for
+    /// the user's own edits.
+    bool overwrite_changed = false;
 };
 
 /// What one Save did, row by row, for the report.
@@ -31,6 +37,14 @@ struct SaveCounts {
     int skipped = 0;
     int not_saved = 0;
     int not_read = 0;
+    /// Changed by another program since they were read: the rows took the
+    /// files' new values (and those with edits of the user's were written).
+    int changed_outside = 0;
+    /// Of those, not written: the other program changed a field the user
+    /// edited too.
+    int held_back = 0;
+    /// Not written: the user may not write them.
+    int read_only = 0;
 };
 
 /// One Save over the whole list as a job: every row that may be written is
@@ -50,7 +64,8 @@ public:
     ~SaveJob() override;
 
     void start();
-    /// No further row is written; the ones in progress finish.
+    /// No further row is written; a write still running after the stop
+    /// grace of the time limits is ended (ExifTool is killed).
     void cancel();
 
     int total() const { return int(m_rows_saved.size()); }
@@ -68,6 +83,8 @@ public:
     /// One entry per row not saved, and per row saved with warnings, in list order.
     QStringList errors() const { return entries(&Outcome::error); }
     QStringList warnings() const { return entries(&Outcome::warning); }
+    /// Temporary files ExifTool left beside photos it was stopped writing.
+    QStringList leftovers() const { return entries(&Outcome::leftover); }
 
     /// The lines that write the row's values, with or without the Windows fields.
     static QStringList lines_of(const RowData &row, bool windows_fields = true);
@@ -88,6 +105,17 @@ private:
         bool unread = false;
         QString error;
         QString warning;
+        QString leftover;
+        bool read_only = false;
+        /// Another program changed the file since it was read, and the row
+        /// was merged with a new reading of it (not when overwriting).
+        bool changed_outside = false;
+        /// It changed nothing the user edited: the row took its values.
+        bool reloaded = false;
+        /// It changed a field the user edited too: nothing was written.
+        bool held_back = false;
+        /// The row merged with a new reading of the changed file.
+        std::optional<RowData> merged;
         /// The lines the file now holds, when known, with its stamp after.
         QStringList held_lines;
         FileStamp stamp;
@@ -96,7 +124,10 @@ private:
 
     QStringList entries(QString Outcome::*which) const;
     bool needs_exiftool() const;
-    Outcome save_row(const RowData &row, const WorkerContext &context) const;
+    Outcome save_row(const RowData &listed, const WorkerContext &context) const;
+    void write_checked(const RowData &row, const WorkerContext &context,
+                       const std::function<QString(const QString &)> &entry,
+                       Outcome &outcome) const;
     void take_outcome(int index, Outcome outcome);
     void workers_finished();
 

@@ -7,11 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <cerrno>
 #include <climits>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -96,6 +99,38 @@ bool save(const QString &path, const QByteArray &bytes, QString &reason)
     return true;
 }
 
+// The damaged bytes still name the notice as accepted: a file cut short or
+// garbled elsewhere keeps the one fact that brings the notice back.
+bool shows_accepted(const QByteArray &bytes)
+{
+    static const QRegularExpression accepted(
+        QStringLiteral("\"disclaimer_accepted\"\\s*:\\s*true\\b"));
+    return accepted.match(QString::fromUtf8(bytes)).hasMatch();
+}
+
+std::filesystem::path filesystem_path(const QString &path)
+{
+#ifdef Q_OS_WIN
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+// Renames the entry itself, replacing an older copy that is not a folder. Not
+// QFile::rename: where renaming fails it copies the contents instead, which
+// would open a pipe or read a link to a device without end.
+bool move_aside(const QString &from, const QString &to, QString &reason)
+{
+    std::error_code error;
+    std::filesystem::rename(filesystem_path(from), filesystem_path(to), error);
+    if (!error)
+        return true;
+    reason = QFileInfo(to).isDir() ? QStringLiteral("a folder of that name is in the way")
+                                   : QString::fromLocal8Bit(error.message());
+    return false;
+}
+
 } // namespace
 
 Settings initial_settings()
@@ -118,15 +153,87 @@ QString open_dir_after_choosing(const QString &chosen)
     return QFileInfo(folder).isDir() ? QDir::toNativeSeparators(folder) : QString();
 }
 
-Settings read_settings_file(const QString &path, const Settings &initial)
+SettingsRead read_settings_file(const QString &path, const Settings &initial)
 {
+    SettingsRead read;
+    read.settings = initial;
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return read;
+    if (info.isDir()) {
+        read.damage = QStringLiteral("it is a folder");
+        return read;
+    }
+    if (!info.isFile()) {
+        read.damage = QStringLiteral("it is not a regular file");
+        return read;
+    }
+    const QString too_large =
+        QStringLiteral("it is larger than %1 MB").arg(MAX_SETTINGS_BYTES >> 20);
+    if (info.size() > MAX_SETTINGS_BYTES) {
+        read.damage = too_large;
+        return read;
+    }
     QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return initial;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return initial;
-    return parse_settings(bytes, initial);
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.read(MAX_SETTINGS_BYTES + 1);
+    if (file.error() != QFileDevice::NoError) {
+        read.damage = QStringLiteral("it could not be read: %1").arg(file.errorString());
+        return read;
+    }
+    // It may have grown since its size was looked at.
+    if (bytes.size() > MAX_SETTINGS_BYTES) {
+        read.damage = too_large;
+        return read;
+    }
+    const std::optional<JsonValue> root = JsonValue::parse(bytes);
+    if (!root || !root->is_object()) {
+        read.damage = QStringLiteral("it does not hold settings Tessarin can read");
+        read.shows_accepted = shows_accepted(bytes);
+        return read;
+    }
+    read.settings = parse_settings(bytes, initial);
+    return read;
+}
+
+QString damaged_settings_path(const QString &path)
+{
+    return path + QStringLiteral(".damaged");
+}
+
+SettingsLoad load_settings_file(const QString &path, const Settings &initial)
+{
+    const SettingsRead read = read_settings_file(path, initial);
+    SettingsLoad load;
+    load.settings = read.settings;
+    // A folder may hold anything; it is left as it is, and the first write,
+    // which cannot replace it, tells the user as any failed write does.
+    const QFileInfo info(path);
+    if (read.damage.isEmpty() || (info.isDir() && !info.isSymLink()))
+        return load;
+
+    load.settings.disclaimer_accepted = read.shows_accepted;
+    const QString native = QDir::toNativeSeparators(path);
+    const QString copy = damaged_settings_path(path);
+    const QString native_copy = QDir::toNativeSeparators(copy);
+    QString reason;
+    if (!move_aside(path, copy, reason)) {
+        // Writing the defaults now would destroy the only copy.
+        load.writable = false;
+        load.warning = QStringLiteral("The settings file %1 is damaged (%2) and could not be kept "
+                                      "as %3 (%4). Tessarin leaves it as it is and starts with its "
+                                      "default settings, which stay in force only until it is "
+                                      "closed.")
+                           .arg(native, read.damage, native_copy, reason);
+        return load;
+    }
+    load.warning = QStringLiteral("The settings file %1 was damaged (%2). Tessarin starts with its "
+                                  "default settings; the damaged file is kept as %3.")
+                       .arg(native, read.damage, native_copy);
+    if (!write_settings_file(path, load.settings, &reason))
+        load.warning += QStringLiteral(" %1.").arg(reason);
+    return load;
 }
 
 Settings parse_settings(const QByteArray &bytes, const Settings &initial)
@@ -182,7 +289,13 @@ bool write_settings_file(const QString &path, const Settings &settings, QString 
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
 #endif
     QString reason;
-    const bool ok = save(path, text.toUtf8(), reason);
+    bool ok = false;
+    // A folder is told in the program's words: the system's ("Filename refers
+    // to a directory") do not say what stands in the way.
+    if (QFileInfo(path).isDir())
+        reason = QStringLiteral("a folder of that name stands in its place");
+    else
+        ok = save(path, text.toUtf8(), reason);
     if (!ok && error)
         *error = settings_write_failure(path, reason);
     return ok;

@@ -12,6 +12,34 @@ struct Settings {
     bool disclaimer_accepted = false;
 };
 
+/// The largest settings file that is read: the real one is a few hundred
+/// bytes, and anything at that path is read into memory whole.
+inline constexpr qint64 MAX_SETTINGS_BYTES = qint64(1) << 20;
+
+/// What reading the settings file found.
+struct SettingsRead {
+    /// The values read, over the initial ones.
+    Settings settings;
+    /// Why the file is damaged, as one clause ("it is larger than 1 MB");
+    /// empty when it was read or there is none.
+    QString damage;
+    /// A damaged file of readable size that still says the first-start notice
+    /// was accepted.
+    bool shows_accepted = false;
+};
+
+/// What start-up makes of the settings file.
+struct SettingsLoad {
+    Settings settings;
+    /// What the user is told of a damaged file and what became of it; empty
+    /// when it was read, or there was none, or a folder stands in its place
+    /// (the first write says that, as any failed write).
+    QString warning;
+    /// False when a damaged file could not be kept aside: it stays where it
+    /// is, and nothing may be written over it.
+    bool writable = true;
+};
+
 /// The values in force before the file is read: the application folder, the
 /// default limits and a notice not yet accepted.
 Settings initial_settings();
@@ -24,10 +52,23 @@ QString settings_file_path();
 /// separators; empty when that is no folder (any more).
 QString open_dir_after_choosing(const QString &chosen);
 
-/// Reads the file at path. Every failure is silent: a file that is missing,
-/// unreadable, not UTF-8, not JSON or not an object gives `initial` unchanged,
-/// and a bad value for one key leaves that key as it is in `initial`.
-Settings read_settings_file(const QString &path, const Settings &initial);
+/// Reads the file at path, and nothing else: only a regular file (links
+/// followed) of at most MAX_SETTINGS_BYTES is opened, so a link to a device,
+/// a pipe or a huge file is neither read whole nor waited on. A file that is
+/// missing gives `initial`; one that is anything else, unreadable, not UTF-8,
+/// not JSON or not an object gives `initial` and says why it is damaged. A
+/// bad value for one key leaves that key as it is in `initial`.
+SettingsRead read_settings_file(const QString &path, const Settings &initial);
+
+/// Where a damaged settings file is kept: beside it, named with ".damaged".
+QString damaged_settings_path(const QString &path);
+
+/// Reads the settings as start-up does. A damaged file is moved to
+/// damaged_settings_path (replacing an older copy), and the initial settings
+/// are written in its place, accepted notice and all when the damaged file
+/// still says so; the warning names the copy. A folder at the path is not
+/// Tessarin's to move and is left alone.
+SettingsLoad load_settings_file(const QString &path, const Settings &initial);
 
 /// The reading rules applied to the file's bytes.
 Settings parse_settings(const QByteArray &bytes, const Settings &initial);

@@ -1,7 +1,9 @@
 #include "app/tessarinwindow.h"
 
 #include "app/appidentity.h"
+#include "app/changedfiles.h"
 #include "app/jobcontrol.h"
+#include "app/jobreport.h"
 #include "app/userquestions.h"
 #include "metadata/sessionworkers.h"
 #include "widgets/checkboxheader.h"
@@ -22,8 +24,9 @@
 #include <QShortcut>
 #include <QTimer>
 
-TessarinWindow::TessarinWindow()
+TessarinWindow::TessarinWindow(const ExifToolTimeLimits &limits)
     : QMainWindow(nullptr)
+    , time_limits(limits)
     , sessions(SessionWorkers::default_sessions())
 {
     setWindowTitle(QStringLiteral("Tessarin"));
@@ -33,7 +36,10 @@ TessarinWindow::TessarinWindow()
         setWindowIcon(icon);
 
     _config_path = settings_file_path();
-    _settings = read_settings_file(_config_path, initial_settings());
+    const SettingsLoad loaded = load_settings_file(_config_path, initial_settings());
+    _settings = loaded.settings;
+    _settings_warning = loaded.warning;
+    _settings_writable = loaded.writable;
     _rows.set_limits(_settings.limits);
     _jobs = new JobControl(_rows, this);
 
@@ -71,11 +77,13 @@ void TessarinWindow::_wire_controls()
     connect(&_rows, &RowList::check_state_changed, this, sync_header);
     connect(&_rows, &RowList::cleared, this, sync_header);
     connect(table, &RowTable::shown_rows_changed, &_jobs->thumbnails(), &ThumbnailLoader::prefer);
+    connect(table, &RowTable::reread_requested, this,
+            [this](int row) { reread_files({_rows.at(row).path}); });
     connect(_jobs, &JobControl::started, loading, &LoadingIndicator::start);
     connect(_jobs, &JobControl::progress, loading, &LoadingIndicator::update);
     connect(_jobs, &JobControl::finished, this, &TessarinWindow::_job_finished);
-    connect(_jobs, &JobControl::searched, this, [this](const std::optional<QString> &found) {
-        show_exiftool_status(found.value_or(QString()));
+    connect(_jobs, &JobControl::searched, this, [this](const ExifToolSearch &search) {
+        show_exiftool_status(search, time_limits.probe_ms);
         _jobs->start_sessions(sessions, time_limits.probe_ms);
         _update_actions();
     });
@@ -84,6 +92,7 @@ void TessarinWindow::_wire_controls()
 void TessarinWindow::_update_actions()
 {
     enable_commands(!pass_running(), exiftool_checked());
+    table->set_reread_enabled(!pass_running() && exiftool_checked());
 }
 
 void TessarinWindow::_wire_undo()
@@ -124,8 +133,26 @@ bool TessarinWindow::ensure_disclaimer_accepted()
     return true;
 }
 
+void TessarinWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (_settings_warning.isEmpty())
+        return;
+    // Told over the window, once it is there, and without waiting for the user.
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Settings damaged"),
+                                _settings_warning, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QMetaObject::invokeMethod(
+        box, [box] { box->open(); }, Qt::QueuedConnection);
+    _settings_warning.clear();
+}
+
 void TessarinWindow::_save_config()
 {
+    // A damaged file that could not be kept aside is not written over; the
+    // warning at start said the settings hold for this run only.
+    if (!_settings_writable)
+        return;
     QString reason;
     // A failure is told once per run: the values stay in force, and a read-only
     // application folder would otherwise bring this up at every folder choice.
@@ -254,14 +281,28 @@ void TessarinWindow::_start_intake(const QStringList &paths, const QString &fold
         _set_pass(Pass::Intake);
 }
 
+void TessarinWindow::reread_files(const QStringList &paths)
+{
+    if (_jobs->start_reread(paths, sessions, time_limits))
+        _set_pass(Pass::Intake);
+}
+
 void TessarinWindow::_job_finished(const JobReport &report)
 {
     loading->stop();
     _set_pass(Pass::None);
-    if (_close_after_pass)
+    // The job looked for ExifTool again: a slow one may have answered now.
+    show_exiftool_status(_jobs->exiftool_search(), time_limits.probe_ms);
+    if (!_close_after_pass) {
+        show_job_report(report, this, [this, unread = report.unread] { reread_files(unread); });
+    } else if (report.leftovers.isEmpty()) {
         close();
-    else
-        show_job_report(report, this);
+    } else {
+        // What a stopped write left beside the photos is told before the
+        // window goes, and the window goes once the user has read it.
+        connect(open_leftovers_notice(report.leftovers, this), &QDialog::finished, this,
+                &QWidget::close);
+    }
 }
 
 void TessarinWindow::_insert_row(const QString &path, const QString &title,
@@ -355,7 +396,26 @@ void TessarinWindow::save_all()
         skip_cut = answer == CutFilesAnswer::SkipThem;
     }
     _set_pass(Pass::Save);
-    _jobs->start_save(sessions, time_limits, skip_cut);
+    // No edit may fall between the check and the save's copy of the rows.
+    _rows.set_read_only(true);
+    // Files another program changed since they were read are asked about
+    // once, before anything is written.
+    auto *check = new ChangedFiles(this);
+    connect(check, &ChangedFiles::found, this, [this, check, skip_cut](const QStringList &paths) {
+        check->deleteLater();
+        ChangedFilesAnswer answer = ChangedFilesAnswer::Reload;
+        if (!paths.isEmpty() && !_close_after_pass)
+            answer = ask_about_changed_files(this, paths);
+        if (answer == ChangedFilesAnswer::Cancel || _close_after_pass) {
+            _rows.set_read_only(false);
+            _set_pass(Pass::None);
+            if (_close_after_pass)
+                close();
+            return;
+        }
+        _jobs->start_save(sessions, time_limits, skip_cut, answer == ChangedFilesAnswer::Overwrite);
+    });
+    check->start(_rows.rows());
 }
 
 ThumbnailLoader &TessarinWindow::thumbnails()

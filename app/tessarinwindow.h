@@ -28,7 +28,7 @@ class TessarinWindow final : public QMainWindow, public MainWidgets
 public:
     enum class Pass { None, Intake, Save };
 
-    TessarinWindow();
+    explicit TessarinWindow(const ExifToolTimeLimits &limits = ExifToolTimeLimits());
     ~TessarinWindow() override;
 
     /// Shows the first-start notice unless it was accepted before; false when
@@ -40,6 +40,8 @@ public:
     void add_directory_dialog();
     void add_files(const QStringList &paths);
     void add_directory(const QString &folder);
+    /// Reads the listed rows of these files that were not read once more.
+    void reread_files(const QStringList &paths);
     void clear_list();
 
     // Multi edit, limits and saving.
@@ -76,7 +78,8 @@ public:
     bool exiftool_checked() const;
     ThumbnailLoader &thumbnails();
 
-    /// Time limits of the ExifTool work the window starts; tests shorten them.
+    /// Time limits of the ExifTool work the window starts, from its start-up
+    /// search on; tests shorten them.
     ExifToolTimeLimits time_limits;
     /// ExifTool sessions (and threads) a pass runs at once.
     int sessions;
@@ -88,6 +91,7 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void _save_config();
@@ -109,4 +113,7 @@ private:
     bool _close_after_pass = false;
     bool _asking_close = false;
     bool _settings_failure_reported = false;
+    /// What start-up found wrong with the settings file, told when the window shows.
+    QString _settings_warning;
+    bool _settings_writable = true;
 };

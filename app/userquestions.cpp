@@ -25,6 +25,36 @@ CutFilesAnswer ask_about_cut_files(QWidget *parent, int files)
     return CutFilesAnswer::Cancel;
 }
 
+ChangedFilesAnswer ask_about_changed_files(QWidget *parent, const QStringList &paths)
+{
+    constexpr int SHOWN = 10;
+    QString text = paths.size() == 1
+                       ? QStringLiteral("1 file was changed by another program since it was read:")
+                       : QStringLiteral("%1 files were changed by another program since they "
+                                        "were read:")
+                             .arg(paths.size());
+    text += QStringLiteral("\n\n") + paths.mid(0, SHOWN).join(QLatin1Char('\n'));
+    if (paths.size() > SHOWN)
+        text += QStringLiteral("\n%1 more.").arg(paths.size() - SHOWN);
+    text += QStringLiteral("\n\nReload: rows you did not edit take the files' new values and "
+                           "are not written; your edits are kept and written, and a field the "
+                           "other program changed too is marked and not written.\n"
+                           "Overwrite: the files get what the rows show.");
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Save"), text, QMessageBox::NoButton,
+                    parent);
+    QPushButton *reload = box.addButton(QStringLiteral("Reload"), QMessageBox::AcceptRole);
+    QPushButton *overwrite = box.addButton(QStringLiteral("Overwrite"), QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    // Enter keeps the other program's changes.
+    box.setDefaultButton(reload);
+    box.exec();
+    if (box.clickedButton() == reload)
+        return ChangedFilesAnswer::Reload;
+    if (box.clickedButton() == overwrite)
+        return ChangedFilesAnswer::Overwrite;
+    return ChangedFilesAnswer::Cancel;
+}
+
 QString close_question(int unsaved_files)
 {
     if (unsaved_files == 1)

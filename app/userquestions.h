@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -10,6 +11,13 @@ enum class CutFilesAnswer { SaveAll, SkipThem, Cancel };
 /// Asks once, before a Save, about the files whose rows hold values cut to
 /// the limits that the user has not edited since.
 CutFilesAnswer ask_about_cut_files(QWidget *parent, int files);
+
+/// What the user chose when another program changed files since they were read.
+enum class ChangedFilesAnswer { Reload, Overwrite, Cancel };
+
+/// Asks once, before a Save writes anything, about the files another program
+/// changed since they were read; names up to ten of them.
+ChangedFilesAnswer ask_about_changed_files(QWidget *parent, const QStringList &paths);
 
 /// The question before closing with files listed: it names the unsaved
 /// changes when there are any.

@@ -1,17 +1,15 @@
 #pragma once
 
-#include "metadata/rowwriter.h"
-
 #include <QString>
 #include <QtGlobal>
 
 /// An argument file lives for one write run: write_row makes it just before
-/// ExifTool starts and removes it when the run ends, and a run is stopped after
-/// WRITE_TIMEOUT_MS. A file older than twice that belongs to no run that is
-/// still going, in this copy of the program or another one: it was left by a
-/// program that was killed. The margin covers a slow removal and a clock that
-/// was set back a little.
-inline constexpr qint64 STALE_ARGUMENT_FILE_AGE_MS = 2 * qint64(WRITE_TIMEOUT_MS);
+/// ExifTool starts and removes it when the run ends, and ExifTool reads it as
+/// it starts, before it touches the photo. A file ten minutes old is read by
+/// now, whatever run it belongs to, in this copy of the program or another
+/// one; most likely it was left by a program that was killed. The margin
+/// covers the slowest start and a clock that was set back a little.
+inline constexpr qint64 STALE_ARGUMENT_FILE_AGE_MS = 600000;
 
 /// True for a name that write_row gives its argument files: "tessarin-", six
 /// letters or digits, ".args".

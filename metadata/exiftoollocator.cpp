@@ -6,7 +6,9 @@
 #include "metadata/processlauncher.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
 
 #include <functional>
@@ -16,8 +18,20 @@
 #endif
 
 namespace {
-bool probe_passes(const QString &path, const QStringList &arguments, bool need_version,
-                  int timeout_ms)
+// How a candidate answered the probes. Only a probe that ran out of time
+// leaves it unanswered: it started and may answer yet, unlike one that is
+// missing, cannot start, crashes or answers wrongly.
+enum class Answer { Works, Refused, Unanswered };
+
+Answer answer_of(const ProcessResult &result)
+{
+    if (result.started && result.timed_out)
+        return Answer::Unanswered;
+    return result.finished() && result.exit_code == 0 ? Answer::Works : Answer::Refused;
+}
+
+Answer probe_answer(const QString &path, const QStringList &arguments, bool need_version,
+                    int timeout_ms)
 {
     ProcessRequest request;
     request.program = path;
@@ -28,60 +42,98 @@ bool probe_passes(const QString &path, const QStringList &arguments, bool need_v
     // answer does not even decode there is not one we can talk to.
     request.system_encoding = true;
     const ProcessResult result = run_process(request);
-    if (!result.finished() || !result.decoded || result.exit_code != 0)
-        return false;
-    return !need_version || ExifToolLocator::is_version_text(result.standard_output.trimmed());
+    const Answer answer = answer_of(result);
+    if (answer != Answer::Works)
+        return answer;
+    if (!result.decoded ||
+        (need_version && !ExifToolLocator::is_version_text(result.standard_output.trimmed())))
+        return Answer::Refused;
+    return Answer::Works;
 }
 
-// The probes asked of a session, whose start asks the first one: true when
-// both pass, and the session is then handed over. Nothing when no session
-// starts, so runs of their own must decide.
-std::optional<bool> probed_in_session(const QString &path,
-                                      std::unique_ptr<ExifToolSession> &session, int timeout_ms)
+// Both probes by runs of their own.
+Answer probed_by_runs(const QString &path, int timeout_ms)
 {
+    const Answer version = probe_answer(path, {QStringLiteral("-ver")}, true, timeout_ms);
+    if (version != Answer::Works)
+        return version;
+    return probe_answer(path, {QStringLiteral("-overwrite_original"), QStringLiteral("-ver")},
+                        false, timeout_ms);
+}
+
+// The probes asked of a session, whose start asks the first one; the session
+// is handed over when both pass. Nothing when no session starts for another
+// reason than time, so runs of their own must decide.
+std::optional<Answer> probed_in_session(const QString &path,
+                                        std::unique_ptr<ExifToolSession> &session, int timeout_ms)
+{
+    QElapsedTimer clock;
+    clock.start();
     std::unique_ptr<ExifToolSession> started = ExifToolSession::open(path, timeout_ms);
+    // A start that failed only once its whole limit had passed ran out of it:
+    // runs of their own would wait as long again for the same answer.
     if (!started)
-        return std::nullopt;
-    const ProcessResult write_probe = started->execute(
-        {QStringLiteral("-overwrite_original"), QStringLiteral("-ver")}, timeout_ms);
-    if (!write_probe.finished() || write_probe.exit_code != 0)
-        return false;
-    session = std::move(started);
-    return true;
+        return clock.hasExpired(timeout_ms) ? std::optional<Answer>(Answer::Unanswered)
+                                            : std::nullopt;
+    const Answer write_probe = answer_of(started->execute(
+        {QStringLiteral("-overwrite_original"), QStringLiteral("-ver")}, timeout_ms));
+    if (write_probe == Answer::Works)
+        session = std::move(started);
+    return write_probe;
 }
 
 // A session kept from an earlier pass answers both probes itself.
 bool kept_session_works(ExifToolSession &session, int timeout_ms)
 {
     const ProcessResult version = session.execute({QStringLiteral("-ver")}, timeout_ms);
-    if (!version.finished() || version.exit_code != 0 ||
+    if (answer_of(version) != Answer::Works ||
         !ExifToolLocator::is_version_text(version.standard_output.trimmed()))
         return false;
-    const ProcessResult write_probe = session.execute(
-        {QStringLiteral("-overwrite_original"), QStringLiteral("-ver")}, timeout_ms);
-    return write_probe.finished() && write_probe.exit_code == 0;
+    return answer_of(session.execute(
+               {QStringLiteral("-overwrite_original"), QStringLiteral("-ver")}, timeout_ms)) ==
+           Answer::Works;
 }
 
-bool works(const QString &path, std::unique_ptr<ExifToolSession> &session, int timeout_ms)
+Answer session_answer(const QString &path, std::unique_ptr<ExifToolSession> &session,
+                      int timeout_ms)
 {
-    if (const std::optional<bool> in_session = probed_in_session(path, session, timeout_ms))
+    if (const std::optional<Answer> in_session = probed_in_session(path, session, timeout_ms))
         return *in_session;
-    return ExifToolLocator::_is_working_exiftool(path, timeout_ms);
+    return probed_by_runs(path, timeout_ms);
 }
 
-// The cached path when it still works, else the first candidate that does.
-std::optional<QString> first_working(const std::optional<QString> &cached,
-                                     const QStringList &candidates,
-                                     const std::function<bool(const QString &)> &works)
+// The cached path when it still works, else the first candidate that does;
+// failing both, the first that was left unanswered.
+ExifToolSearch first_working(const std::optional<QString> &cached, const QStringList &candidates,
+                             const std::function<Answer(const QString &)> &answer)
 {
-    if (cached && works(*cached))
-        return cached;
-    for (const QString &candidate : candidates) {
-        if (QFileInfo::exists(candidate) && works(candidate))
-            return candidate;
+    ExifToolSearch search;
+    const auto tried = [&](const QString &path) {
+        const Answer got = answer(path);
+        if (got == Answer::Unanswered && search.unanswered.isEmpty())
+            search.unanswered = path;
+        return got == Answer::Works;
+    };
+    if (cached && tried(*cached)) {
+        search.found = cached;
+    } else {
+        for (const QString &candidate : candidates) {
+            // The cached path, tried a moment ago, would answer the same.
+            if (cached && candidate == *cached)
+                continue;
+            if (QFileInfo::exists(candidate) && tried(candidate)) {
+                search.found = candidate;
+                break;
+            }
+        }
     }
-    return std::nullopt;
+    if (search.found)
+        search.unanswered.clear();
+    return search;
 }
+
+QMutex last_search_mutex;
+QString last_search_unanswered;
 
 #ifdef Q_OS_WIN
 // GetACP does not fail in practice; should it give 0, the system locale's
@@ -128,9 +180,7 @@ bool ExifToolLocator::is_version_text(const QString &trimmed)
 
 bool ExifToolLocator::_is_working_exiftool(const QString &path, int timeout_ms)
 {
-    return probe_passes(path, {QStringLiteral("-ver")}, true, timeout_ms) &&
-           probe_passes(path, {QStringLiteral("-overwrite_original"), QStringLiteral("-ver")},
-                        false, timeout_ms);
+    return probed_by_runs(path, timeout_ms) == Answer::Works;
 }
 
 QString ExifToolLocator::working_directory(const QString &exiftool_path)
@@ -142,9 +192,11 @@ QString ExifToolLocator::working_directory(const QString &exiftool_path)
 std::optional<QString> ExifToolLocator::find(const std::optional<QString> &cached,
                                              int probe_timeout_ms, const QStringList &candidates)
 {
-    return first_working(cached, candidates, [probe_timeout_ms](const QString &path) {
-        return _is_working_exiftool(path, probe_timeout_ms);
-    });
+    return first_working(cached, candidates,
+                         [probe_timeout_ms](const QString &path) {
+                             return probed_by_runs(path, probe_timeout_ms);
+                         })
+        .found;
 }
 
 std::optional<QString> ExifToolLocator::find_with_session(const std::optional<QString> &cached,
@@ -152,15 +204,36 @@ std::optional<QString> ExifToolLocator::find_with_session(const std::optional<QS
                                                           int probe_timeout_ms,
                                                           const QStringList &candidates)
 {
+    return search_with_session(cached, session, probe_timeout_ms, candidates).found;
+}
+
+ExifToolSearch ExifToolLocator::search_with_session(const std::optional<QString> &cached,
+                                                    std::unique_ptr<ExifToolSession> &session,
+                                                    int probe_timeout_ms,
+                                                    const QStringList &candidates)
+{
+    ExifToolSearch search;
     // A replaced process runner sees every launch, so nothing may run in a
     // session it did not see start.
     if (session && cached && session->program() == *cached && !process_runner_replaced() &&
-        kept_session_works(*session, probe_timeout_ms))
-        return cached;
-    session.reset();
-    return first_working(cached, candidates, [&session, probe_timeout_ms](const QString &path) {
-        return works(path, session, probe_timeout_ms);
-    });
+        kept_session_works(*session, probe_timeout_ms)) {
+        search.found = cached;
+    } else {
+        session.reset();
+        search =
+            first_working(cached, candidates, [&session, probe_timeout_ms](const QString &path) {
+                return session_answer(path, session, probe_timeout_ms);
+            });
+    }
+    const QMutexLocker lock(&last_search_mutex);
+    last_search_unanswered = search.unanswered;
+    return search;
+}
+
+QString ExifToolLocator::last_unanswered()
+{
+    const QMutexLocker lock(&last_search_mutex);
+    return last_search_unanswered;
 }
 
 QStringList ExifToolLocator::_filename_charset_args()

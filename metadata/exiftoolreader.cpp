@@ -40,6 +40,17 @@ const JsonValue *tag_value(const ExifRecord &record, QLatin1String tag)
 
 } // namespace
 
+void HungFiles::file_ended(bool hung)
+{
+    if (!hung) {
+        m_in_a_row = 0;
+        return;
+    }
+    ++m_count;
+    if (++m_in_a_row >= GIVE_UP_AFTER)
+        m_gave_up = true;
+}
+
 bool is_failed_read(const ExifRecord &record)
 {
     if (!record.is_object())
@@ -129,13 +140,12 @@ ExifRecord ExifToolReader::_read_single_metadata(const QString &exiftool, const 
     ProcessRequest request;
     request.program = exiftool;
     request.working_directory = ExifToolLocator::working_directory(exiftool);
-    // Reads have no time limit of their own; READ_TIMEOUT_MS keeps a hung
-    // ExifTool from freezing the program for good. A killed run is treated
-    // as one that printed nothing, and the next run is made.
-    request.timeout_ms = READ_TIMEOUT_MS;
+    // Reads have no time limit of their own; a limit keeps a hung ExifTool
+    // from freezing the program for good.
+    request.timeout_ms = context ? context->timeout_ms : READ_TIMEOUT_MS;
     const QStringList charset_args = ExifToolLocator::_filename_charset_args();
     for (int run = 0; run < 3; ++run) {
-        if (context && context->ended())
+        if (context && context->stop)
             break;
         ProcessResult result;
         if (session) {
@@ -152,10 +162,12 @@ ExifRecord ExifToolReader::_read_single_metadata(const QString &exiftool, const 
             throw PassFailure(QStringLiteral("ExifTool could not be started (%1): %2")
                                   .arg(exiftool, result.error_text));
         }
-        if (result.timed_out) {
-            if (context)
-                ++context->timeouts;
-            continue;
+        // A killed run costs the file, not its other runs as well: whatever
+        // made ExifTool hang on it would most likely make them hang too.
+        if (result.timed_out || result.stopped) {
+            if (context && result.timed_out)
+                context->timed_out = true;
+            break;
         }
         ExifRecord record = _parse_exiftool_json(result.standard_output);
         // ExifTool answered but could not read the file: the other runs would

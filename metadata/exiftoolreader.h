@@ -5,28 +5,53 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 
 class ExifToolSession;
 
-/// What the reads of one pass share: the ExifTool session they go through
-/// (none: one process per run) and the time-outs met so far.
+/// What one file's reading goes through and learns: the ExifTool session
+/// (none: one process per run) and whether a run ran past its time limit.
 struct ReadContext {
     ExifToolSession *session = nullptr;
-    /// Time limit of one read in the session.
+    /// Time limit of one read run.
     static constexpr int DEFAULT_TIMEOUT_MS = 20000;
     int timeout_ms = DEFAULT_TIMEOUT_MS;
-    int timeouts = 0;
-    /// Time-outs after which the pass reads no further file: an ExifTool that
-    /// hangs then costs the pass about a minute, not minutes per file.
-    static constexpr int MAX_TIMEOUTS = 3;
+    /// A run ran past its time limit: the file stays unread and its other
+    /// runs are not made, as they would most likely hang on it too.
+    bool timed_out = false;
     /// Set to end the reading before the next run (the window is closing).
     bool stop = false;
     /// Given the record of each file's first run, which asks for every field
     /// Save writes, when ExifTool answered it whole.
     std::function<void(const QString &path, const ExifRecord &record)> first_run_read;
-    bool gave_up() const { return timeouts >= MAX_TIMEOUTS; }
-    bool ended() const { return stop || gave_up(); }
+};
+
+/// The files of one pass whose reading ran past its time limit. A file that
+/// hangs costs that file only: the next file is read in a new session. Only
+/// when several different files hang one after another is ExifTool taken to
+/// hang on everything, and the pass reads no further file. Safe to use from
+/// the pass's worker threads at once; "one after another" is the order in
+/// which their files end.
+class HungFiles final
+{
+public:
+    /// Files in a row that hang before a pass gives up: two could be two
+    /// damaged files side by side; three cost a pass a minute at the
+    /// default limit, not the whole folder.
+    static constexpr int GIVE_UP_AFTER = 3;
+
+    /// A file's reading ended; `hung`: it ran past its time limit.
+    void file_ended(bool hung);
+    /// GIVE_UP_AFTER files in a row hung; stays so for the pass.
+    bool gave_up() const { return m_gave_up; }
+    /// Files that hung in all.
+    int count() const { return m_count; }
+
+private:
+    std::atomic_int m_in_a_row{0};
+    std::atomic_int m_count{0};
+    std::atomic_bool m_gave_up{false};
 };
 
 /// Whether ExifTool's record for a file says that it could not read the file
@@ -56,7 +81,8 @@ public:
     static QStringList run_arguments(int run, const QStringList &charset_args, const QString &path);
 
     /// The first non-empty record of up to three runs, or an empty object; an
-    /// empty object too, at once, when a run's record is a failed read.
+    /// empty object too, at once, when a run's record is a failed read or a
+    /// run ran past its time limit (then `context->timed_out` is set).
     /// Throws PassFailure when ExifTool cannot be started.
     static ExifRecord _read_single_metadata(const QString &exiftool, const QString &path,
                                             ReadContext *context = nullptr);

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTimer>
 
 namespace {
@@ -41,16 +42,12 @@ struct ExifToolSession::Frame {
             return;
         }
         buffer += bytes;
-        while (true) {
-            const qsizetype at = buffer.indexOf(marker, scan);
-            if (at < 0) {
-                scan = std::max<qsizetype>(scan, buffer.size() - marker.size());
-                break;
-            }
-            if (at > 0 && buffer.at(at - 1) != '\n') {
-                scan = at + 1;
-                continue;
-            }
+        // ExifTool prints the marker right after whatever the command printed,
+        // which need not end its line (a warning on standard error often does
+        // not): the marker counts wherever it starts. The session's own number
+        // in it keeps a value that merely looks like a marker from counting.
+        const qsizetype at = buffer.indexOf(marker, scan);
+        if (at >= 0) {
             const qsizetype end = buffer.indexOf('\n', at);
             if (end < 0) {
                 scan = at;
@@ -62,6 +59,7 @@ struct ExifToolSession::Frame {
             done = true;
             return;
         }
+        scan = std::max<qsizetype>(scan, buffer.size() - marker.size());
         if (head.size() + buffer.size() <= keep)
             return;
         if (refuse_overflow) {
@@ -87,6 +85,8 @@ struct ExifToolSession::Frame {
 ExifToolSession::ExifToolSession(const QString &exiftool, QObject *parent)
     : QObject(parent)
     , m_program(exiftool)
+    // Nine digits, so that the command's number after them cannot run into them.
+    , m_marker_prefix(QByteArray::number(QRandomGenerator::global()->bounded(100000000, 999999999)))
 {}
 
 ExifToolSession::~ExifToolSession()
@@ -150,7 +150,7 @@ bool ExifToolSession::start()
     m_unsolicited = false;
 
     // The same question as the locator's first probe, with the same limit.
-    const ProcessResult version = execute({QStringLiteral("-ver")}, m_probe_timeout_ms);
+    const ProcessResult version = command({QStringLiteral("-ver")}, m_probe_timeout_ms, false);
     if (!version.finished() || version.exit_code != 0 ||
         !ExifToolLocator::is_version_text(version.standard_output.trimmed())) {
         m_error = version.error_text.isEmpty()
@@ -194,15 +194,56 @@ bool ExifToolSession::command_done() const
 ProcessResult ExifToolSession::execute(const QStringList &lines, int timeout_ms)
 {
     ProcessResult result;
+    if (interrupt_deadline().hasExpired()) {
+        result.started = true;
+        result.stopped = true;
+        result.error_text = QStringLiteral("stopped");
+        return result;
+    }
     // A session that died, or spoke when nobody asked, is not trusted with
     // the next command.
     if ((!running() || m_unsolicited) && !start()) {
         result.error_text = m_error;
         return result;
     }
-    result.started = true;
+    return command(lines, timeout_ms, true);
+}
 
-    const QByteArray number = QByteArray::number(++m_command);
+void ExifToolSession::interrupt(int grace_ms)
+{
+    m_interrupt_at = QDeadlineTimer(std::max(0, grace_ms)).deadline();
+    // Wakes a command waiting in this session's thread, which then waits
+    // no longer than the grace.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_loop)
+                m_loop->quit();
+        },
+        Qt::QueuedConnection);
+}
+
+void ExifToolSession::clear_interrupt()
+{
+    m_interrupt_at = NO_INTERRUPT;
+}
+
+QDeadlineTimer ExifToolSession::interrupt_deadline() const
+{
+    const qint64 at = m_interrupt_at;
+    QDeadlineTimer deadline(QDeadlineTimer::Forever);
+    if (at != NO_INTERRUPT)
+        deadline.setDeadline(at);
+    return deadline;
+}
+
+// The version question at the start is not interruptible: a session is
+// either started or not, never stopped half-way into its start.
+ProcessResult ExifToolSession::command(const QStringList &lines, int timeout_ms, bool interruptible)
+{
+    ProcessResult result;
+    result.started = true;
+    const QByteArray number = m_marker_prefix + QByteArray::number(++m_command);
     m_out = std::make_unique<Frame>();
     m_out->marker = "{ready" + number + '}';
     m_out->keep = m_output_limit;
@@ -214,8 +255,9 @@ ProcessResult ExifToolSession::execute(const QStringList &lines, int timeout_ms)
     // ExifTool's status for the command comes last on standard error, which
     // both tells how the command ended and marks the end of what it said there.
     QStringList command = lines;
-    command << QStringLiteral("-echo4") << QStringLiteral("{status%1 ${status}}").arg(m_command)
-            << QStringLiteral("-execute%1").arg(m_command);
+    command << QStringLiteral("-echo4")
+            << QStringLiteral("{status%1 ${status}}").arg(QString::fromLatin1(number))
+            << QStringLiteral("-execute") + QString::fromLatin1(number);
     m_process->write(SaveArguments::argument_file_bytes(command));
 
     const QDeadlineTimer deadline(timeout_ms < 0 ? QDeadlineTimer::Forever
@@ -225,10 +267,19 @@ ProcessResult ExifToolSession::execute(const QStringList &lines, int timeout_ms)
     limit.setSingleShot(true);
     connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
     m_loop = &loop;
+    bool stopped = false;
     while (!command_done() && !m_out->garbage && !m_err->garbage && running() &&
            !deadline.hasExpired()) {
-        if (!deadline.isForever())
-            limit.start(int(std::max<qint64>(0, deadline.remainingTime())));
+        // Asked again each turn: an interrupt may come while the command waits.
+        const QDeadlineTimer stop_at =
+            interruptible ? interrupt_deadline() : QDeadlineTimer(QDeadlineTimer::Forever);
+        if (stop_at.hasExpired()) {
+            stopped = true;
+            break;
+        }
+        const QDeadlineTimer next = std::min(deadline, stop_at);
+        if (!next.isForever())
+            limit.start(int(std::max<qint64>(0, next.remainingTime())));
         loop.exec();
     }
     m_loop = nullptr;
@@ -262,6 +313,9 @@ ProcessResult ExifToolSession::execute(const QStringList &lines, int timeout_ms)
     } else if (!running()) {
         result.crashed = true;
         result.error_text = QStringLiteral("ExifTool ended in the middle of a command");
+    } else if (stopped) {
+        result.stopped = true;
+        result.error_text = QStringLiteral("stopped");
     } else {
         result.timed_out = true;
         result.error_text =

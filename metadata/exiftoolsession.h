@@ -4,10 +4,13 @@
 #include "metadata/processtree.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <limits>
 #include <memory>
 
 class QEventLoop;
@@ -24,7 +27,8 @@ class QProcess;
 ///
 /// A session belongs to the thread that made it, and a command waits for its
 /// answer in that thread's own event loop: passes run their sessions on
-/// worker threads, never on the interface thread.
+/// worker threads, never on the interface thread. Only interrupt() and
+/// clear_interrupt() may be called from another thread.
 class ExifToolSession final : public QObject
 {
     Q_OBJECT
@@ -68,6 +72,16 @@ public:
     /// not. Nothing of the session is left running afterwards.
     void end();
 
+    /// From any thread: a command still running `grace_ms` from now is
+    /// ended then, its ExifTool killed with everything it started, and its
+    /// result is `stopped`; commands given after that are refused the same
+    /// way, until clear_interrupt(). A command that ends within the grace
+    /// keeps its answer, so a Stop costs the files in progress only when
+    /// ExifTool hangs on them.
+    void interrupt(int grace_ms);
+    /// From any thread: commands run to their own time limits again.
+    void clear_interrupt();
+
     bool running() const;
     const QString &program() const { return m_program; }
     const QString &error_text() const { return m_error; }
@@ -80,10 +94,13 @@ public:
 private:
     struct Frame;
 
+    ProcessResult command(const QStringList &lines, int timeout_ms, bool interruptible);
     void take_output();
     void take_error();
     void kill();
     bool command_done() const;
+    /// When an interrupt ends the command in progress (never, without one).
+    QDeadlineTimer interrupt_deadline() const;
 
     QString m_program;
     QString m_error;
@@ -93,7 +110,13 @@ private:
     std::unique_ptr<Frame> m_err;
     QEventLoop *m_loop = nullptr;
     bool m_unsolicited = false;
+    /// A number of the session's own, drawn at random, that starts every
+    /// command's number and so its end marker.
+    QByteArray m_marker_prefix;
     int m_command = 0;
+    /// The interrupt's deadline (QDeadlineTimer::deadline()), or NO_INTERRUPT.
+    static constexpr qint64 NO_INTERRUPT = std::numeric_limits<qint64>::max();
+    std::atomic<qint64> m_interrupt_at{NO_INTERRUPT};
     int m_starts = 0;
     qint64 m_output_limit = DEFAULT_OUTPUT_LIMIT;
     int m_probe_timeout_ms = DEFAULT_PROBE_TIMEOUT_MS;

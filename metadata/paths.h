@@ -10,3 +10,22 @@ QString resolved_absolute_path(const QString &path);
 /// True when the path names a regular file, or a link to one: not a folder,
 /// and nothing that blocks when opened (a FIFO, a socket, a device).
 bool is_regular_file(const QString &path);
+
+/// True when the path itself is a symbolic link (or, on Windows, a shortcut
+/// Qt follows), whatever it points at.
+bool is_link(const QString &path);
+
+/// True when the user may write the file itself: on Windows it is not
+/// read-only; elsewhere the user owns it and its permissions let the owner
+/// write. A folder that lets ExifTool put a new file in its place does not
+/// count: that new file would drop the old one's owner and permissions.
+bool user_may_write(const QString &path);
+
+/// The temporary file ExifTool left beside the photo at `path` when a write
+/// never finished (it writes there and renames it over the photo at the
+/// end); empty when there is none. While it is there ExifTool refuses the photo.
+QString leftover_file(const QString &path);
+
+/// Why a photo with such a leftover beside it is not written, in words the
+/// user can act on.
+QString leftover_reason(const QString &leftover);

@@ -24,6 +24,8 @@ struct ProcessResult {
     bool started = false;
     bool timed_out = false;
     bool crashed = false;
+    /// Ended early because its pass was stopped (see ExifToolSession::interrupt).
+    bool stopped = false;
     bool decoded = true;
     int exit_code = -1;
     QString standard_output;
@@ -31,7 +33,7 @@ struct ProcessResult {
     QString error_text; ///< why the run failed to start or finish, for messages
 
     /// Ran to its end by itself (not killed, not crashed).
-    bool finished() const { return started && !timed_out && !crashed; }
+    bool finished() const { return started && !timed_out && !crashed && !stopped; }
 };
 
 using ProcessRunner = std::function<ProcessResult(const ProcessRequest &)>;

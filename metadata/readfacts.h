@@ -30,6 +30,9 @@ struct ReadFacts {
     QStringList title_tags;
     /// The same for the description (a description in another language).
     QStringList description_tags;
+    /// A temporary file an unfinished write left beside the photo when it was
+    /// read (see leftover_file); ExifTool writes nothing while it is there.
+    QString leftover;
     /// The title and description as read. An editor turns a carriage return
     /// into a line break of its own; a value the user left as it was is saved
     /// as read, carriage returns included.
@@ -55,4 +58,4 @@ struct ReadFacts {
 /// Why a file that was never read is not written; its row says it too.
 inline const QString UNREAD_REASON =
     QStringLiteral("Its metadata could not be read when it was added, so Tessarin does not "
-                   "write to it. Clear the list and add it again to retry.");
+                   "write to it. \"Retry reading\" in its context menu reads it again.");

@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 constexpr int EXCERPT_LINES = 3;
@@ -26,20 +29,23 @@ QString exiftool_text(const ProcessResult &result)
     return text;
 }
 
-QString crash_message(const ProcessResult &result, const QString &path)
+// ExifTool writes into this file beside the photo and renames it over the
+// photo at the end; left behind, it makes ExifTool refuse the photo.
+QString leftover_of(const QString &path)
 {
-    QString message = QStringLiteral("ExifTool stopped unexpectedly (%1).").arg(result.error_text);
-    // ExifTool writes into this file beside the photo and renames it over the
-    // photo at the end; left behind, it makes ExifTool refuse the photo.
     const QString leftover = path + QStringLiteral("_exiftool_tmp");
-    if (QFileInfo::exists(leftover)) {
-        message +=
-            QStringLiteral("\nIt left its temporary file %1 beside the photo. ExifTool will not "
-                           "write this photo again until that file is gone: check that the photo "
-                           "opens, then delete the leftover file.")
-                .arg(QDir::toNativeSeparators(leftover));
-    }
-    return message;
+    return QFileInfo::exists(leftover) ? leftover : QString();
+}
+
+// Why a killed write failed, and what it left behind.
+QString killed_message(const QString &why, const QString &leftover)
+{
+    if (leftover.isEmpty())
+        return why;
+    return why + QStringLiteral("\nIt left its temporary file %1 beside the photo. ExifTool will "
+                                "not write this photo again until that file is gone: check that "
+                                "the photo opens, then delete the leftover file.")
+                     .arg(QDir::toNativeSeparators(leftover));
 }
 
 // How a write ended, from what its run gave.
@@ -50,13 +56,16 @@ WriteOutcome outcome_of(const ProcessResult &result, const QString &exiftool, co
                               .arg(exiftool, result.error_text));
     }
     WriteOutcome outcome;
-    if (result.timed_out) {
-        outcome.message =
-            QStringLiteral("ExifTool did not finish and was stopped (%1).").arg(result.error_text);
-        return outcome;
-    }
-    if (result.crashed) {
-        outcome.message = crash_message(result, path);
+    if (result.timed_out || result.stopped || result.crashed) {
+        outcome.leftover = leftover_of(path);
+        const QString why =
+            result.stopped
+                ? QStringLiteral("Saving was stopped before ExifTool finished writing this file.")
+                : (result.timed_out
+                       ? QStringLiteral("ExifTool did not finish and was stopped (%1).")
+                       : QStringLiteral("ExifTool stopped unexpectedly (%1)."))
+                      .arg(result.error_text);
+        outcome.message = killed_message(why, outcome.leftover);
         return outcome;
     }
     if (result.exit_code == 0) {
@@ -73,6 +82,14 @@ WriteOutcome outcome_of(const ProcessResult &result, const QString &exiftool, co
 }
 
 } // namespace
+
+int write_time_limit_ms(qint64 file_bytes, int base_ms, int ms_per_mb)
+{
+    const qint64 megabyte = qint64(1) << 20;
+    const qint64 begun = (std::max<qint64>(0, file_bytes) + megabyte - 1) / megabyte;
+    return int(std::min<qint64>(std::numeric_limits<int>::max(),
+                                qint64(base_ms) + begun * qint64(ms_per_mb)));
+}
 
 WriteOutcome write_row(const QString &exiftool, const QString &working_directory,
                        const QStringList &charset_args, const QStringList &argument_lines,

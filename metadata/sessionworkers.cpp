@@ -111,20 +111,41 @@ void SessionWorkers::other_worker(std::unique_ptr<ExifToolSession> &session,
     run_worker(session.get());
 }
 
+void SessionWorkers::interrupt(int grace_ms)
+{
+    // Set before the sessions are reached: a worker not among them yet
+    // finds it before it takes an item.
+    m_stop = true;
+    const std::lock_guard<std::mutex> lock(m_working_mutex);
+    for (ExifToolSession *session : m_working)
+        session->interrupt(grace_ms);
+}
+
 void SessionWorkers::run_worker(ExifToolSession *session)
 {
     WorkerContext context;
     context.exiftool = m_exiftool;
     context.session = session;
     context.limits = &m_limits;
+    if (session) {
+        const std::lock_guard<std::mutex> lock(m_working_mutex);
+        m_working.push_back(session);
+    }
     while (!m_stop) {
         const int index = m_next++;
         if (index >= m_count)
             break;
         m_work(index, context);
     }
-    if (session)
+    if (session) {
+        {
+            const std::lock_guard<std::mutex> lock(m_working_mutex);
+            m_working.erase(std::find(m_working.begin(), m_working.end(), session));
+        }
+        // The session serves the next pass as a new one would.
+        session->clear_interrupt();
         session->set_end_timeout(m_limits.session_end_ms);
+    }
 }
 
 void SessionWorkers::worker_done()

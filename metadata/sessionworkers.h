@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 class ExifToolSession;
 class SessionPool;
@@ -71,6 +72,10 @@ public:
 
     /// No item is taken after this; the ones in progress finish.
     void stop() { m_stop = true; }
+    /// As stop(), and a command still running `grace_ms` from now is ended
+    /// then, its session killed (see ExifToolSession::interrupt): a Stop
+    /// waits seconds at most for an ExifTool that hangs.
+    void interrupt(int grace_ms);
     bool stopping() const { return m_stop; }
     bool running() const { return m_running; }
 
@@ -103,6 +108,11 @@ private:
     int m_busy = 0;
     std::mutex m_busy_mutex;
     std::condition_variable m_idle;
+    /// The sessions of the workers at work, which interrupt() reaches; a
+    /// session is in it only while its worker runs, so it is never gone
+    /// while it is reached.
+    std::vector<ExifToolSession *> m_working;
+    std::mutex m_working_mutex;
     /// Set by the first worker before `m_decided`: ExifTool is looked for.
     bool m_searched = false;
     /// Set by the first worker before `m_located`: what it found, and

@@ -21,12 +21,6 @@
 
 namespace {
 
-QByteArray bytes_of(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // A photo keyworded by another program beyond the default limit of 50, in
 // both places such programs write keywords.
 bool write_keyworded_photo(const QString &path, int keywords)

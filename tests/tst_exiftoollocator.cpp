@@ -1,4 +1,5 @@
 #include "metadata/exiftoollocator.h"
+#include "metadata/exiftoolsession.h"
 #include "metadata/processlauncher.h"
 #include "support/testsupport.h"
 
@@ -58,6 +59,8 @@ private slots:
     void badCandidatePassedOver();
     void folderAtCandidatePassedOver();
     void nothingFound();
+    void unansweredToldApartFromMissing_data();
+    void unansweredToldApartFromMissing();
     void runsInResolvedFolderAndKeepsPathAsBuilt();
     void workingCachedPathAnsweredFirst();
     void cachedPathDeletedBetweenCalls();
@@ -170,6 +173,45 @@ void TestExifToolLocator::nothingFound()
     QCOMPARE(ExifToolLocator::find(std::nullopt), std::nullopt);
     // A stale cache is cleared when nothing works any more.
     QCOMPARE(ExifToolLocator::find(native(app, TOOLS_EXE)), std::nullopt);
+}
+
+void TestExifToolLocator::unansweredToldApartFromMissing_data()
+{
+    // Snippets for the first and the sixth place; an empty one leaves the
+    // place empty. A snippet that hangs never answers, so a short limit shows
+    // the same as the real one.
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("sixth");
+    QTest::addColumn<QString>("found");
+    QTest::addColumn<QString>("unanswered");
+    const QByteArray hangs = "exec sleep 30";
+    const QByteArray works = "echo 12.57";
+    QTest::newRow("none there") << QByteArray() << QByteArray() << QString() << QString();
+    QTest::newRow("refuses") << QByteArray("exit 1") << QByteArray() << QString() << QString();
+    QTest::newRow("start hangs") << hangs << QByteArray() << QString() << TOOLS_EXE;
+    QTest::newRow("refuses, then one hangs") << QByteArray("exit 1") << hangs << QString() << SIXTH;
+    QTest::newRow("hangs, then one works") << hangs << works << SIXTH << QString();
+}
+
+void TestExifToolLocator::unansweredToldApartFromMissing()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, sixth);
+    QFETCH(QString, found);
+    QFETCH(QString, unanswered);
+    TempAppDir app;
+    if (!first.isEmpty())
+        app.write_script(TOOLS_EXE, fake_body(app, first));
+    if (!sixth.isEmpty())
+        app.write_script(SIXTH, fake_body(app, sixth));
+
+    std::unique_ptr<ExifToolSession> session;
+    const ExifToolSearch search = ExifToolLocator::search_with_session(
+        std::nullopt, session, 300, ExifToolLocator::candidate_paths());
+    QCOMPARE(search.found.value_or(QString()), found.isEmpty() ? QString() : native(app, found));
+    QCOMPARE(search.unanswered, unanswered.isEmpty() ? QString() : native(app, unanswered));
+    // What a pass's own search learns, for its report.
+    QCOMPARE(ExifToolLocator::last_unanswered(), search.unanswered);
 }
 
 void TestExifToolLocator::runsInResolvedFolderAndKeepsPathAsBuilt()

@@ -267,8 +267,9 @@ void TestExifToolReader::runsUntilARecord_data()
         << QList<ProcessResult>{ran(""), ran("Error: x"), ran(rec("three"))} << 3 << "Title=three";
     QTest::newRow("nothing in three runs")
         << QList<ProcessResult>{ran(""), ran("[]"), ran("[{}]")} << 3 << "";
-    QTest::newRow("killed run counts as no output")
-        << QList<ProcessResult>{killed(rec("partial")), ran(rec("two"))} << 2 << "Title=two";
+    // Whatever made ExifTool hang on the file would make its other runs hang too.
+    QTest::newRow("killed run ends the file's reading")
+        << QList<ProcessResult>{killed(rec("partial")), ran(rec("two"))} << 1 << "";
     QTest::newRow("record of a file ExifTool cannot read ends the reading")
         << QList<ProcessResult>{ran(R"([{"SourceFile": "a", "ExifTool:Error": "File is empty"}])",
                                     1),

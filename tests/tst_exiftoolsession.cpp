@@ -8,9 +8,15 @@
 #include <QFile>
 #include <QTest>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 constexpr int LONG_LIMIT_MS = 600000;
+// For commands that answer at once unless the fault under test is back:
+// far past any answer of the fake, short enough to fail in a minute.
+constexpr int FAULT_LIMIT_MS = 60000;
 
 // True when the process is gone, or a zombie that nothing runs in any more.
 bool process_ended(const QByteArray &pid)
@@ -33,6 +39,9 @@ private slots:
     void faultCostsOneCommand_data();
     void faultCostsOneCommand();
     void hangKillsWholeProcessTree();
+    void markerCountsWhereverItStarts_data();
+    void markerCountsWhereverItStarts();
+    void interruptEndsTheCommandAfterItsGrace();
     void hugeErrorOutputIsKeptBounded();
     void programThatIsNoSessionDoesNotStart();
     void endLeavesNothingRunning();
@@ -113,6 +122,78 @@ void TestExifToolSession::hangKillsWholeProcessTree()
     // The kill is sent before execute() returns; the child is then only
     // waiting to be reaped.
     QTRY_VERIFY_WITH_TIMEOUT(process_ended(child), 600000);
+}
+
+void TestExifToolSession::markerCountsWhereverItStarts_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("error");
+    // ExifTool prints its end marker right after the command's last byte.
+    QTest::newRow("no line end on either stream")
+        << QStringList{"noeol", "half"} << QStringLiteral("half")
+        << QStringLiteral("Warning: half");
+    // A value in the output that merely looks like a marker ends nothing.
+    QTest::newRow("marker-like value")
+        << QStringList{"say", "{ready1}{ready2} {status2 1}"}
+        << QStringLiteral("{ready1}{ready2} {status2 1}\n") << QString();
+}
+
+void TestExifToolSession::markerCountsWhereverItStarts()
+{
+    QFETCH(QStringList, command);
+    QFETCH(QString, output);
+    QFETCH(QString, error);
+    TempAppDir dir;
+    ExifToolSession session(dir.write_script(QStringLiteral("fake"), fake_session_script()));
+    QVERIFY(session.start());
+    const ProcessResult result = session.execute(command, FAULT_LIMIT_MS);
+    QVERIFY2(result.finished(), qPrintable(result.error_text));
+    QCOMPARE(result.exit_code, 0);
+    QCOMPARE(result.standard_output, output);
+    QCOMPARE(result.standard_error, error);
+    // The session stays in step with the commands after it.
+    QCOMPARE(session.execute({"say", "next"}, LONG_LIMIT_MS).standard_output,
+             QStringLiteral("next\n"));
+    QCOMPARE(session.starts(), 1);
+}
+
+void TestExifToolSession::interruptEndsTheCommandAfterItsGrace()
+{
+    TempAppDir dir;
+    ExifToolSession session(dir.write_script(QStringLiteral("fake"), fake_session_script()));
+    QVERIFY(session.start());
+    // A command that answers within the grace keeps its answer.
+    session.interrupt(LONG_LIMIT_MS);
+    QVERIFY(session.execute({"say", "quick"}, LONG_LIMIT_MS).finished());
+
+    // As a Stop does, from the interface thread while the command waits in
+    // the session's thread: once the command surely hangs, it is ended.
+    session.clear_interrupt();
+    const QString child_pid = dir.file(QStringLiteral("child.pid"));
+    std::thread stopper([&session, &child_pid] {
+        while (!QFile::exists(child_pid))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        session.interrupt(0);
+    });
+    const ProcessResult hung = session.execute({"hang"}, FAULT_LIMIT_MS);
+    stopper.join();
+    QVERIFY(hung.stopped);
+    QVERIFY(!hung.timed_out);
+    QVERIFY(!hung.finished());
+    QVERIFY(!session.running());
+    QFile pid_file(child_pid);
+    QVERIFY(pid_file.open(QIODevice::ReadOnly));
+    const QByteArray child = pid_file.readAll();
+    QTRY_VERIFY_WITH_TIMEOUT(process_ended(child), 600000);
+
+    // Until it is cleared, no command is even sent; then a new session serves.
+    QVERIFY(session.execute({"say", "refused"}, LONG_LIMIT_MS).stopped);
+    QCOMPARE(session.starts(), 1);
+    session.clear_interrupt();
+    QCOMPARE(session.execute({"say", "after"}, LONG_LIMIT_MS).standard_output,
+             QStringLiteral("after\n"));
+    QCOMPARE(session.starts(), 2);
 }
 
 void TestExifToolSession::hugeErrorOutputIsKeptBounded()

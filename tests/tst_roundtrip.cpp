@@ -198,12 +198,6 @@ QList<Fixture> fixtures(const QString &work)
     };
 }
 
-QByteArray bytes_of(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 class TestRoundTrip final : public QObject

@@ -18,8 +18,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
 
@@ -240,6 +242,7 @@ private slots:
     void changesToTheListReachTheRowsShown_data();
     void changesToTheListReachTheRowsShown();
     void readOnlyListLocksEveryEditor();
+    void unreadRowOffersRetryReading();
 };
 
 void TestRowTable::widgetsStandWhereQtPutsThem_data()
@@ -537,6 +540,12 @@ void TestRowTable::changesToTheListReachTheRowsShown_data()
         l.set_facts(4, facts);
     });
     QTest::newRow("read after all") << Change([](RowList &l) { l.set_facts(2, ReadFacts{}); });
+    QTest::newRow("read again") << Change([](RowList &l) {
+        RowData reading;
+        reading.title = QStringLiteral("Found at last");
+        reading.tags = QStringLiteral("x, y");
+        l.take_reading(2, reading);
+    });
     QTest::newRow("read-only") << Change([](RowList &l) { l.set_read_only(true); });
     QTest::newRow("cleared and filled again") << Change([](RowList &l) {
         l.clear();
@@ -616,6 +625,46 @@ void TestRowTable::readOnlyListLocksEveryEditor()
     title->moveCursor(QTextCursor::End);
     QTest::keyClicks(title, QStringLiteral("!"));
     QCOMPARE(list.rows.at(1).title, QStringLiteral("Title 1!"));
+}
+
+void TestRowTable::unreadRowOffersRetryReading()
+{
+    ListWindow list(2);
+    list.append(1, true);
+    QList<int> asked;
+    connect(list.table, &RowTable::reread_requested, list.table,
+            [&asked](int row) { asked << row; });
+    // A right click where the user makes it; the menu it opens, if any.
+    const auto menu_on = [&list](QWidget *widget) -> QMenu * {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2),
+                                widget->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(widget, &event);
+        return list.table->findChild<QMenu *>();
+    };
+    const auto close = [](QMenu *menu) {
+        menu->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+
+    // A row that was read has no menu of the table's.
+    QVERIFY(!menu_on(list.table->show_row(1).thumbnail));
+    // One that was not read offers to read it again, from its editors too.
+    QMenu *menu = menu_on(list.table->show_row(2).title->viewport());
+    QVERIFY(menu);
+    QCOMPARE(menu->actions().size(), 1);
+    QAction *retry = menu->actions().first();
+    QCOMPARE(retry->text(), QStringLiteral("Retry reading"));
+    QVERIFY(retry->isEnabled());
+    retry->trigger();
+    QCOMPARE(asked, QList<int>{2});
+    close(menu);
+
+    // While a job runs it is there, but off.
+    list.table->set_reread_enabled(false);
+    menu = menu_on(list.table->show_row(2).thumbnail);
+    QVERIFY(menu);
+    QVERIFY(!menu->actions().first()->isEnabled());
+    close(menu);
 }
 
 QTEST_MAIN(TestRowTable)

@@ -28,12 +28,6 @@ struct RunnerRestorer {
     ~RunnerRestorer() { set_process_runner({}); }
 };
 
-QByteArray bytes_of(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The system ExifTool behind a wrapper that notes each session it is started as.
 QString wrapped_exiftool(TempAppDir &app_dir)
 {

@@ -5,10 +5,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <climits>
+
+#include <sys/stat.h>
 
 #ifdef Q_OS_LINUX
 #include <cerrno>
@@ -131,6 +134,10 @@ private slots:
     void failedWriteReportsReason();
     void failedWriteKeepsOldFile_data();
     void failedWriteKeepsOldFile();
+    void damagedFileIsKeptAside_data();
+    void damagedFileIsKeptAside();
+    void folderIsLeftAlone();
+    void damagedFileThatCannotBeKeptStays();
 
 private:
     QTemporaryDir m_dir;
@@ -226,9 +233,10 @@ void TestSettings::reading_data()
                QByteArray(300000, ']') + "}"
         << init << 200 << 250 << 50 << false;
     QByteArray many = "{";
-    for (int i = 0; i < 80000; ++i)
+    // As many as a file within the 1 MB read limit holds.
+    for (int i = 0; i < 55000; ++i)
         many += "\"k" + QByteArray::number(i) + "\": " + QByteArray::number(i) + ", ";
-    QTest::newRow("80,000 extra keys")
+    QTest::newRow("55,000 extra keys")
         << many + R"("limits": {"tags": 7}, "disclaimer_accepted": true})" << init << 200 << 250
         << 7 << true;
 
@@ -278,7 +286,7 @@ void TestSettings::reading()
 
     Settings initial;
     initial.last_open_dir = INITIAL_DIR;
-    const Settings read = read_settings_file(path, initial);
+    const Settings read = read_settings_file(path, initial).settings;
 
     QCOMPARE(read.last_open_dir, QString(dir).replace(QStringLiteral("@DIR@"), base));
     QCOMPARE(read.limits.title, title);
@@ -347,7 +355,7 @@ void TestSettings::roundTripAndReplace()
     QVERIFY(write_settings_file(path, settings, &error));
     QCOMPARE(read_bytes(path), expected_file(json_quote(files.path()), INT_MAX, 1, 9000, true));
 
-    const Settings read = read_settings_file(path, Settings{});
+    const Settings read = read_settings_file(path, Settings{}).settings;
     QCOMPARE(read.last_open_dir, settings.last_open_dir);
     QCOMPARE(read.limits, settings.limits);
     QCOMPARE(read.disclaimer_accepted, true);
@@ -450,8 +458,148 @@ void TestSettings::failedWriteKeepsOldFile()
 
     // With the fault gone the same write goes through.
     QVERIFY2(write_settings_file(path, settings, &error), qPrintable(error));
-    QCOMPARE(read_settings_file(path, Settings{}).last_open_dir, files.path());
+    QCOMPARE(read_settings_file(path, Settings{}).settings.last_open_dir, files.path());
 #endif
+}
+
+void TestSettings::damagedFileIsKeptAside_data()
+{
+    // `entry`: what stands at the settings path: "file" holding `contents`,
+    // "zero" (a link to /dev/zero), "fifo", or "dangling" (a link to nothing).
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<bool>("accepted");
+
+    const QByteArray accepted = R"({"disclaimer_accepted": true})";
+    QTest::newRow("cut short, still says accepted")
+        << "file" << QByteArray(R"({"limits": {"title": 5}, "disclaimer_accepted": true,)") << true
+        << true;
+    QTest::newRow("byte-order mark, says accepted") << "file"
+                                                    << "\xEF\xBB\xBF" + accepted << true << true;
+    QTest::newRow("garbage") << "file" << QByteArray("\x00\x01garbage", 9) << true << false;
+    QTest::newRow("says accepted as a string")
+        << "file" << QByteArray(R"({"disclaimer_accepted": "true")") << true << false;
+    QTest::newRow("top-level array") << "file" << QByteArray("[1]") << true << false;
+    QTest::newRow("empty") << "file" << QByteArray("") << true << false;
+    // Blanks pad a good file to the size limit and one byte past it.
+    QTest::newRow("exactly 1 MB: read")
+        << "file" << accepted + QByteArray(MAX_SETTINGS_BYTES - accepted.size(), ' ') << false
+        << true;
+    QTest::newRow("one byte over 1 MB: not read")
+        << "file" << accepted + QByteArray(MAX_SETTINGS_BYTES - accepted.size() + 1, ' ') << true
+        << false;
+    QTest::newRow("link to /dev/zero") << "zero" << QByteArray() << true << false;
+    QTest::newRow("named pipe") << "fifo" << QByteArray() << true << false;
+    QTest::newRow("link to nothing") << "dangling" << QByteArray() << true << false;
+}
+
+void TestSettings::damagedFileIsKeptAside()
+{
+    QFETCH(QString, entry);
+    QFETCH(QByteArray, contents);
+    QFETCH(bool, damaged);
+    QFETCH(bool, accepted);
+
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("tessarin_config.json"));
+    const QString copy = path + QStringLiteral(".damaged");
+    // A copy from an earlier start, which a new damaged file replaces.
+    QVERIFY(write_bytes(copy, "older"));
+    const QString nowhere = files.filePath(QStringLiteral("nowhere"));
+    if (entry == QLatin1String("file"))
+        QVERIFY(write_bytes(path, contents));
+    else if (entry == QLatin1String("zero"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    else if (entry == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(nowhere, path));
+
+    Settings initial;
+    initial.last_open_dir = INITIAL_DIR;
+    const SettingsLoad load = load_settings_file(path, initial);
+
+    QCOMPARE(load.settings.disclaimer_accepted, accepted);
+    QCOMPARE(load.settings.limits, initial.limits);
+    QVERIFY(load.writable);
+    QCOMPARE(damaged_settings_path(path), copy);
+    if (!damaged) {
+        QVERIFY2(load.warning.isEmpty(), qPrintable(load.warning));
+        QCOMPARE(read_bytes(path), contents);
+        QCOMPARE(read_bytes(copy), QByteArray("older"));
+        return;
+    }
+    // What stood at the path is kept as it was, in place of the older copy.
+    const QFileInfo kept(copy);
+    if (entry == QLatin1String("file")) {
+        QCOMPARE(read_bytes(copy), contents);
+    } else if (entry == QLatin1String("fifo")) {
+        struct stat status {
+        };
+        QCOMPARE(::lstat(QFile::encodeName(copy).constData(), &status), 0);
+        QVERIFY(S_ISFIFO(status.st_mode));
+    } else {
+        QVERIFY(kept.isSymLink());
+        QCOMPARE(kept.symLinkTarget(),
+                 entry == QLatin1String("zero") ? QStringLiteral("/dev/zero") : nowhere);
+    }
+    // The settings in force take its place, the notice flag with them, so the
+    // next start asks again only when nothing said it was accepted.
+    QCOMPARE(read_bytes(path), expected_file(json_quote(INITIAL_DIR), 200, 250, 50, accepted));
+    // The warning names the file, says why and names the copy.
+    QVERIFY2(load.warning.contains(QDir::toNativeSeparators(path) + QLatin1Char(' ')),
+             qPrintable(load.warning));
+    QVERIFY2(load.warning.contains(QDir::toNativeSeparators(copy)), qPrintable(load.warning));
+    QVERIFY2(load.warning.contains(read_settings_file(copy, initial).damage),
+             qPrintable(load.warning));
+}
+
+void TestSettings::folderIsLeftAlone()
+{
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("tessarin_config.json"));
+    QVERIFY(QDir(files.path()).mkdir(QStringLiteral("tessarin_config.json")));
+    QVERIFY(write_bytes(path + QStringLiteral("/inside"), "someone's"));
+
+    Settings initial;
+    initial.last_open_dir = INITIAL_DIR;
+    const SettingsLoad load = load_settings_file(path, initial);
+
+    QCOMPARE(load.settings.last_open_dir, INITIAL_DIR);
+    QVERIFY(!load.settings.disclaimer_accepted);
+    // Nothing is moved or written: the first write fails and says so, as any
+    // failed write does.
+    QVERIFY(load.warning.isEmpty());
+    QCOMPARE(read_bytes(path + QStringLiteral("/inside")), QByteArray("someone's"));
+    QVERIFY(!QFileInfo::exists(damaged_settings_path(path)));
+    QString error;
+    QVERIFY(!write_settings_file(path, load.settings, &error));
+    QVERIFY2(error.contains(QStringLiteral("folder")), qPrintable(error));
+    QCOMPARE(read_bytes(path + QStringLiteral("/inside")), QByteArray("someone's"));
+}
+
+void TestSettings::damagedFileThatCannotBeKeptStays()
+{
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("tessarin_config.json"));
+    const QString copy = damaged_settings_path(path);
+    // A folder by the copy's name, which a file cannot replace.
+    QVERIFY(QDir(files.path()).mkdir(QStringLiteral("tessarin_config.json.damaged")));
+    QVERIFY(write_bytes(copy + QStringLiteral("/inside"), "x"));
+    QVERIFY(write_bytes(path, "{\"disclaimer_accepted\": true"));
+
+    const SettingsLoad load = load_settings_file(path, Settings{});
+
+    QVERIFY(!load.writable);
+    // It still says the notice was accepted, so the notice does not come back.
+    QVERIFY(load.settings.disclaimer_accepted);
+    QCOMPARE(read_bytes(path), QByteArray("{\"disclaimer_accepted\": true"));
+    QCOMPARE(read_bytes(copy + QStringLiteral("/inside")), QByteArray("x"));
+    QVERIFY2(load.warning.contains(QDir::toNativeSeparators(path) + QLatin1Char(' ')) &&
+                 load.warning.contains(QDir::toNativeSeparators(copy)) &&
+                 load.warning.contains(QStringLiteral("could not be kept")),
+             qPrintable(load.warning));
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -31,6 +32,8 @@ private slots:
     void noticeGate();
     void declinedNoticeEndsStartUpWithZero();
     void acceptedNoticeIsNotAskedAgain();
+    void damagedSettingsAreToldOverTheWindow_data();
+    void damagedSettingsAreToldOverTheWindow();
     void closeWithoutRowsClosesAtOnce();
     void closeQuestionDefaultsToNo();
     void closeQuestionYesCloses();
@@ -139,6 +142,51 @@ void TestTessarinWindow::acceptedNoticeIsNotAskedAgain()
     // The notice would be shown, and answered, within the call.
     QVERIFY(second.ensure_disclaimer_accepted());
     QVERIFY(!asked);
+}
+
+void TestTessarinWindow::damagedSettingsAreToldOverTheWindow_data()
+{
+    QTest::addColumn<bool>("copyBlocked");
+    QTest::newRow("kept aside") << false;
+    QTest::newRow("cannot be kept aside") << true;
+}
+
+void TestTessarinWindow::damagedSettingsAreToldOverTheWindow()
+{
+    QFETCH(bool, copyBlocked);
+    TempAppDir app_dir;
+    const QString config = app_dir.file(QStringLiteral("tessarin_config.json"));
+    const QString copy = config + QStringLiteral(".damaged");
+    if (copyBlocked)
+        QVERIFY(QDir().mkpath(copy + QStringLiteral("/inside")));
+    // Cut short by a crash elsewhere, after the notice was accepted.
+    const QByteArray damaged = R"({"last_open_dir": "/", "disclaimer_accepted": true, "lim)";
+    {
+        QFile file(config);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(damaged) == damaged.size());
+    }
+
+    TessarinWindow window;
+    // The notice does not come back for a file that still says it was accepted.
+    QVERIFY(window.disclaimer_accepted());
+    QStringList messages;
+    collect_messages(messages, &window);
+    window.show();
+    wait_until([&] { return !messages.isEmpty(); });
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].startsWith(QStringLiteral("Settings damaged|")), qPrintable(messages[0]));
+    QVERIFY2(messages[0].contains(QDir::toNativeSeparators(copy)), qPrintable(messages[0]));
+
+    // Choices go on as usual; a damaged file that could not be kept is never
+    // written over, and nothing more is said of it.
+    window._remember_last_open_dir(app_dir.path());
+    QCOMPARE(messages.size(), 1);
+    QFile file(config);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    if (copyBlocked)
+        QCOMPARE(file.readAll(), damaged);
+    else
+        QVERIFY(file.readAll().contains(QDir::toNativeSeparators(app_dir.path()).toUtf8()));
 }
 
 void TestTessarinWindow::closeWithoutRowsClosesAtOnce()
@@ -299,8 +347,9 @@ void TestTessarinWindow::exifToolStatus()
         TempAppDir app_dir;
         TessarinWindow window;
         // The search runs off the interface thread: the buttons that need
-        // its answer wait for it.
+        // its answer wait for it, and the label says it is on.
         QVERIFY(!window.save_btn->isEnabled());
+        QCOMPARE(window.exiftool_status->text(), QStringLiteral("ExifTool: checking\u2026"));
         wait_for_exiftool_check(window);
         QVERIFY(window.save_btn->isEnabled());
         QCOMPARE(window.exiftool_status->text(), QStringLiteral("ExifTool: Off"));

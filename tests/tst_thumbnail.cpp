@@ -1,13 +1,16 @@
 // A JPEG's own embedded thumbnail stands in for decoding the photo only when it
 // shows the same picture: the photo's aspect ratio, at least the shown size,
-// turned as the photo is.
+// turned as the photo is. A picture too large for Qt's allocation limit still
+// gets its thumbnail, up to a limit of its own.
 #include "support/testsupport.h"
 #include "widgets/thumbnail.h"
 
 #include <QImageReader>
+#include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtConcurrent>
 
 namespace {
 // White, with the top left quarter in `mark`: after any turn, the quarter
@@ -24,6 +27,21 @@ struct Mark {
     int quarter = -1; ///< 0 top left, 1 top right, 2 bottom left, 3 bottom right
     QColor colour;
 };
+
+// The marked image in another pixel format, turned by the file's orientation.
+bool write_marked(const QString &path, QSize size, QImage::Format format,
+                  QImageIOHandler::Transformations turn = QImageIOHandler::TransformationNone)
+{
+    QImageWriter writer(path);
+    writer.setTransformation(turn);
+    return writer.write(marked_image(size.width(), size.height(), Qt::red).convertToFormat(format));
+}
+
+// With these, a 16-bit picture of 1000 × 750 (6 MB) is too large for Qt's
+// ordinary limit and one of 1600 × 1400 (18 MB) for the large limit too: the
+// same rules as 128 MB and 1 GiB, on pictures that take no time to write.
+constexpr int ORDINARY_LIMIT_MB = 4;
+constexpr int LARGE_LIMIT_MB = 16;
 
 Mark find_mark(const QImage &image)
 {
@@ -48,7 +66,16 @@ private slots:
     void previewFits();
     void embeddedThumbnailStandsInWhenItShowsThePhoto_data();
     void embeddedThumbnailStandsInWhenItShowsThePhoto();
+    void largePictureGetsItsThumbnail_data();
+    void largePictureGetsItsThumbnail();
+    void largeAndOrdinaryDecodesTogether();
+    void cleanup();
 };
+
+void TestThumbnail::cleanup()
+{
+    QImageReader::setAllocationLimit(128);
+}
 
 void TestThumbnail::previewFits_data()
 {
@@ -120,6 +147,89 @@ void TestThumbnail::embeddedThumbnailStandsInWhenItShowsThePhoto()
     QCOMPARE(shown.quarter, expected.quarter);
     const bool blue = shown.colour.blue() > shown.colour.red();
     QCOMPARE(blue, previewShown);
+}
+
+void TestThumbnail::largePictureGetsItsThumbnail_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("turn");
+    QTest::addColumn<bool>("shown");
+    const int none = QImageIOHandler::TransformationNone;
+    QTest::newRow("16-bit PNG") << "a.png" << QSize(1000, 750) << int(QImage::Format_RGBA64) << none
+                                << true;
+    QTest::newRow("16-bit grey PNG")
+        << "a.png" << QSize(1800, 1400) << int(QImage::Format_Grayscale16) << none << true;
+    QTest::newRow("16-bit TIFF, turned by its orientation")
+        << "a.tif" << QSize(1000, 750) << int(QImage::Format_RGBA64)
+        << int(QImageIOHandler::TransformationRotate90) << true;
+    QTest::newRow("past the large limit too")
+        << "a.png" << QSize(1600, 1400) << int(QImage::Format_RGBA64) << none << false;
+}
+
+void TestThumbnail::largePictureGetsItsThumbnail()
+{
+    QFETCH(QString, name);
+    QFETCH(QSize, size);
+    QFETCH(int, format);
+    QFETCH(int, turn);
+    QFETCH(bool, shown);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QVERIFY(
+        write_marked(path, size, QImage::Format(format), QImageIOHandler::Transformations(turn)));
+
+    // How the picture looks decoded whole and turned, with no limit.
+    QImageReader::setAllocationLimit(0);
+    QImageReader full(path);
+    full.setAutoTransform(true);
+    QCOMPARE(int(full.transformation()), turn);
+    const QImage decoded = full.read();
+    const Mark expected = find_mark(decoded);
+    QVERIFY(expected.quarter >= 0);
+
+    QImageReader::setAllocationLimit(ORDINARY_LIMIT_MB);
+    // Qt's reader alone refuses it, as it refuses a 16-bit 8000 × 8000 one
+    // by default.
+    QImageReader refused(path);
+    refused.setScaledSize(QSize(84, 60));
+    QVERIFY(refused.read().isNull());
+
+    const QImage thumbnail = load_thumbnail(path, THUMBNAIL_BOX, LARGE_LIMIT_MB);
+    QCOMPARE(QImageReader::allocationLimit(), ORDINARY_LIMIT_MB);
+    if (!shown) {
+        QVERIFY(thumbnail.isNull());
+        return;
+    }
+    QCOMPARE(thumbnail.size(), decoded.size().scaled(THUMBNAIL_BOX, Qt::KeepAspectRatio));
+    const Mark mark = find_mark(thumbnail);
+    QCOMPARE(mark.quarter, expected.quarter);
+    QVERIFY(mark.colour.red() > 2 * mark.colour.blue() || format == QImage::Format_Grayscale16);
+}
+
+void TestThumbnail::largeAndOrdinaryDecodesTogether()
+{
+    // Large pictures wait for each other and for the ordinary ones, which
+    // wait for them in turn: every thumbnail comes, and the limit is back.
+    QTemporaryDir dir;
+    QStringList paths;
+    for (int i = 0; i < 6; ++i) {
+        paths << dir.filePath(QStringLiteral("%1.png").arg(i));
+        const bool large = i % 2 == 0;
+        QVERIFY(write_marked(paths.last(), large ? QSize(1000, 750) : QSize(400, 300),
+                             large ? QImage::Format_RGBA64 : QImage::Format_RGB32));
+    }
+    QImageReader::setAllocationLimit(ORDINARY_LIMIT_MB);
+    QThreadPool pool;
+    pool.setMaxThreadCount(3);
+    const QList<QImage> thumbnails =
+        QtConcurrent::blockingMapped(&pool, paths, [](const QString &path) {
+            return load_thumbnail(path, THUMBNAIL_BOX, LARGE_LIMIT_MB);
+        });
+    for (const QImage &thumbnail : thumbnails)
+        QCOMPARE(thumbnail.size(), QSize(80, 60));
+    QCOMPARE(QImageReader::allocationLimit(), ORDINARY_LIMIT_MB);
 }
 
 QTEST_MAIN(TestThumbnail)

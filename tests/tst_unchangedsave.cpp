@@ -23,12 +23,6 @@
 #include <vector>
 
 namespace {
-QByteArray bytes_of(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // What shows that a file was written: ExifTool replaces it with a new file,
 // which has an inode of its own, and sets its modification time.
 struct FileState {
@@ -145,7 +139,9 @@ void TestUnchangedSave::savedFilesNeedNoExifToolUntilChanged()
 
     TessarinWindow window;
     QStringList messages;
-    collect_messages(messages, &window);
+    // A file changed outside is put back to what its row shows.
+    QStringList asked;
+    answer_boxes(window, QStringLiteral("Overwrite"), asked, messages);
     // The start-up search runs ExifTool off the interface thread: its runs
     // must not fall between two counts.
     wait_for_exiftool_check(window);
@@ -160,11 +156,12 @@ void TestUnchangedSave::savedFilesNeedNoExifToolUntilChanged()
     save_and_wait(window);
     QCOMPARE(starts(), after_first);
 
-    // Another program changes one file: the next Save puts the row's value
-    // back into it (through the session kept from before), and still leaves
-    // the other one alone.
+    // Another program changes one file: asked, the next Save puts the row's
+    // value back into it (through the session kept from before), and still
+    // leaves the other one alone.
     run_system_exiftool({"-overwrite_original", "-XMP-dc:Title=Anders", paths[0]});
     save_and_wait(window);
+    QCOMPARE(asked.size(), 1);
     QCOMPARE(run_system_exiftool({"-s3", "-XMP-dc:Title", paths[0]}).trimmed(),
              QStringLiteral("Gesehen"));
     QVERIFY(state_of(paths[1]) == saved_b);
@@ -173,7 +170,7 @@ void TestUnchangedSave::savedFilesNeedNoExifToolUntilChanged()
     // A window that never saved these files knows from their reading that
     // they hold its values: its Save runs no ExifTool and touches nothing.
     TessarinWindow fresh;
-    collect_messages(messages, &fresh);
+    answer_boxes(fresh, QStringLiteral("Overwrite"), asked, messages);
     wait_for_exiftool_check(fresh);
     add_files_and_wait(fresh, paths);
     const FileState before_a = state_of(paths[0]);
@@ -183,10 +180,11 @@ void TestUnchangedSave::savedFilesNeedNoExifToolUntilChanged()
     QVERIFY(state_of(paths[0]) == before_a);
     QVERIFY(state_of(paths[1]) == saved_b);
 
-    // Changed by another program after the reading, a file is asked again,
-    // and gets the value its row shows back.
+    // Changed by another program after the reading, a file is asked about
+    // again, and gets the value its row shows back.
     run_system_exiftool({"-overwrite_original", "-XMP-dc:Title=Anders", paths[0]});
     save_and_wait(fresh);
+    QCOMPARE(asked.size(), 2);
     QCOMPARE(run_system_exiftool({"-s3", "-XMP-dc:Title", paths[0]}).trimmed(),
              QStringLiteral("Gesehen"));
     QVERIFY(state_of(paths[1]) == saved_b);

@@ -1,5 +1,6 @@
 #include "widgets/mainwidgets.h"
 
+#include "metadata/exiftoollocator.h"
 #include "widgets/checkboxheader.h"
 #include "widgets/loadingindicator.h"
 #include "widgets/loadingspinner.h"
@@ -49,7 +50,10 @@ void MainWidgets::build_main_widgets(QMainWindow *window, RowList &rows, const Q
     settings_btn = new QPushButton(QStringLiteral("\u2699"));
     settings_btn->setFixedSize(48, 38);
     save_btn = new QPushButton(QStringLiteral("Save"));
-    exiftool_status = new QLabel;
+    // ExifTool's start can take seconds: until the search answers, the label
+    // says it is looking rather than nothing, or a verdict it does not have.
+    exiftool_status = new QLabel(QStringLiteral("ExifTool: checking\u2026"));
+    exiftool_status->setToolTip(QStringLiteral("Looking for ExifTool in the local tools folder."));
     for (QPushButton *b : {add_file_btn, add_dir_btn, clear_list_btn, multi_edit_btn, settings_btn})
         controls->addWidget(b);
     controls->addStretch(1);
@@ -136,11 +140,20 @@ void MainWidgets::enable_commands(bool idle, bool exiftool_known)
     stop_btn->setVisible(!idle);
 }
 
-void MainWidgets::show_exiftool_status(const QString &found)
+void MainWidgets::show_exiftool_status(const ExifToolSearch &search, int probe_ms)
 {
-    if (!found.isEmpty()) {
+    if (search.found) {
         exiftool_status->setText(QStringLiteral("ExifTool: On"));
-        exiftool_status->setToolTip(found);
+        exiftool_status->setToolTip(*search.found);
+    } else if (!search.unanswered.isEmpty()) {
+        // It is there and started: calling it missing would send the user
+        // looking for it.
+        exiftool_status->setText(QStringLiteral("ExifTool: not responding"));
+        exiftool_status->setToolTip(
+            QStringLiteral("ExifTool (%1) started but did not answer within %2 s; the computer "
+                           "may be too busy for it now. Adding files or saving asks it again.")
+                .arg(search.unanswered)
+                .arg(probe_ms / 1000.0, 0, 'g', 3));
     } else {
         exiftool_status->setText(QStringLiteral("ExifTool: Off"));
         exiftool_status->setToolTip(

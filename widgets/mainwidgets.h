@@ -3,6 +3,7 @@
 #include <QString>
 
 class CheckBoxHeader;
+struct ExifToolSearch;
 class LoadingIndicator;
 class LoadingSpinner;
 class QAction;
@@ -53,6 +54,7 @@ protected:
     /// Enables the commands for an idle window or a running job; adding and
     /// saving wait for the start-up search for ExifTool as well.
     void enable_commands(bool idle, bool exiftool_known);
-    /// The answer of the search for ExifTool: its path, or empty when none.
-    void show_exiftool_status(const QString &found);
+    /// The answer of a search for ExifTool, whose probes had `probe_ms` each;
+    /// until the first, the label says the search is on.
+    void show_exiftool_status(const ExifToolSearch &search, int probe_ms);
 };

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 /// The three texts of a row, in this order wherever they are kept by field.
 enum class RowField { Title, Description, Tags };
@@ -45,6 +46,10 @@ struct RowData {
     /// texts differ has changes that only a Save puts into the file.
     std::array<QString, 3> in_file;
     std::array<FieldCut, 3> cuts;
+    /// Per field, what another program put into the file after the row was
+    /// read while the user edited the same field: the file's value then; none
+    /// without such a conflict. The user's text stays; the next Save writes it.
+    std::array<std::optional<QString>, 3> conflicts;
 
     QString &text(RowField field)
     {

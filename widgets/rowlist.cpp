@@ -158,7 +158,7 @@ void RowList::append(std::vector<RowData> rows)
     emit rows_appended(first, size() - 1);
 }
 
-void RowList::_push(RowData row)
+void RowList::_take_texts(RowData &row) const
 {
     for (const Field field : ROW_FIELDS) {
         QString &text = row.text(field);
@@ -166,6 +166,36 @@ void RowList::_push(RowData row)
         row.in_file[std::size_t(field)] = text;
         cut_field(row, field, limit_of(m_limits, field));
     }
+}
+
+void RowList::take_reading(int row, RowData reading)
+{
+    RowData &data = m_rows[std::size_t(row)];
+    reading.path = data.path;
+    reading.checked = data.checked;
+    reading.thumbnail = data.thumbnail;
+    reading.thumbnail_pending = data.thumbnail_pending;
+    _take_texts(reading);
+    data = std::move(reading);
+    emit rows_changed(row, row);
+}
+
+void RowList::take_outside_change(int row, RowData merged)
+{
+    RowData &data = m_rows[std::size_t(row)];
+    merged.path = data.path;
+    merged.checked = data.checked;
+    for (const Field field : ROW_FIELDS) {
+        if (merged.text(field) == merged.in_file[std::size_t(field)])
+            cut_field(merged, field, limit_of(m_limits, field));
+    }
+    data = std::move(merged);
+    emit rows_changed(row, row);
+}
+
+void RowList::_push(RowData row)
+{
+    _take_texts(row);
     if (row.checked)
         ++m_checked;
     // A path listed twice keeps the row it was first listed with.
@@ -295,6 +325,7 @@ void RowList::mark_saved(int row)
     for (const Field field : ROW_FIELDS)
         data.in_file[std::size_t(field)] = data.text(field);
     data.cuts = {};
+    data.conflicts = {};
     emit rows_changed(row, row);
 }
 

@@ -115,6 +115,16 @@ public:
     /// What reading or saving learned of the row's file; an unread row takes
     /// no edits and shows why.
     void set_facts(int row, const ReadFacts &facts);
+    /// The row's file was read again (it was not read before): the row takes
+    /// the reading's texts and facts as an appended row would, and keeps its
+    /// check state and thumbnail. Not a step of the undo history: it changes
+    /// what the file is known to hold, not what the user wrote.
+    void take_reading(int row, RowData reading);
+    /// Another program changed the row's file since it was read, and the row
+    /// was merged with a new reading of it (see merge_outside_change): the
+    /// row takes it whole; fields that keep no edit are cut to the limits.
+    /// Not a step of the undo history either.
+    void take_outside_change(int row, RowData merged);
 
     /// While a save runs every row is read-only, so that no edit can be made
     /// that the save does not write. Check boxes stay live: Save writes every
@@ -133,6 +143,9 @@ signals:
 private:
     /// Adds the row without announcing it.
     void _push(RowData row);
+    /// Makes a new reading's texts editor texts, known as what the file
+    /// holds, and cuts them to the limits.
+    void _take_texts(RowData &row) const;
     /// Puts the rows' texts back as they were and announces them.
     void _restore(const std::vector<std::pair<int, RowTexts>> &texts);
     /// Cuts every row to `limits`, marking what is cut; no announcement.

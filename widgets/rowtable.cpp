@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QMenu>
 #include <QScopedValueRollback>
 #include <QTimer>
 
@@ -103,15 +105,55 @@ const RowWidgets &RowTable::show_row(int row)
 
 bool RowTable::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn) {
+    const bool focus = event->type() == QEvent::FocusIn;
+    const bool menu = event->type() == QEvent::ContextMenu;
+    if (focus || menu) {
+        // An editor's menu is asked for on its viewport.
+        const QObject *cell = watched;
+        const auto *area = qobject_cast<const QAbstractScrollArea *>(watched->parent());
+        if (menu && area && area->viewport() == watched)
+            cell = area;
         for (const std::unique_ptr<RowWidgets> &set : m_sets) {
             for (int column = 0; column < COLUMNS && set->row() >= 0; ++column) {
-                if (set->cell(column) == watched)
+                if (set->cell(column) != cell)
+                    continue;
+                if (focus)
                     setCurrentIndex(model()->index(set->row(), column));
+                else if (_open_row_menu(set->row(),
+                                        static_cast<QContextMenuEvent *>(event)->globalPos()))
+                    return true;
             }
         }
     }
     return RoundedTableWidget::eventFilter(watched, event);
+}
+
+void RowTable::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The cells' widgets cover the rows; this is what their edges get.
+    const QModelIndex index = indexAt(event->pos());
+    if (index.isValid() && _open_row_menu(index.row(), event->globalPos()))
+        return;
+    RoundedTableWidget::contextMenuEvent(event);
+}
+
+bool RowTable::_open_row_menu(int row, const QPoint &global_pos)
+{
+    if (row >= m_rows.size() || !m_rows.at(row).facts.unread)
+        return false;
+    // The menu does not wait for the user: it goes once closed.
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *retry = menu->addAction(QStringLiteral("Retry reading"));
+    retry->setEnabled(m_reread_enabled);
+    // The row is named by its path at the time it is chosen, so a row
+    // number is emitted only while it still holds that file.
+    connect(retry, &QAction::triggered, this, [this, row, path = m_rows.at(row).path] {
+        if (row < m_rows.size() && m_rows.at(row).path == path)
+            emit reread_requested(row);
+    });
+    menu->popup(global_pos);
+    return true;
 }
 
 void RowTable::keyPressEvent(QKeyEvent *event)
@@ -296,6 +338,8 @@ RowWidgets *RowTable::_make_set()
     RowWidgets *set = m_sets.back().get();
     for (int column = 0; column < COLUMNS; ++column)
         set->cell(column)->installEventFilter(this);
+    for (QPlainTextEdit *edit : {set->title, set->description, set->tags})
+        edit->viewport()->installEventFilter(this);
     // Every edit goes to the row the set shows at the time.
     connect(set->selected, &QCheckBox::toggled, this, [this, set](bool checked) {
         if (m_binding || set->row() < 0)

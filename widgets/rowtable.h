@@ -35,6 +35,9 @@ public:
 
     /// The widgets showing the row, or null while it is out of view.
     const RowWidgets *widgets_of(int row) const;
+    /// Whether a row that was not read offers "Retry reading" now (not
+    /// while a job runs).
+    void set_reread_enabled(bool enabled) { m_reread_enabled = enabled; }
     /// Scrolls the row into view and gives the widgets that show it.
     const RowWidgets &show_row(int row);
 
@@ -42,11 +45,14 @@ signals:
     /// The rows that have widgets now, those in view and a few around them
     /// (first > last: none).
     void shown_rows_changed(int first, int last);
+    /// "Retry reading" was chosen in the context menu of a row that was not read.
+    void reread_requested(int row);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void scrollContentsBy(int dx, int dy) override;
     void updateEditorGeometries() override;
@@ -67,6 +73,9 @@ private:
     RowWidgets *_make_set();
     void _warm_up();
     RowWidgets *_set_of(int row) const;
+    /// Opens the context menu of a row that was not read; false (nothing
+    /// opened) for any other row, whose cells keep menus of their own.
+    bool _open_row_menu(int row, const QPoint &global_pos);
     void _place(RowWidgets &set, QStyleOptionViewItem &option);
 
     RowList &m_rows;
@@ -77,4 +86,5 @@ private:
     unsigned m_placements = 0;
     std::pair<int, int> m_announced_range{0, -1};
     bool m_warmed_up = false;
+    bool m_reread_enabled = true;
 };

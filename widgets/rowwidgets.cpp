@@ -1,6 +1,7 @@
 #include "widgets/rowwidgets.h"
 
 #include "metadata/fieldtable.h"
+#include "metadata/paths.h"
 #include "metadata/placevalues.h"
 #include "widgets/rowlist.h"
 
@@ -157,8 +158,11 @@ void RowWidgets::_show_marks(const RowData &data)
         CounterPlainTextEdit *edit = editors[std::size_t(field)];
         const FieldCut &cut = data.cuts[std::size_t(field)];
         QStringList notes;
+        const bool leftover = field == RowField::Title && !data.facts.leftover.isEmpty();
         if (field == RowField::Title)
             notes << (m_unread ? data.path + QLatin1Char('\n') + UNREAD_REASON : data.path);
+        if (leftover)
+            notes << leftover_reason(data.facts.leftover);
         if (cut.cut()) {
             notes << QStringLiteral("Longer than the limit: %1. Save writes the shorter value.")
                          .arg(RowList::cut_note(field, cut));
@@ -168,7 +172,14 @@ void RowWidgets::_show_marks(const RowData &data)
         const bool disagree = places != data.facts.disagreeing_places.end();
         if (disagree)
             notes << PlaceValues::tooltip(places->first, places->second);
-        edit->set_marked(cut.cut() || disagree);
+        const std::optional<QString> &conflict = data.conflicts[std::size_t(field)];
+        if (conflict) {
+            notes << QStringLiteral("Another program changed this in the file since it was "
+                                    "read. The file now holds:\n%1\nYour text is kept: the "
+                                    "next Save writes it over that.")
+                         .arg(conflict->isEmpty() ? QStringLiteral("(nothing)") : *conflict);
+        }
+        edit->set_marked(cut.cut() || disagree || conflict || leftover);
         edit->setToolTip(notes.join(QStringLiteral("\n\n")));
     }
     // A row whose texts differ from its file says so at its check box.

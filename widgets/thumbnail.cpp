@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QReadWriteLock>
 #include <QTransform>
 
 namespace {
@@ -18,6 +19,52 @@ QImage oriented(QImage image, QImageIOHandler::Transformations turn)
     if (turn & QImageIOHandler::TransformationRotate90)
         image = image.transformed(QTransform().rotate(90));
     return image;
+}
+
+// Every thumbnail decode holds this: those within Qt's allocation limit for
+// reading, any number at once; one that needs the limit raised alone, so
+// that no other decode runs under the raised limit or adds to its memory.
+QReadWriteLock decode_lock;
+
+// What decoding the whole picture allocates. Qt decodes a format that does
+// not tell in advance (WebP) to 32 bits a pixel.
+qint64 decoded_bytes(const QImageReader &reader, QSize size)
+{
+    const QImage::Format format = reader.imageFormat();
+    const int bits =
+        format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+    return qint64(size.width()) * size.height() * ((bits + 7) / 8);
+}
+
+// Shrinks a whole decoded picture without a second one of its size beside
+// it: Qt's smooth scaling first converts a picture in a format it does not
+// scale directly (16-bit ones among them) into a copy as large or larger. A
+// nearest-pixel pass to a few times the size, drawn straight from the
+// picture, leaves the smooth scaling a small one.
+QImage shrunk(QImage image, QSize size)
+{
+    const QSize between = (size * 4).boundedTo(image.size());
+    if (between != image.size())
+        image = image.scaled(between, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// A picture Qt's allocation limit refused, decoded whole with the limit
+// raised to `limit_mb` while no other thumbnail decodes. The turn comes
+// after shrinking, since turning the whole picture would copy it.
+QImage decoded_alone(const QString &path, QSize shown_stored, QImageIOHandler::Transformations turn,
+                     int limit_mb)
+{
+    const QWriteLocker alone(&decode_lock);
+    const int ordinary_mb = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(limit_mb);
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    QImage image = reader.read();
+    QImageReader::setAllocationLimit(ordinary_mb);
+    if (image.isNull())
+        return image;
+    return oriented(shrunk(std::move(image), shown_stored), turn);
 }
 
 // The file's embedded thumbnail, fitted to `shown` (the size shown, before any
@@ -56,12 +103,13 @@ bool thumbnail_preview_fits(QSize preview, QSize stored, QSize shown)
     return off <= qMax(stored.width(), stored.height());
 }
 
-QImage load_thumbnail(const QString &path, QSize box)
+QImage load_thumbnail(const QString &path, QSize box, int large_limit_mb)
 {
     // Only a regular file is opened: a FIFO would block the read until
     // something writes to it, which may be never.
     if (!QFileInfo(path).isFile())
         return QImage();
+    QReadLocker shared(&decode_lock);
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QSize stored = reader.size();
@@ -85,11 +133,21 @@ QImage load_thumbnail(const QString &path, QSize box)
             return oriented(preview, turn);
     }
 
+    // Readers that can (JPEG, 8-bit PNG) decode straight at this size, within
+    // any allocation limit; the others decode the whole picture first.
+    const qint64 whole = decoded_bytes(reader, stored);
     reader.setScaledSize(shown_stored);
     reader.setQuality(100); // smooth filtering where the reader scales itself
     QImage image = reader.read();
-    if (image.isNull())
-        return image;
+    if (image.isNull()) {
+        // Refused, or just undecodable: a picture that Qt's limit would
+        // refuse whole gets a second try with the limit raised.
+        const qint64 ordinary = qint64(QImageReader::allocationLimit()) << 20;
+        if (ordinary == 0 || whole <= ordinary || whole > (qint64(large_limit_mb) << 20))
+            return image;
+        shared.unlock();
+        return decoded_alone(path, shown_stored, turn, large_limit_mb);
+    }
     if (image.size() != shown)
         image = image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image;

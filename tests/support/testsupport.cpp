@@ -75,6 +75,12 @@ bool write_test_image(const QString &path, int width, int height)
     return image.save(path);
 }
 
+QByteArray bytes_of(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QString run_system_exiftool(const QStringList &arguments)
 {
     QProcess process;
@@ -112,9 +118,29 @@ void collect_messages(QStringList &texts, QObject *context)
         ModalAnswers::Every);
 }
 
+void answer_boxes(QObject &context, const QString &answer, QStringList &asked,
+                  QStringList &reported)
+{
+    when_modal(
+        context,
+        [&asked, &reported, answer](QWidget *widget) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            if (QAbstractButton *button = find_button(widget, answer)) {
+                asked << box->text();
+                button->click();
+                return;
+            }
+            reported << widget->windowTitle() + QLatin1Char('|') + box->text();
+            qobject_cast<QDialog *>(widget)->accept();
+        },
+        ModalAnswers::Every);
+}
+
 void wait_for_pass(TessarinWindow &window)
 {
-    wait_until([&window] { return !window.pass_running(); });
+    // A report box that does not wait for the user (one offering to read
+    // files again) is open after the job; a watch answers it meanwhile.
+    wait_until([&window] { return !window.pass_running() && !QApplication::activeModalWidget(); });
 }
 
 void add_files_and_wait(TessarinWindow &window, const QStringList &paths)

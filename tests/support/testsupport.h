@@ -39,6 +39,9 @@ private:
 /// (jpg, png, tif, webp); returns false when Qt cannot write it.
 bool write_test_image(const QString &path, int width = 64, int height = 48);
 
+/// The file's bytes; empty when it cannot be read.
+QByteArray bytes_of(const QString &path);
+
 /// Runs the system ExifTool with the arguments and returns its standard output
 /// decoded as UTF-8 (for checking what files hold, independently of the program).
 QString run_system_exiftool(const QStringList &arguments);
@@ -46,8 +49,8 @@ QString run_system_exiftool(const QStringList &arguments);
 struct RowData;
 class TessarinWindow;
 
-/// Waits until the window's running job, if any, has ended (its report, if
-/// any, has been answered by then when a watch answers it).
+/// Waits until the window's running job, if any, has ended and no box is
+/// open (its report, if any, has been answered by then when a watch answers it).
 void wait_for_pass(TessarinWindow &window);
 /// Starts an intake of the paths and waits for it to end.
 void add_files_and_wait(TessarinWindow &window, const QStringList &paths);
@@ -68,6 +71,12 @@ ShownValues shown_in(const RowData &row);
 /// Answers every message box that opens while the context lives, keeping
 /// "title|text" of each.
 void collect_messages(QStringList &texts, QObject *context);
+
+/// Answers every box that opens while the context lives: the question that
+/// has a button `answer` by clicking it (its text kept in `asked`), any other
+/// box with OK (its "title|text" kept in `reported`).
+void answer_boxes(QObject &context, const QString &answer, QStringList &asked,
+                  QStringList &reported);
 
 /// The button of a message box or dialog that shows this text, or null.
 class QAbstractButton *find_button(class QWidget *dialog, const QString &text);

@@ -1,0 +1,30 @@
+#include "widgets/outsidechange.h"
+
+#include "widgets/fieldtext.h"
+
+OutsideChange merge_outside_change(const RowData &row, const RowData &fresh)
+{
+    OutsideChange change;
+    change.row = fresh;
+    change.row.checked = row.checked;
+    change.row.thumbnail = row.thumbnail;
+    change.row.thumbnail_pending = row.thumbnail_pending;
+    for (const RowField field : ROW_FIELDS) {
+        const std::size_t i = std::size_t(field);
+        const QString now_in_file = FieldText::as_editor_text(fresh.text(field));
+        const QString &was_in_file = row.in_file[i];
+        const QString &shown = row.text(field);
+        const bool edited = shown != was_in_file && !row.cuts[i].cut();
+        change.row.in_file[i] = now_in_file;
+        change.row.conflicts[i].reset();
+        if (!edited) {
+            change.row.text(field) = now_in_file;
+            continue;
+        }
+        change.row.text(field) = shown;
+        change.edited = true;
+        if (now_in_file != was_in_file && now_in_file != shown)
+            change.row.conflicts[i] = now_in_file;
+    }
+    return change;
+}
