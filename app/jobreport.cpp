@@ -62,10 +62,14 @@ QString leftovers_text(const QStringList &leftovers)
         .arg(shown.join(QLatin1Char('\n')));
 }
 
-QMessageBox *open_leftovers_notice(const QStringList &leftovers, QWidget *parent)
+QMessageBox *open_notice(const QString &title, const QString &text, QWidget *parent)
 {
-    QMessageBox *box = open_box(QMessageBox::Warning, QStringLiteral("Temporary files left"),
-                                leftovers_text(leftovers), parent);
+    QMessageBox *box = open_box(QMessageBox::Warning, title, text, parent);
     box->open();
     return box;
+}
+
+QMessageBox *open_leftovers_notice(const QStringList &leftovers, QWidget *parent)
+{
+    return open_notice(QStringLiteral("Temporary files left"), leftovers_text(leftovers), parent);
 }

@@ -34,7 +34,9 @@ void show_job_report(const JobReport &report, QWidget *parent, std::function<voi
 /// photos it was stopped writing, and what to do with them.
 QString leftovers_text(const QStringList &leftovers);
 
-/// A box, already open and not waiting for the user, that names the
-/// temporary files before the window closes; it deletes itself once closed,
-/// and its finished() signal tells when the user has read it.
+/// A warning box, already open and not waiting for the user; it deletes
+/// itself once closed, and its finished() signal tells when the user has read it.
+QMessageBox *open_notice(const QString &title, const QString &text, QWidget *parent);
+
+/// The notice that names the temporary files before the window closes.
 QMessageBox *open_leftovers_notice(const QStringList &leftovers, QWidget *parent);

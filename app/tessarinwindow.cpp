@@ -139,11 +139,12 @@ void TessarinWindow::showEvent(QShowEvent *event)
     if (_settings_warning.isEmpty())
         return;
     // Told over the window, once it is there, and without waiting for the user.
-    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Settings damaged"),
-                                _settings_warning, QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
     QMetaObject::invokeMethod(
-        box, [box] { box->open(); }, Qt::QueuedConnection);
+        this,
+        [this, text = _settings_warning] {
+            open_notice(QStringLiteral("Settings damaged"), text, this);
+        },
+        Qt::QueuedConnection);
     _settings_warning.clear();
 }
 
@@ -173,14 +174,9 @@ bool TessarinWindow::_ask_close_during_pass()
     if (_asking_close || _close_after_pass)
         return false;
     _asking_close = true;
-    const auto answer = QMessageBox::question(
-        this, QStringLiteral("Confirm Exit"),
-        _pass == Pass::Save
-            ? QStringLiteral("Files are being saved. Stop after the files in progress and close?")
-            : QStringLiteral("Files are being added. Stop and close the app?"),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    const bool close = ask_close_during_pass(this, _pass == Pass::Save);
     _asking_close = false;
-    return answer == QMessageBox::Yes;
+    return close;
 }
 
 void TessarinWindow::closeEvent(QCloseEvent *event)
@@ -207,11 +203,9 @@ void TessarinWindow::closeEvent(QCloseEvent *event)
         return;
     }
     _asking_close = true;
-    const auto answer = QMessageBox::question(this, QStringLiteral("Confirm Exit"),
-                                              close_question(_rows.unsaved_count()),
-                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    const bool close = ask_close(this, _rows.unsaved_count());
     _asking_close = false;
-    event->setAccepted(answer == QMessageBox::Yes);
+    event->setAccepted(close);
 }
 
 void TessarinWindow::keyPressEvent(QKeyEvent *event)

@@ -55,11 +55,24 @@ ChangedFilesAnswer ask_about_changed_files(QWidget *parent, const QStringList &p
     return ChangedFilesAnswer::Cancel;
 }
 
-QString close_question(int unsaved_files)
+bool ask_close(QWidget *parent, int unsaved_files)
 {
-    if (unsaved_files == 1)
-        return QStringLiteral("1 file has unsaved changes. Close anyway?");
-    if (unsaved_files > 1)
-        return QStringLiteral("%1 files have unsaved changes. Close anyway?").arg(unsaved_files);
-    return QStringLiteral("There are files in the list. Close the app anyway?");
+    const QString text =
+        unsaved_files == 1 ? QStringLiteral("1 file has unsaved changes. Close anyway?")
+        : unsaved_files > 1
+            ? QStringLiteral("%1 files have unsaved changes. Close anyway?").arg(unsaved_files)
+            : QStringLiteral("There are files in the list. Close the app anyway?");
+    return QMessageBox::question(parent, QStringLiteral("Confirm Exit"), text,
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool ask_close_during_pass(QWidget *parent, bool saving)
+{
+    return QMessageBox::question(
+               parent, QStringLiteral("Confirm Exit"),
+               saving ? QStringLiteral("Files are being saved. Stop after the files in progress "
+                                       "and close?")
+                      : QStringLiteral("Files are being added. Stop and close the app?"),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }

@@ -19,6 +19,10 @@ enum class ChangedFilesAnswer { Reload, Overwrite, Cancel };
 /// changed since they were read; names up to ten of them.
 ChangedFilesAnswer ask_about_changed_files(QWidget *parent, const QStringList &paths);
 
-/// The question before closing with files listed: it names the unsaved
-/// changes when there are any.
-QString close_question(int unsaved_files);
+/// Asks before closing with files listed, naming the unsaved changes when
+/// there are any; true: close.
+bool ask_close(QWidget *parent, int unsaved_files);
+
+/// Asks before closing while a job runs (a Save, with `saving`); true: stop
+/// the job and close.
+bool ask_close_during_pass(QWidget *parent, bool saving);
