@@ -2,11 +2,11 @@
 
 #include "metadata/exiftoolsession.h"
 #include "metadata/passfailure.h"
+#include "metadata/paths.h"
 #include "metadata/processlauncher.h"
 #include "metadata/saveargs.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QTemporaryFile>
 
 #include <algorithm>
@@ -29,14 +29,6 @@ QString exiftool_text(const ProcessResult &result)
     return text;
 }
 
-// ExifTool writes into this file beside the photo and renames it over the
-// photo at the end; left behind, it makes ExifTool refuse the photo.
-QString leftover_of(const QString &path)
-{
-    const QString leftover = path + QStringLiteral("_exiftool_tmp");
-    return QFileInfo::exists(leftover) ? leftover : QString();
-}
-
 // Why a killed write failed, and what it left behind.
 QString killed_message(const QString &why, const QString &leftover)
 {
@@ -57,7 +49,7 @@ WriteOutcome outcome_of(const ProcessResult &result, const QString &exiftool, co
     }
     WriteOutcome outcome;
     if (result.timed_out || result.stopped || result.crashed) {
-        outcome.leftover = leftover_of(path);
+        outcome.leftover = leftover_file(path);
         const QString why =
             result.stopped
                 ? QStringLiteral("Saving was stopped before ExifTool finished writing this file.")

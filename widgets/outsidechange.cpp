@@ -7,8 +7,6 @@ OutsideChange merge_outside_change(const RowData &row, const RowData &fresh)
     OutsideChange change;
     change.row = fresh;
     change.row.checked = row.checked;
-    change.row.thumbnail = row.thumbnail;
-    change.row.thumbnail_pending = row.thumbnail_pending;
     for (const RowField field : ROW_FIELDS) {
         const std::size_t i = std::size_t(field);
         const QString now_in_file = FieldText::as_editor_text(fresh.text(field));

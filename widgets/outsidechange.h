@@ -19,6 +19,6 @@ struct OutsideChange {
 };
 
 /// Merges `row` with `fresh`, the row that a new reading of its file gives
-/// (texts as read, uncut). A field counts as edited when its text differs
-/// from what the file held and the difference is not a cut to the limits.
+/// (texts as read, uncut); the list keeps the row's thumbnail. A field counts as edited when its
+/// text differs from what the file held and the difference is not a cut to the limits.
 OutsideChange merge_outside_change(const RowData &row, const RowData &fresh);

@@ -185,6 +185,9 @@ void RowList::take_outside_change(int row, RowData merged)
     RowData &data = m_rows[std::size_t(row)];
     merged.path = data.path;
     merged.checked = data.checked;
+    // The thumbnail may have come while the file was read again.
+    merged.thumbnail = data.thumbnail;
+    merged.thumbnail_pending = data.thumbnail_pending;
     for (const Field field : ROW_FIELDS) {
         if (merged.text(field) == merged.in_file[std::size_t(field)])
             cut_field(merged, field, limit_of(m_limits, field));
