@@ -12,6 +12,28 @@ bool is_supported_extension(const QString &extension)
     return SUPPORTED_EXTENSIONS.contains(extension);
 }
 
+bool is_unsupported_image_extension(const QString &extension)
+{
+    static const QSet<QString> OTHER_IMAGE_EXTENSIONS{
+        // Other still-image formats, and JPEG under names the program does
+        // not take.
+        QStringLiteral(".heic"), QStringLiteral(".heif"), QStringLiteral(".hif"),
+        QStringLiteral(".avif"), QStringLiteral(".gif"), QStringLiteral(".bmp"),
+        QStringLiteral(".jxl"), QStringLiteral(".jp2"), QStringLiteral(".psd"),
+        QStringLiteral(".jpe"), QStringLiteral(".jfif"),
+        // Camera raw files.
+        QStringLiteral(".cr2"), QStringLiteral(".cr3"), QStringLiteral(".crw"),
+        QStringLiteral(".nef"), QStringLiteral(".nrw"), QStringLiteral(".arw"),
+        QStringLiteral(".srf"), QStringLiteral(".sr2"), QStringLiteral(".dng"),
+        QStringLiteral(".raf"), QStringLiteral(".orf"), QStringLiteral(".rw2"),
+        QStringLiteral(".raw"), QStringLiteral(".pef"), QStringLiteral(".srw"),
+        QStringLiteral(".x3f"), QStringLiteral(".3fr"), QStringLiteral(".iiq"),
+        QStringLiteral(".rwl"), QStringLiteral(".erf"), QStringLiteral(".mrw"),
+        QStringLiteral(".kdc"), QStringLiteral(".dcr"), QStringLiteral(".mos"),
+        QStringLiteral(".mef")};
+    return OTHER_IMAGE_EXTENSIONS.contains(extension);
+}
+
 QString path_extension(const QString &path)
 {
     QString name = QFileInfo(path).fileName();
@@ -32,7 +54,7 @@ bool is_special_file(const QString &path)
 }
 
 namespace {
-void walk(const QString &folder, QStringList &found)
+void walk(const QString &folder, QStringList &found, QStringList *other_images)
 {
     // Unsorted keeps the order in which the file system lists the entries.
     const QFileInfoList entries = QDir(folder).entryInfoList(
@@ -43,18 +65,22 @@ void walk(const QString &folder, QStringList &found)
         if (entry.isDir()) {
             if (!entry.isSymLink())
                 subfolders << path;
-        } else if (entry.isFile() && is_supported_extension(path_extension(entry.fileName()))) {
-            found << QDir::toNativeSeparators(path);
+        } else if (entry.isFile()) {
+            const QString extension = path_extension(entry.fileName());
+            if (is_supported_extension(extension))
+                found << QDir::toNativeSeparators(path);
+            else if (other_images && is_unsupported_image_extension(extension))
+                *other_images << QDir::toNativeSeparators(path);
         }
     }
     for (const QString &sub : subfolders)
-        walk(sub, found);
+        walk(sub, found, other_images);
 }
 } // namespace
 
-QStringList collect_supported_files(const QString &folder)
+QStringList collect_supported_files(const QString &folder, QStringList *other_images)
 {
     QStringList found;
-    walk(folder, found);
+    walk(folder, found, other_images);
     return found;
 }

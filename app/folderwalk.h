@@ -6,6 +6,11 @@
 /// The supported image extensions, lower case with their dot.
 bool is_supported_extension(const QString &extension);
 
+/// Extensions (lower case with their dot) of image formats the program does
+/// not take, camera raw files among them: what a user may expect to see
+/// listed from a folder, unlike the sidecars and other files beside photos.
+bool is_unsupported_image_extension(const QString &extension);
+
 /// The extension of a path's last component: from its last dot, lower-cased.
 /// Leading dots do not count, so ".jpg" alone has none.
 QString path_extension(const QString &path);
@@ -20,4 +25,6 @@ bool is_special_file(const QString &path);
 /// before its subfolders, and returns the regular files (and links to them)
 /// whose name has a supported extension, as folder joined with name. Links to
 /// folders are not entered; folders that cannot be listed are skipped.
-QStringList collect_supported_files(const QString &folder);
+/// With `other_images`, the files found whose name has the extension of an
+/// image format the program does not take are put there, in the same order.
+QStringList collect_supported_files(const QString &folder, QStringList *other_images = nullptr);

@@ -14,6 +14,7 @@
 #include "metadata/unchangedcheck.h"
 #include "widgets/rowlist.h"
 
+#include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
 IntakeJob::IntakeJob(RowList &rows, IntakeSetup setup, QObject *parent)
@@ -31,23 +32,39 @@ IntakeJob::~IntakeJob()
     delete m_workers;
 }
 
-QStringList IntakeJob::take_new_files(const QStringList &paths, const QSet<QString> &listed)
+TakenFiles IntakeJob::take_new_files(const QStringList &paths, const QSet<QString> &listed,
+                                     const QStringList &other_images)
 {
-    QStringList taken;
+    TakenFiles files;
+    // Every file met, taken or not: one the batch names twice is judged and
+    // told once.
     QSet<QString> batch;
     for (const QString &path : paths) {
         // Each path is resolved once; its key is the resolved path itself
         // (lower-cased where the file system ignores case).
         const QString resolved = resolved_absolute_path(path);
         const QString key = RowList::path_key(resolved);
-        if (listed.contains(key) || batch.contains(key))
-            continue;
-        if (!is_supported_extension(path_extension(resolved)) || is_special_file(resolved))
+        if (batch.contains(key))
             continue;
         batch.insert(key);
-        taken << resolved;
+        if (listed.contains(key))
+            files.skips.listed << resolved;
+        else if (is_special_file(resolved))
+            continue; // a folder or a device is no file of any format
+        else if (!is_supported_extension(path_extension(resolved)))
+            files.skips.unsupported << resolved;
+        else
+            files.taken << resolved;
     }
-    return taken;
+    // The walk judged these by their own names, which the skips keep.
+    for (const QString &path : other_images) {
+        const QString key = RowList::path_key(resolved_absolute_path(path));
+        if (!batch.contains(key)) {
+            batch.insert(key);
+            files.skips.unsupported << path;
+        }
+    }
+    return files;
 }
 
 void IntakeJob::start()
@@ -61,12 +78,27 @@ void IntakeJob::start()
         QTimer::singleShot(0, this, [this] { begin_reading(m_setup.paths); });
         return;
     }
-    connect(&m_walk, &QFutureWatcher<QStringList>::finished, this,
-            [this] { begin_reading(m_walk.result()); });
-    m_walk.setFuture(QtConcurrent::run([paths = m_setup.paths, folder = m_setup.folder,
-                                        listed = m_listed] {
-        return take_new_files(folder.isEmpty() ? paths : collect_supported_files(folder), listed);
-    }));
+    connect(&m_walk, &QFutureWatcher<TakenFiles>::finished, this, [this] {
+        TakenFiles files = m_walk.result();
+        m_skips = std::move(files.skips);
+        begin_reading(files.taken);
+    });
+    m_walk.setFuture(
+        QtConcurrent::run([paths = m_setup.paths, folder = m_setup.folder, listed = m_listed] {
+            // A folder among the files (dropped with them) is walked as
+            // Add Directory walks one, in its place in the batch. Of a
+            // folder only the images are told, not the sidecars and other
+            // files beside them.
+            QStringList files;
+            QStringList other_images;
+            for (const QString &path : folder.isEmpty() ? paths : QStringList{folder}) {
+                if (!folder.isEmpty() || QFileInfo(path).isDir())
+                    files << collect_supported_files(path, &other_images);
+                else
+                    files << path;
+            }
+            return take_new_files(files, listed, other_images);
+        }));
 }
 
 void IntakeJob::cancel()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/intakesummary.h"
 #include "metadata/filestamp.h"
 #include "metadata/readfacts.h"
 #include "metadata/sessionworkers.h"
@@ -20,6 +21,7 @@ struct RowData;
 /// What the window hands an intake: the files chosen, or the folder whose tree
 /// is searched, and how to read them.
 struct IntakeSetup : WorkerSetup {
+    /// Files, and folders whose trees are searched where they stand.
     QStringList paths;
     QString folder; ///< when set, its tree is walked instead of `paths`
     /// Rows come in checked while the select-all header is checked.
@@ -27,6 +29,12 @@ struct IntakeSetup : WorkerSetup {
     /// `paths` are listed rows that were not read: they are read again and
     /// their rows take the reading in place, nothing is appended.
     bool reread = false;
+};
+
+/// What an addition takes of the files it is given, and what it leaves out.
+struct TakenFiles {
+    QStringList taken;
+    IntakeSkips skips;
 };
 
 /// Adding files to the list (Add File, Add Directory) as a job: the folder walk
@@ -55,7 +63,11 @@ public:
 
     /// The files taken: supported, existing images not listed yet, each once,
     /// absolute with links followed. `listed` holds the keys of listed rows.
-    static QStringList take_new_files(const QStringList &paths, const QSet<QString> &listed);
+    /// Files listed already and files of formats not taken are named in the
+    /// skips, as are `other_images`, images a folder walk found in formats
+    /// not taken; folders and other entries that are no files are not.
+    static TakenFiles take_new_files(const QStringList &paths, const QSet<QString> &listed,
+                                     const QStringList &other_images = {});
 
     int total() const { return int(m_paths.size()); }
     int done() const { return m_next; }
@@ -68,6 +80,8 @@ public:
     /// Files left unread because ExifTool ran past its time limit on them.
     int hung_files() const { return m_hung.count(); }
     bool rereading() const { return m_setup.reread; }
+    /// Files of the addition not taken (none for a reading again).
+    const IntakeSkips &skips() const { return m_skips; }
     /// Rows added (or read again) whose file could not be read, in list order.
     const QStringList &unread() const { return m_unread; }
     /// Why ExifTool could not be started, when it could not.
@@ -120,7 +134,8 @@ private:
     QStringList m_unread;
     QString m_debug_log;
     SessionWorkers *m_workers = nullptr;
-    QFutureWatcher<QStringList> m_walk;
+    IntakeSkips m_skips;
+    QFutureWatcher<TakenFiles> m_walk;
     QFutureWatcher<ShellMap> m_shell_read;
     QFutureWatcher<QString> m_log;
     QTimer m_flush_timer;

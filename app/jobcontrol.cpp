@@ -1,6 +1,7 @@
 #include "app/jobcontrol.h"
 
 #include "app/intakejob.h"
+#include "app/intakesummary.h"
 #include "app/savejob.h"
 #include "app/savereport.h"
 #include "metadata/exiftoollocator.h"
@@ -217,6 +218,14 @@ void JobControl::end(const JobReport &report)
 JobReport JobControl::intake_report(const IntakeJob &job)
 {
     JobReport report;
+    // Every addition counts what it took and what it left out, also one that
+    // took nothing and so shows no box; reading listed rows again adds nothing.
+    if (!job.rereading()) {
+        const int stopped_before = job.cancelled() ? job.total() - job.done() : 0;
+        const IntakeSummary summary = intake_summary(job.done(), stopped_before, job.skips());
+        report.status = summary.text;
+        report.status_details = summary.details;
+    }
     if (!job.debug_log().isEmpty()) {
         report.kind = JobReport::Kind::Warning;
         report.title = QStringLiteral("Metadata not found");

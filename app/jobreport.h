@@ -8,7 +8,8 @@
 class QMessageBox;
 class QWidget;
 
-/// What the end of a job tells the user: nothing, or one message box.
+/// What the end of a job tells the user: nothing, or one message box; and
+/// after an addition, a line for the window to show.
 struct JobReport {
     enum class Kind { None, Information, Warning, Critical };
     Kind kind = Kind::None;
@@ -22,6 +23,12 @@ struct JobReport {
     /// Temporary files that ExifTool, stopped in the middle of a write, left
     /// beside the photos.
     QStringList leftovers;
+    /// After an addition, whatever its box: one line that counts the files
+    /// added and those left out ("Added 30 files · 3 already listed"), for the
+    /// window to show without a box; empty after other jobs.
+    QString status;
+    /// The names behind `status`, for its tooltip; empty when it names none.
+    QString status_details;
 };
 
 /// Shows the report's message box over `parent`; nothing for a report of

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <filesystem>
@@ -260,13 +261,19 @@ Settings parse_settings(const QByteArray &bytes, const Settings &initial)
     if (accepted && accepted->is_bool())
         settings.disclaimer_accepted = accepted->bool_value();
 
+    const auto height = limit_value(root->find(QStringLiteral("row_height")));
+    if (height && *height >= Settings::MIN_ROW_HEIGHT && *height <= Settings::MAX_ROW_HEIGHT)
+        settings.row_height = *height;
+    if (const auto fewer = limit_value(root->find(QStringLiteral("fewer_tags"))))
+        settings.fewer_tags = std::min(*fewer, Settings::MAX_FEWER_TAGS);
+
     return settings;
 }
 
 QString settings_text(const Settings &settings)
 {
     const QString dir = settings.last_open_dir.isEmpty() ? APP_DIR() : settings.last_open_dir;
-    const QStringList lines{
+    QStringList lines{
         QStringLiteral("{"),
         QStringLiteral("  \"last_open_dir\": %1,").arg(json_quote(dir)),
         QStringLiteral("  \"limits\": {"),
@@ -276,8 +283,17 @@ QString settings_text(const Settings &settings)
         QStringLiteral("  },"),
         QStringLiteral("  \"disclaimer_accepted\": %1")
             .arg(settings.disclaimer_accepted ? QLatin1String("true") : QLatin1String("false")),
-        QStringLiteral("}"),
     };
+    // Only what differs from the defaults, so that the file stays the
+    // short one it always was for whoever never changes them.
+    const qsizetype last_of_the_short_file = lines.size() - 1;
+    if (settings.row_height != Settings::DEFAULT_ROW_HEIGHT)
+        lines << QStringLiteral("  \"row_height\": %1").arg(settings.row_height);
+    if (settings.fewer_tags != Settings::DEFAULT_FEWER_TAGS)
+        lines << QStringLiteral("  \"fewer_tags\": %1").arg(settings.fewer_tags);
+    for (qsizetype i = last_of_the_short_file; i < lines.size() - 1; ++i)
+        lines[i] += QLatin1Char(',');
+    lines << QStringLiteral("}");
     return lines.join(QLatin1Char('\n'));
 }
 

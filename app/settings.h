@@ -10,6 +10,16 @@ struct Settings {
     QString last_open_dir;
     Limits limits = DEFAULT_LIMITS;
     bool disclaimer_accepted = false;
+    /// The height of the list's rows, in pixels.
+    int row_height = DEFAULT_ROW_HEIGHT;
+    /// The number of the "fewer than N tags" filter.
+    int fewer_tags = DEFAULT_FEWER_TAGS;
+
+    static constexpr int DEFAULT_ROW_HEIGHT = 76;
+    static constexpr int MIN_ROW_HEIGHT = 76;
+    static constexpr int MAX_ROW_HEIGHT = 400;
+    static constexpr int DEFAULT_FEWER_TAGS = 10;
+    static constexpr int MAX_FEWER_TAGS = 999;
 };
 
 /// The largest settings file that is read: the real one is a few hundred
@@ -74,7 +84,8 @@ SettingsLoad load_settings_file(const QString &path, const Settings &initial);
 Settings parse_settings(const QByteArray &bytes, const Settings &initial);
 
 /// The written form, with '\n' line breaks and no final line break. An empty
-/// last_open_dir is written as the application folder.
+/// last_open_dir is written as the application folder. The row height and
+/// the tag filter's number are written only when they are not the defaults.
 QString settings_text(const Settings &settings);
 
 /// Replaces the file at path with the written form, atomically (a temporary file

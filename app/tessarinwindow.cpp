@@ -8,8 +8,10 @@
 #include "metadata/sessionworkers.h"
 #include "widgets/checkboxheader.h"
 #include "widgets/disclaimerdialog.h"
-#include "widgets/multieditdialog.h"
+#include "widgets/filedrop.h"
+#include "widgets/filterbar.h"
 #include "widgets/rowtable.h"
+#include "widgets/rowview.h"
 #include "widgets/settingsdialog.h"
 #include "widgets/thumbnail.h"
 #include "widgets/thumbnailloader.h"
@@ -21,6 +23,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QTimer>
 
@@ -28,6 +31,7 @@ TessarinWindow::TessarinWindow(const ExifToolTimeLimits &limits)
     : QMainWindow(nullptr)
     , time_limits(limits)
     , sessions(SessionWorkers::default_sessions())
+    , _settings(settings_file_path())
 {
     setWindowTitle(QStringLiteral("Tessarin"));
     resize(1300, 760);
@@ -35,16 +39,12 @@ TessarinWindow::TessarinWindow(const ExifToolTimeLimits &limits)
     if (!icon.isNull())
         setWindowIcon(icon);
 
-    _config_path = settings_file_path();
-    const SettingsLoad loaded = load_settings_file(_config_path, initial_settings());
-    _settings = loaded.settings;
-    _settings_warning = loaded.warning;
-    _settings_writable = loaded.writable;
-    _rows.set_limits(_settings.limits);
+    _rows.set_limits(_settings.values.limits);
     _jobs = new JobControl(_rows, this);
 
     build_main_widgets(this, _rows, get_app_version());
     _wire_controls();
+    _wire_view();
     _wire_undo();
     // The window shows at once; the status follows the search's answer.
     _jobs->search_exiftool(time_limits.probe_ms);
@@ -70,12 +70,6 @@ void TessarinWindow::_wire_controls()
     connect(save_btn, &QPushButton::clicked, this, [this] { save_all(); });
     connect(save_shortcut, &QShortcut::activated, this, &TessarinWindow::save_all);
     connect(stop_btn, &QPushButton::clicked, this, [this] { stop_pass(); });
-    connect(_select_all_header, &CheckBoxHeader::select_all_changed, &_rows,
-            &RowList::set_all_checked);
-    // The header follows the rows without reporting back to them.
-    const auto sync_header = [this] { _select_all_header->set_checked(_rows.all_checked()); };
-    connect(&_rows, &RowList::check_state_changed, this, sync_header);
-    connect(&_rows, &RowList::cleared, this, sync_header);
     connect(table, &RowTable::shown_rows_changed, &_jobs->thumbnails(), &ThumbnailLoader::prefer);
     connect(table, &RowTable::reread_requested, this,
             [this](int row) { reread_files({_rows.at(row).path}); });
@@ -89,6 +83,25 @@ void TessarinWindow::_wire_controls()
     });
 }
 
+void TessarinWindow::_wire_view()
+{
+    // The row height and the tag filter's number last from run to run.
+    table->set_row_height(_settings.values.row_height);
+    filter_bar->restore(_settings.values.fewer_tags, _settings.values.row_height);
+    connect(filter_bar, &FilterBar::row_height_chosen, this, [this](int height) {
+        _settings.values.row_height = height;
+        _save_config();
+    });
+    connect(filter_bar, &FilterBar::fewer_tags_changed, this, [this](int tags) {
+        _settings.values.fewer_tags = tags;
+        _save_config();
+    });
+    connect(table, &RowTable::remove_requested, this, &TessarinWindow::remove_rows);
+    auto *drop = new FileDrop(this);
+    connect(drop, &FileDrop::hovering, table, &RowTable::set_drop_hint);
+    connect(drop, &FileDrop::dropped, this, &TessarinWindow::add_dropped);
+}
+
 void TessarinWindow::_update_actions()
 {
     enable_commands(!pass_running(), exiftool_checked());
@@ -97,16 +110,11 @@ void TessarinWindow::_update_actions()
 
 void TessarinWindow::_wire_undo()
 {
-    // Undo works on the list, never on files.
-    connect(undo_action, &QAction::triggered, &_rows, &RowList::undo);
-    connect(redo_action, &QAction::triggered, &_rows, &RowList::redo);
-    // Typing is one step once the editor loses the focus.
-    connect(qApp, &QApplication::focusChanged, &_rows, &RowList::end_typing);
     // Undoing new limits brings the old ones back into force and into the file.
     connect(&_rows, &RowList::limits_changed, this, [this] {
-        if (_rows.limits() == _settings.limits)
+        if (_rows.limits() == _settings.values.limits)
             return;
-        _settings.limits = _rows.limits();
+        _settings.values.limits = _rows.limits();
         _save_config();
     });
 }
@@ -123,12 +131,12 @@ void TessarinWindow::_set_pass(Pass pass)
 
 bool TessarinWindow::ensure_disclaimer_accepted()
 {
-    if (_settings.disclaimer_accepted)
+    if (_settings.values.disclaimer_accepted)
         return true;
     DisclaimerDialog dialog(this);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    _settings.disclaimer_accepted = true;
+    _settings.values.disclaimer_accepted = true;
     _save_config();
     return true;
 }
@@ -136,76 +144,40 @@ bool TessarinWindow::ensure_disclaimer_accepted()
 void TessarinWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    if (_settings_warning.isEmpty())
+    const QString warning = _settings.take_warning();
+    if (warning.isEmpty())
         return;
     // Told over the window, once it is there, and without waiting for the user.
     QMetaObject::invokeMethod(
-        this,
-        [this, text = _settings_warning] {
-            open_notice(QStringLiteral("Settings damaged"), text, this);
-        },
+        this, [this, warning] { open_notice(QStringLiteral("Settings damaged"), warning, this); },
         Qt::QueuedConnection);
-    _settings_warning.clear();
-}
-
-void TessarinWindow::_save_config()
-{
-    // A damaged file that could not be kept aside is not written over; the
-    // warning at start said the settings hold for this run only.
-    if (!_settings_writable)
-        return;
-    QString reason;
-    // A failure is told once per run: the values stay in force, and a read-only
-    // application folder would otherwise bring this up at every folder choice.
-    if (write_settings_file(_config_path, _settings, &reason) || _settings_failure_reported)
-        return;
-    _settings_failure_reported = true;
-    // The reason names the file and says why; one sentence says what follows.
-    QMessageBox::warning(
-        this, QStringLiteral("Settings not saved"),
-        QStringLiteral("%1, so your choices stay in force only until Tessarin is closed.")
-            .arg(reason));
-}
-
-bool TessarinWindow::_ask_close_during_pass()
-{
-    // One question at a time: a second close request while it is open is
-    // the same request.
-    if (_asking_close || _close_after_pass)
-        return false;
-    _asking_close = true;
-    const bool close = ask_close_during_pass(this, _pass == Pass::Save);
-    _asking_close = false;
-    return close;
 }
 
 void TessarinWindow::closeEvent(QCloseEvent *event)
 {
-    if (_close_after_pass && !pass_running()) {
+    if (!pass_running() && (_close_after_pass || _rows.empty())) {
         event->accept();
         return;
     }
-    if (pass_running()) {
-        // The job works on the list: it stops after the files in progress,
-        // and the window closes when it has ended.
-        event->ignore();
-        if (_ask_close_during_pass()) {
-            _close_after_pass = true;
-            stop_pass();
-        }
-        // The job may have ended while the question was open.
-        if (_close_after_pass && !pass_running())
-            QTimer::singleShot(0, this, &QWidget::close);
+    event->ignore();
+    // One question at a time: a second close request while it is open is the
+    // same request, and one after the user agreed waits for the job to end.
+    if (_asking_close || _close_after_pass)
+        return;
+    const QScopedValueRollback<bool> asking(_asking_close, true);
+    if (!pass_running()) {
+        event->setAccepted(ask_close(this, _rows.unsaved_count()));
         return;
     }
-    if (_rows.empty() || _asking_close) {
-        event->setAccepted(_rows.empty());
+    // The job works on the list: it stops after the files in progress, and
+    // the window closes when it has ended.
+    if (!ask_close_during_pass(this, _pass == Pass::Save))
         return;
-    }
-    _asking_close = true;
-    const bool close = ask_close(this, _rows.unsaved_count());
-    _asking_close = false;
-    event->setAccepted(close);
+    _close_after_pass = true;
+    stop_pass();
+    // The job may have ended while the question was open.
+    if (!pass_running())
+        QTimer::singleShot(0, this, &QWidget::close);
 }
 
 void TessarinWindow::keyPressEvent(QKeyEvent *event)
@@ -234,14 +206,14 @@ void TessarinWindow::_remember_last_open_dir(const QString &path)
     const QString folder = open_dir_after_choosing(path);
     if (folder.isEmpty())
         return;
-    _settings.last_open_dir = folder;
+    _settings.values.last_open_dir = folder;
     _save_config();
 }
 
 void TessarinWindow::add_files_dialog()
 {
     const QStringList chosen = QFileDialog::getOpenFileNames(
-        this, QStringLiteral("Select images"), _settings.last_open_dir,
+        this, QStringLiteral("Select images"), _settings.values.last_open_dir,
         QStringLiteral("Images (*.jpg *.jpeg *.png *.tif *.tiff *.webp);;All files (*.*)"));
     if (chosen.isEmpty())
         return;
@@ -252,7 +224,7 @@ void TessarinWindow::add_files_dialog()
 void TessarinWindow::add_directory_dialog()
 {
     const QString folder = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("Select folder with images"), _settings.last_open_dir);
+        this, QStringLiteral("Select folder with images"), _settings.values.last_open_dir);
     if (folder.isEmpty())
         return;
     _remember_last_open_dir(folder);
@@ -285,6 +257,8 @@ void TessarinWindow::_job_finished(const JobReport &report)
 {
     loading->stop();
     _set_pass(Pass::None);
+    if (!report.status.isEmpty())
+        show_note(report.status, report.status_details);
     // The job looked for ExifTool again: a slow one may have answered now.
     show_exiftool_status(_jobs->exiftool_search(), time_limits.probe_ms);
     if (!_close_after_pass) {
@@ -309,25 +283,39 @@ void TessarinWindow::_insert_row(const QString &path, const QString &title,
                                  const QString &description, const QStringList &tags,
                                  QImage thumbnail, const ReadFacts &facts)
 {
-    RowData row;
-    row.path = path;
     // While the header is checked new rows come in checked.
-    row.checked = _select_all_header->is_checked();
-    row.title = title;
-    row.description = description;
-    row.tags = tags.join(QStringLiteral(", "));
-    if (!thumbnail.isNull())
-        row.thumbnail = QPixmap::fromImage(std::move(thumbnail));
-    row.facts = facts;
-    _rows.append(std::move(row));
+    _rows.append(new_row(path, title, description, tags, std::move(thumbnail), facts,
+                         _select_all_header->is_checked()));
 }
 
 void TessarinWindow::clear_list()
 {
     if (pass_running())
         return;
+    if (const int unsaved = _rows.unsaved_count(); unsaved > 0 && !ask_clear(this, unsaved))
+        return;
     _rows.clear();
     _select_all_header->set_checked(false);
+}
+
+void TessarinWindow::remove_rows()
+{
+    if (pass_running())
+        return;
+    std::vector<int> rows = view->checked_shown_rows();
+    if (rows.empty() && table->current_row() >= 0)
+        rows.push_back(table->current_row());
+    _rows.remove(std::move(rows));
+}
+
+void TessarinWindow::add_dropped(const QStringList &paths)
+{
+    if (pass_running() || !exiftool_checked()) {
+        show_note(QStringLiteral("Not added: wait until the current job has finished, then drop "
+                                 "the files again."));
+        return;
+    }
+    _start_intake(paths, QString());
 }
 
 // ---------------------------------------------------------------------------
@@ -335,34 +323,20 @@ void TessarinWindow::clear_list()
 
 void TessarinWindow::open_multi_edit()
 {
-    if (pass_running())
-        return;
-    if (!_rows.any_checked()) {
-        QMessageBox::information(
-            this, QStringLiteral("Multi Edit"),
-            QStringLiteral("Select at least one file with the checkbox on the left."));
-        return;
-    }
-    MultiEditDialog dialog(_settings.limits, this, [this](const MultiEdit &edit) {
-        return _rows.multi_edit_changes(edit);
-    });
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const QStringList short_of_room = _rows.apply_multi_edit(dialog.values()).not_all_added;
-    if (!short_of_room.isEmpty())
-        MultiEditDialog::tell_not_all_added(this, short_of_room, _settings.limits.tags);
+    if (!pass_running())
+        multi_edit_checked(this, _rows);
 }
 
 void TessarinWindow::open_settings()
 {
     if (pass_running())
         return;
-    SettingsDialog dialog(_settings.limits, this);
+    SettingsDialog dialog(_settings.values.limits, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    _settings.limits = dialog.values();
+    _settings.values.limits = dialog.values();
     _save_config();
-    _rows.change_limits(_settings.limits);
+    _rows.change_limits(_settings.values.limits);
 }
 
 // ---------------------------------------------------------------------------

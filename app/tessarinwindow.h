@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/settings.h"
+#include "app/settingskeeper.h"
 #include "metadata/exiftooltimelimits.h"
 #include "metadata/readfacts.h"
 #include "widgets/loadingindicator.h"
@@ -43,6 +43,12 @@ public:
     /// Reads the listed rows of these files that were not read once more.
     void reread_files(const QStringList &paths);
     void clear_list();
+    /// Takes the checked rows shown out of the list, or the current row
+    /// when none is checked; the files are untouched.
+    void remove_rows();
+    /// Adds dropped files and folders as the two dialogs would; refused with
+    /// a note while a job runs.
+    void add_dropped(const QStringList &paths);
 
     // Multi edit, limits and saving.
     void open_multi_edit();
@@ -66,9 +72,9 @@ public:
 
     RowList &row_list() { return _rows; }
     const std::vector<RowData> &rows() const { return _rows.rows(); }
-    const Limits &current_limits() const { return _settings.limits; }
-    const QString &last_open_dir() const { return _settings.last_open_dir; }
-    bool disclaimer_accepted() const { return _settings.disclaimer_accepted; }
+    const Limits &current_limits() const { return _settings.values.limits; }
+    const QString &last_open_dir() const { return _settings.values.last_open_dir; }
+    bool disclaimer_accepted() const { return _settings.values.disclaimer_accepted; }
     int loading_total() const { return loading->total(); }
     int loading_index() const { return loading->done(); }
     int spinner_angle() const { return loading->angle(); }
@@ -94,26 +100,21 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void _save_config();
+    void _save_config() { _settings.save(this); }
     void _wire_controls();
+    void _wire_view();
     void _wire_undo();
     void _update_actions();
     void _start_intake(const QStringList &paths, const QString &folder);
     void _job_finished(const JobReport &report);
     void _set_pass(Pass pass);
-    bool _ask_close_during_pass();
 
     RowList _rows;
     JobControl *_jobs = nullptr;
-    QString _config_path;
-    Settings _settings;
+    SettingsKeeper _settings;
 
     Pass _pass = Pass::None;
     /// The user agreed to close while a job ran: the window closes when it ends.
     bool _close_after_pass = false;
     bool _asking_close = false;
-    bool _settings_failure_reported = false;
-    /// What start-up found wrong with the settings file, told when the window shows.
-    QString _settings_warning;
-    bool _settings_writable = true;
 };

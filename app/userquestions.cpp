@@ -67,6 +67,17 @@ bool ask_close(QWidget *parent, int unsaved_files)
                                  QMessageBox::No) == QMessageBox::Yes;
 }
 
+bool ask_clear(QWidget *parent, int unsaved_files)
+{
+    const QString text =
+        unsaved_files == 1 ? QStringLiteral("1 file has unsaved changes. Clear the list anyway?")
+                           : QStringLiteral("%1 files have unsaved changes. Clear the list anyway?")
+                                 .arg(unsaved_files);
+    return QMessageBox::question(parent, QStringLiteral("Clear List"), text,
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
 bool ask_close_during_pass(QWidget *parent, bool saving)
 {
     return QMessageBox::question(

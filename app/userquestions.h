@@ -23,6 +23,9 @@ ChangedFilesAnswer ask_about_changed_files(QWidget *parent, const QStringList &p
 /// there are any; true: close.
 bool ask_close(QWidget *parent, int unsaved_files);
 
+/// Asks before Clear List empties a list holding unsaved changes; true: clear.
+bool ask_clear(QWidget *parent, int unsaved_files);
+
 /// Asks before closing while a job runs (a Save, with `saving`); true: stop
 /// the job and close.
 bool ask_close_during_pass(QWidget *parent, bool saving);

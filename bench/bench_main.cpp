@@ -12,7 +12,9 @@
 //      memory per row, thumbnail included (at most 50 KB), and one wheel step
 //      of scrolling through them (at most 5 ms, repaint included);
 //   5. select-all, unselect-all, new limits and a multi edit of every row on
-//      10,000 rows (at most 0.5 s each).
+//      10,000 rows (at most 0.5 s each); a search keystroke to the filtered
+//      view (at most 50 ms), a sort by file name (at most 200 ms) and the
+//      removal of 5,000 checked rows (at most 200 ms).
 // The pass/plain pairs run four times, alternating, and are summed, so that a slow
 // moment of the machine weighs on both sides.
 // Usage: tessarin_bench [--files N] [--rows N]   (defaults 200 and 10000)
@@ -25,18 +27,23 @@
 #include "metadata/appdir.h"
 #include "widgets/checkboxheader.h"
 #include "widgets/counterplaintextedit.h"
+#include "widgets/filterbar.h"
 #include "widgets/multieditdialog.h"
+#include "widgets/rowlist.h"
 #include "widgets/rowtable.h"
+#include "widgets/rowview.h"
 #include "widgets/rowwidgets.h"
 #include "widgets/settingsdialog.h"
 #include "widgets/thumbnail.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -166,6 +173,38 @@ void phase_many_rows(const QStringList &images, int count)
                                                        dialog->accept();
                                                    });
     print_against("new limits through the limits dialog", limits, "s", "<=", 0.5);
+
+    // Each keystroke of a search, to the filtered table repainted; the first
+    // one folds every row's texts for searching.
+    double slowest_key = 0;
+    const QString query = QStringLiteral("row_12");
+    for (int typed = 1; typed <= query.size(); ++typed) {
+        timer.restart();
+        window.filter_bar->search->setText(query.left(typed));
+        QCoreApplication::processEvents();
+        slowest_key = std::max(slowest_key, seconds(timer));
+    }
+    std::printf("   Search, order and removal on %d rows (%d shown after the search)\n", count,
+                window.view->size());
+    print_against("search keystroke to filtered view, slowest", slowest_key * 1000, "ms", "<=", 50);
+    window.filter_bar->search->clear();
+    QCoreApplication::processEvents();
+    timer.restart();
+    window.filter_bar->sort->setCurrentIndex(
+        window.filter_bar->sort->findText(QStringLiteral("File name")));
+    QCoreApplication::processEvents();
+    print_against("sort by file name", seconds(timer) * 1000, "ms", "<=", 200);
+    window.filter_bar->sort->setCurrentIndex(0);
+    std::vector<int> every_other;
+    for (int row = 0; row < count; row += 2)
+        every_other.push_back(row);
+    window.row_list().set_all_checked(false);
+    window.row_list().set_checked_rows(every_other, true);
+    QCoreApplication::processEvents();
+    timer.restart();
+    window.remove_rows();
+    QCoreApplication::processEvents();
+    print_against("remove the checked half of the rows", seconds(timer) * 1000, "ms", "<=", 200);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "app/appstyle.h"
 #include "support/eventwait.h"
 #include "widgets/counterplaintextedit.h"
 #include "widgets/multieditdialog.h"
@@ -8,10 +9,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 #include <QTestEventList>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QWindow>
 
 #include <memory>
@@ -53,6 +57,8 @@ private slots:
     void setMaxValue();
     void counterSitsAtLowerRight_data();
     void counterSitsAtLowerRight();
+    void textKeepsClearOfTheCounter_data();
+    void textKeepsClearOfTheCounter();
     void clickOnCounterReachesEditor();
     void textKeepsEveryCharacter_data();
     void textKeepsEveryCharacter();
@@ -428,6 +434,85 @@ void TestCounterPlainTextEdit::counterSitsAtLowerRight()
         QCOMPARE(label->x() + label->width(), size.width() - 16);
         QCOMPARE(label->y() + label->height(), size.height() - 6);
     }
+}
+
+void TestCounterPlainTextEdit::textKeepsClearOfTheCounter_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QSize>("size");
+
+    const QString title = QStringLiteral("Fishing boats at dawn in the old harbour ").repeated(5);
+    QStringList keywords;
+    for (int i = 0; i < 50; ++i)
+        keywords << QStringLiteral("keyword%1").arg(i);
+    const QString tags = keywords.join(QStringLiteral(", "));
+    // An editor as a row of 76 pixels holds it, and as a taller row does.
+    const QSize in_row(300, 68);
+    const QSize taller(300, 152);
+    QTest::newRow("long title in a row") << "chars" << 200 << title.left(200) << in_row;
+    QTest::newRow("50 tags in a row") << "tags" << 50 << tags << in_row;
+    QTest::newRow("long description, taller") << "chars" << 250 << title.left(250) << taller;
+    QTest::newRow("50 tags, taller") << "tags" << 50 << tags << taller;
+}
+
+void TestCounterPlainTextEdit::textKeepsClearOfTheCounter()
+{
+    QFETCH(QString, mode);
+    QFETCH(int, limit);
+    QFETCH(QString, text);
+    QFETCH(QSize, size);
+
+    // Padding, type and scroll bar as the program shows them.
+    QWidget host;
+    host.setStyleSheet(QString::fromLatin1(APP_STYLE));
+    host.resize(size + QSize(20, 20));
+    auto *editor = new CounterPlainTextEdit(mode, limit, text, &host);
+    editor->setGeometry(QRect(QPoint(), size));
+    host.show();
+    wait_until_exposed(host);
+    QCOMPARE(editor->text(), text);
+
+    // The counter keeps its corner.
+    const QRect counter = editor->counter()->geometry();
+    QCOMPARE(counter.bottom() + 1, size.height() - 6);
+    const QScrollBar *bar = editor->verticalScrollBar();
+    if (!bar->isVisible())
+        QCOMPARE(counter.right() + 1, size.width() - 16);
+    else
+        QVERIFY(!QRect(bar->mapTo(editor, QPoint()), bar->size()).intersects(counter));
+
+    // With the counter out of the way, its rectangle shows the bare editor,
+    // whether the text is at its start or scrolled to its last line.
+    const auto under_counter_is_bare = [editor, &counter] {
+        editor->counter()->hide();
+        const QImage under = editor->grab(counter).toImage();
+        editor->counter()->show();
+        for (int y = 0; y < under.height(); ++y) {
+            for (int x = 0; x < under.width(); ++x) {
+                if (under.pixel(x, y) != under.pixel(0, 0))
+                    return false;
+            }
+        }
+        return true;
+    };
+    QVERIFY(under_counter_is_bare());
+    editor->moveCursor(QTextCursor::End);
+    QVERIFY(under_counter_is_bare());
+    // Every line, wherever the text is scrolled to, ends before the counter.
+    const QTextDocument *document = editor->document();
+    int lines = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i, ++lines) {
+            const qreal right =
+                editor->viewport()->x() + layout->lineAt(i).naturalTextRect().right();
+            QVERIFY2(right < counter.left(), qPrintable(QString::number(lines)));
+        }
+    }
+    // Enough lines to reach the counter's height.
+    QVERIFY(lines * editor->fontMetrics().lineSpacing() > counter.top());
 }
 
 void TestCounterPlainTextEdit::clickOnCounterReachesEditor()

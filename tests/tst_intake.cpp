@@ -2,6 +2,7 @@
 // filters, the rows, thumbnails, the warning when nothing can be read, and
 // the commands turned off while an intake runs.
 #include "app/folderwalk.h"
+#include "app/jobcontrol.h"
 #include "app/tessarinwindow.h"
 #include "metadata/paths.h"
 #include "metadata/processlauncher.h"
@@ -13,6 +14,7 @@
 #include "widgets/rowwidgets.h"
 #include "widgets/settingsdialog.h"
 #include "widgets/thumbnail.h"
+#include "widgets/thumbnailcell.h"
 #include "widgets/thumbnailloader.h"
 
 #include <QCheckBox>
@@ -33,7 +35,7 @@ QString row_title(const RowData &row)
     return row.title;
 }
 
-QLabel *thumbnail_of(TessarinWindow &window, int row)
+ThumbnailCell *thumbnail_of(TessarinWindow &window, int row)
 {
     return window.table->show_row(row).thumbnail;
 }
@@ -97,6 +99,7 @@ private slots:
     void readsValuesIntoRows();
     void alreadyListedAddsNothing();
     void filtersByResolvedExtension();
+    void skippedFilesAreCounted();
     void nothingReadShowsWarningAndLog();
     void unreadableFilesAreNotRead();
     void thumbnailSizes_data();
@@ -306,6 +309,68 @@ void TestIntake::filtersByResolvedExtension()
     QCOMPARE(rows[1].path, resolved_absolute_path(root.filePath(QStringLiteral("real.png"))));
 }
 
+void TestIntake::skippedFilesAreCounted()
+{
+    TempAppDir app_dir;
+    app_dir.link_system_exiftool();
+    QTemporaryDir photos;
+    QDir root(photos.path());
+    QVERIFY(root.mkdir(QStringLiteral("raw")));
+    QVERIFY(write_test_image(root.filePath(QStringLiteral("a.jpg"))));
+    QVERIFY(make_file(root.filePath(QStringLiteral("b.heic")), "x"));
+    QVERIFY(make_file(root.filePath(QStringLiteral("notes.txt")), "x"));
+    QVERIFY(make_file(root.filePath(QStringLiteral("raw/c.CR2")), "x"));
+    // A second name for the HEIC in the subfolder: one file, told once.
+    QVERIFY(QFile::link(root.filePath(QStringLiteral("b.heic")),
+                        root.filePath(QStringLiteral("raw/again.heic"))));
+
+    TessarinWindow window;
+    QList<JobReport> reports;
+    connect(window.findChild<JobControl *>(), &JobControl::finished, &window,
+            [&reports](const JobReport &report) { reports << report; });
+    QStringList messages;
+    collect_messages(messages, &window);
+
+    // Of a folder, the images of other formats are told; the text file is not.
+    window.add_directory(photos.path());
+    wait_for_pass(window);
+    QCOMPARE(window.rows().size(), std::size_t(1));
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(reports[0].status,
+             QStringLiteral("Added 1 file · skipped 2 of unsupported formats (HEIC, CR2)"));
+    QCOMPARE(reports[0].status_details, QStringLiteral("Unsupported format:\nb.heic\nc.CR2"));
+
+    // The same folder again takes nothing: the job still ends with its line,
+    // without a box or the loading indicator.
+    EventCounter shown(QEvent::Show);
+    window.loading_spinner->installEventFilter(&shown);
+    window.show();
+    window.add_directory(photos.path());
+    wait_for_pass(window);
+    QCOMPARE(reports.size(), 2);
+    QCOMPARE(reports[1].kind, JobReport::Kind::None);
+    QCOMPARE(reports[1].status, QStringLiteral("No files added · skipped 2 of unsupported formats "
+                                               "(HEIC, CR2) · 1 already listed"));
+    QCOMPARE(reports[1].status_details,
+             QStringLiteral("Unsupported format:\nb.heic\nc.CR2\n\nAlready listed:\na.jpg"));
+
+    // Files chosen one by one are told whatever their extension; one named
+    // twice counts once.
+    QTemporaryDir chosen;
+    const QString heic = chosen.filePath(QStringLiteral("a.heic"));
+    const QString dat = chosen.filePath(QStringLiteral("b.dat"));
+    QVERIFY(make_file(heic, "x") && make_file(dat, "x"));
+    add_files_and_wait(window, {heic, dat, root.filePath(QStringLiteral("a.jpg")), heic});
+    QCOMPARE(reports.size(), 3);
+    QCOMPARE(reports[2].status, QStringLiteral("No files added · skipped 2 of unsupported formats "
+                                               "(HEIC, DAT) · 1 already listed"));
+    QCOMPARE(reports[2].status_details,
+             QStringLiteral("Unsupported format:\na.heic\nb.dat\n\nAlready listed:\na.jpg"));
+    QCOMPARE(window.rows().size(), std::size_t(1));
+    QCOMPARE(shown.count, 0);
+    QCOMPARE(messages, QStringList());
+}
+
 void TestIntake::nothingReadShowsWarningAndLog()
 {
     TempAppDir app_dir; // no ExifTool anywhere
@@ -377,7 +442,7 @@ void TestIntake::unreadableFilesAreNotRead()
     }
     QVERIFY(!rows[1].facts.unread && !window.table->show_row(1).title->isReadOnly());
     QCOMPARE(row_title(rows[1]), QStringLiteral("Good"));
-    QVERIFY(!thumbnail_of(window, 1)->pixmap().isNull());
+    QVERIFY(!thumbnail_of(window, 1)->picture().isNull());
 }
 
 void TestIntake::thumbnailSizes_data()
@@ -402,7 +467,7 @@ void TestIntake::thumbnailSizes()
     QVERIFY(write_test_image(path, stored.width(), stored.height()));
     TessarinWindow window;
     window._insert_row(path, QString(), QString(), {});
-    QCOMPARE(thumbnail_of(window, 0)->pixmap().size(), shown);
+    QCOMPARE(thumbnail_of(window, 0)->picture().size(), shown);
 }
 
 void TestIntake::thumbnailFollowsOrientation()
@@ -414,7 +479,7 @@ void TestIntake::thumbnailFollowsOrientation()
     run_system_exiftool({"-overwrite_original", "-n", "-Orientation=6", path});
     TessarinWindow window;
     window._insert_row(path, QString(), QString(), {});
-    QCOMPARE(thumbnail_of(window, 0)->pixmap().size(), QSize(45, 60));
+    QCOMPARE(thumbnail_of(window, 0)->picture().size(), QSize(45, 60));
 }
 
 void TestIntake::thumbnailsFollowTheirRows()
@@ -445,13 +510,13 @@ void TestIntake::thumbnailsFollowTheirRows()
     QCOMPARE(window.rows().size(), std::size_t(paths.size()));
     for (int row = 0; row < paths.size(); ++row) {
         const QImage expected = load_thumbnail(paths.at(row));
-        QLabel *label = thumbnail_of(window, row);
+        const ThumbnailCell *cell = thumbnail_of(window, row);
         if (expected.isNull()) {
-            QCOMPARE(label->text(), QStringLiteral("No preview"));
-            QVERIFY(label->pixmap().isNull());
+            QCOMPARE(cell->text(), QStringLiteral("No preview"));
+            QVERIFY(cell->picture().isNull());
             continue;
         }
-        QCOMPARE(label->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
+        QCOMPARE(cell->picture().toImage().convertToFormat(QImage::Format_ARGB32),
                  expected.convertToFormat(QImage::Format_ARGB32));
     }
 }
@@ -506,7 +571,7 @@ void TestIntake::readerThatCannotStartMarksRowsNotRead()
     wait_for_thumbnails(window);
     QCOMPARE(window.rows().size(), std::size_t(2));
     QVERIFY(!window.rows()[1].facts.unread);
-    QVERIFY(!thumbnail_of(window, 1)->pixmap().isNull());
+    QVERIFY(!thumbnail_of(window, 1)->picture().isNull());
 }
 
 void TestIntake::longTitleIsCutToLimit()

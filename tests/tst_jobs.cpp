@@ -2,6 +2,7 @@
 // read, Stop keeps what was read, a box or a close request during a job
 // neither stops nor breaks it, an edit can never be made that a Save misses,
 // and each item of a pass goes to exactly one worker.
+#include "app/jobcontrol.h"
 #include "app/tessarinwindow.h"
 #include "metadata/sessionworkers.h"
 #include "support/gatedexiftool.h"
@@ -96,6 +97,9 @@ void TestJobs::stopKeepsTheRowsRead()
     window.sessions = 1;
     QStringList messages;
     collect_messages(messages, &window);
+    QString status;
+    connect(window.findChild<JobControl *>(), &JobControl::finished, &window,
+            [&status](const JobReport &report) { status = report.status; });
     window.add_files(paths);
     let_next_read_go(exiftool, window);
     // The second read is in progress when Stop is pressed: it finishes, and
@@ -110,6 +114,7 @@ void TestJobs::stopKeepsTheRowsRead()
     // The files left out are told, not dropped in silence.
     QCOMPARE(messages, QStringList({"Files not all added|Adding was stopped: 2 of 5 files were "
                                     "added; the other 3 are not in the list."}));
+    QCOMPARE(status, QStringLiteral("Added 2 files · stopped before 3"));
     // The files not read can be added again.
     QVERIFY(window.add_file_btn->isEnabled());
 }

@@ -83,6 +83,7 @@ private slots:
     void everyStepUndoesToIdenticalRows();
     void typingIsOneStepWhenTheUserMovesOn();
     void clearIsUndoneOnlyIntoTheEmptyList();
+    void removedRowsComeBackAmongLaterOnes();
 };
 
 void TestMultiEdit::addTags_data()
@@ -274,6 +275,8 @@ void TestMultiEdit::everyStepUndoesToIdenticalRows_data()
         l.change_limits({500, 500, 80});
     });
     QTest::newRow("clear list") << Operation([](RowList &l) { l.clear(); });
+    QTest::newRow("remove first and last") << Operation([](RowList &l) { l.remove({2, 0}); });
+    QTest::newRow("remove the middle") << Operation([](RowList &l) { l.remove({1}); });
     QTest::newRow("typing") << Operation([](RowList &l) {
         l.set_text(1, RowField::Tags, QStringLiteral("typed"));
         l.end_typing();
@@ -333,6 +336,31 @@ void TestMultiEdit::clearIsUndoneOnlyIntoTheEmptyList()
     list.append(row(QStringLiteral("b"), QStringLiteral("B"), QString()));
     QVERIFY(!list.undo_stack().canUndo());
     QCOMPARE(list.size(), 1);
+}
+
+void TestMultiEdit::removedRowsComeBackAmongLaterOnes()
+{
+    RowList list;
+    for (const char *name : {"a", "b", "c"})
+        list.append(row(QString::fromLatin1(name), QStringLiteral("T"), QString()));
+    list.remove({1});
+    // A file added after the removal stays at the end; the removed row goes
+    // back where it was.
+    list.append(row(QStringLiteral("d"), QStringLiteral("D"), QString()));
+    list.undo();
+    QStringList order;
+    for (const RowData &data : list.rows())
+        order << data.path.section(QLatin1Char('/'), -1);
+    QCOMPARE(order, QStringList({"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
+    QCOMPARE(list.row_of_key(QStringLiteral("/photos/d.jpg")), 3);
+    QCOMPARE(list.checked_count(), 4);
+
+    // The removed file added again ends the history: its undo would list
+    // the file twice.
+    list.remove({0});
+    list.append(row(QStringLiteral("a"), QStringLiteral("A again"), QString()));
+    QVERIFY(!list.undo_stack().canUndo());
+    QCOMPARE(list.size(), 4);
 }
 
 QTEST_GUILESS_MAIN(TestMultiEdit)

@@ -14,11 +14,14 @@
 #include "widgets/fieldtext.h"
 #include "widgets/rowlist.h"
 #include "widgets/rowtable.h"
+#include "widgets/rowview.h"
 #include "widgets/rowwidgets.h"
+#include "widgets/thumbnailcell.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -59,11 +62,12 @@ QList<int> rows_in_view(const QTableWidget *table)
 /// A shown window holding a list and its table.
 struct ListWindow {
     RowList rows;
+    RowView view{rows};
     QWidget window;
     RowTable *table;
 
     explicit ListWindow(int count, bool unread = false)
-        : table(new RowTable(rows, &window))
+        : table(new RowTable(rows, view, &window))
     {
         set_up(table);
         append(count, unread);
@@ -159,10 +163,11 @@ QString counted(const CounterPlainTextEdit *edit)
 /// Everything the row's widgets show, one line a widget.
 QString shown_in_full(const RowWidgets &set)
 {
-    const QPixmap thumbnail = set.thumbnail->pixmap();
+    const QPixmap thumbnail = set.thumbnail->picture();
     return QStringList{set.selected->isChecked() ? "checked" : "unchecked",
                        thumbnail.isNull() ? set.thumbnail->text()
                                           : QString::number(thumbnail.cacheKey()),
+                       set.thumbnail->toolTip(),
                        counted(set.title),
                        counted(set.description),
                        counted(set.tags),
@@ -200,6 +205,7 @@ QString held_in_full(const RowList &list, int row)
         data.thumbnail.isNull()
             ? (data.thumbnail_pending ? QString() : QStringLiteral("No preview"))
             : QString::number(data.thumbnail.cacheKey()),
+        QDir::toNativeSeparators(data.path),
         field(data.title, FieldText::Count::Chars, limits.title, not_read),
         field(data.description, FieldText::Count::Chars, limits.description, not_read),
         field(data.tags, FieldText::Count::Tags, limits.tags,
@@ -242,7 +248,7 @@ private slots:
     void changesToTheListReachTheRowsShown_data();
     void changesToTheListReachTheRowsShown();
     void readOnlyListLocksEveryEditor();
-    void unreadRowOffersRetryReading();
+    void rowMenu();
 };
 
 void TestRowTable::widgetsStandWhereQtPutsThem_data()
@@ -627,7 +633,7 @@ void TestRowTable::readOnlyListLocksEveryEditor()
     QCOMPARE(list.rows.at(1).title, QStringLiteral("Title 1!"));
 }
 
-void TestRowTable::unreadRowOffersRetryReading()
+void TestRowTable::rowMenu()
 {
     ListWindow list(2);
     list.append(1, true);
@@ -641,17 +647,35 @@ void TestRowTable::unreadRowOffersRetryReading()
         QApplication::sendEvent(widget, &event);
         return list.table->findChild<QMenu *>();
     };
+    const auto action = [](QMenu *menu, const QString &text) -> QAction * {
+        for (QAction *entry : menu->actions()) {
+            if (entry->text() == text)
+                return entry;
+        }
+        return nullptr;
+    };
     const auto close = [](QMenu *menu) {
         menu->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
 
-    // A row that was read has no menu of the table's.
-    QVERIFY(!menu_on(list.table->show_row(1).thumbnail));
-    // One that was not read offers to read it again, from its editors too.
-    QMenu *menu = menu_on(list.table->show_row(2).title->viewport());
+    // A row that was read: the rows selected get checked from its menu,
+    // and it offers no reading.
+    list.rows.set_all_checked(false);
+    list.table->selectRow(0);
+    list.table->selectionModel()->select(list.table->model()->index(1, 0),
+                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QMenu *menu = menu_on(list.table->show_row(1).thumbnail);
     QVERIFY(menu);
-    QCOMPARE(menu->actions().size(), 1);
+    QVERIFY(!action(menu, QStringLiteral("Retry reading")));
+    QVERIFY(action(menu, QStringLiteral("Remove from list")));
+    action(menu, QStringLiteral("Check selected rows"))->trigger();
+    QVERIFY(list.rows.at(0).checked && list.rows.at(1).checked && !list.rows.at(2).checked);
+    close(menu);
+
+    // One that was not read offers to read it again, first, from its editors too.
+    menu = menu_on(list.table->show_row(2).title->viewport());
+    QVERIFY(menu);
     QAction *retry = menu->actions().first();
     QCOMPARE(retry->text(), QStringLiteral("Retry reading"));
     QVERIFY(retry->isEnabled());

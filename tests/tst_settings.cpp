@@ -363,6 +363,18 @@ void TestSettings::roundTripAndReplace()
     // No temporary file is left beside it.
     QCOMPARE(QDir(files.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("tessarin_config.json")});
+
+    // The view's choices are written once they differ from the defaults,
+    // and a row height out of range is not taken.
+    settings.row_height = 160;
+    settings.fewer_tags = 25;
+    QVERIFY(write_settings_file(path, settings, &error));
+    const Settings view = read_settings_file(path, Settings{}).settings;
+    QCOMPARE(view.row_height, 160);
+    QCOMPARE(view.fewer_tags, 25);
+    QCOMPARE(view.limits, settings.limits);
+    QCOMPARE(parse_settings(R"({"row_height": 5, "fewer_tags": 0})", Settings{}).row_height,
+             Settings::DEFAULT_ROW_HEIGHT);
 }
 
 void TestSettings::failedWriteReportsReason_data()

@@ -11,6 +11,7 @@ constexpr int RADIUS = 12;
 const QColor SECTION_FILL(0x2a, 0x2a, 0x2d);
 const QColor BOTTOM_LINE(0x3a, 0x3a, 0x3c);
 const QColor LABEL_TEXT(0xd1, 0xd1, 0xd6);
+const QColor SORT_ARROW(0xb4, 0x8c, 0xff);
 
 QPainterPath rounded_top_left(const QRect &bg)
 {
@@ -49,6 +50,27 @@ CheckBoxHeader::CheckBoxHeader(Qt::Orientation orientation, QWidget *parent)
     : QHeaderView(orientation, parent)
 {
     setSectionsClickable(true);
+    // A click on a sorting section sorts by it, and a second click the other
+    // way round. Qt's own sort indicator is not used: it would also sort by
+    // the first section, which only holds the check box.
+    connect(this, &QHeaderView::sectionClicked, this, [this](int section) {
+        if (section <= 0)
+            return;
+        const Qt::SortOrder order = section == m_sort_section && m_sort_order == Qt::AscendingOrder
+                                        ? Qt::DescendingOrder
+                                        : Qt::AscendingOrder;
+        set_sort_section(section, order);
+        emit sort_requested(section, order);
+    });
+}
+
+void CheckBoxHeader::set_sort_section(int section, Qt::SortOrder order)
+{
+    if (section == m_sort_section && order == m_sort_order)
+        return;
+    m_sort_section = section;
+    m_sort_order = order;
+    viewport()->update();
 }
 
 void CheckBoxHeader::set_checked(bool checked, bool emit_signal)
@@ -100,7 +122,11 @@ void CheckBoxHeader::paintSection(QPainter *painter, const QRect &rect, int logi
         const QString label =
             model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
         painter->setPen(LABEL_TEXT);
-        painter->drawText(rect.adjusted(8, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, label);
+        const bool sorted = m_sort_section == logicalIndex;
+        painter->drawText(rect.adjusted(8, 0, sorted ? -24 : -8, 0),
+                          Qt::AlignVCenter | Qt::AlignLeft, label);
+        if (sorted)
+            _paint_sort_arrow(painter, rect);
         painter->restore();
         return;
     }
@@ -110,6 +136,19 @@ void CheckBoxHeader::paintSection(QPainter *painter, const QRect &rect, int logi
     option.state = QStyle::State_Enabled | (_checked ? QStyle::State_On : QStyle::State_Off);
     style()->drawControl(QStyle::CE_CheckBox, &option, painter, this);
     painter->restore();
+}
+
+void CheckBoxHeader::_paint_sort_arrow(QPainter *painter, const QRect &section) const
+{
+    // A small triangle at the section's right end: up for ascending.
+    const QPointF centre(section.right() - 14, section.center().y() + 0.5);
+    const bool up = m_sort_order == Qt::AscendingOrder;
+    const qreal dy = up ? -3 : 3;
+    const QPointF points[] = {centre + QPointF(-4.5, -dy), centre + QPointF(4.5, -dy),
+                              centre + QPointF(0, dy)};
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(SORT_ARROW);
+    painter->drawPolygon(points, 3);
 }
 
 /// The check-box indicator, centred in the given rectangle of section 0.

@@ -3,10 +3,12 @@
 #include "widgets/fieldtext.h"
 #include "widgets/tagrules.h"
 
+#include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QStyle>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -14,6 +16,9 @@
 #include <algorithm>
 
 namespace {
+
+/// Between the text and the counter, and between the counter and a scroll bar.
+constexpr int COUNTER_GAP = 4;
 
 /// Comma and semicolon are recognised by the text the key produces, so they
 /// follow the keyboard layout; Return and Enter by their key code.
@@ -87,6 +92,17 @@ QString CounterPlainTextEdit::text() const
 
 bool CounterPlainTextEdit::event(QEvent *event)
 {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        if (_forward_to_text(static_cast<QMouseEvent *>(event)))
+            return true;
+        break;
+    default:
+        break;
+    }
     // The undo and redo keys are the editor's own only while it has typing
     // of its own to undo or redo; otherwise they go on to the list's undo.
     if (event->type() == QEvent::ShortcutOverride) {
@@ -162,6 +178,14 @@ void CounterPlainTextEdit::resizeEvent(QResizeEvent *event)
     _position_counter();
 }
 
+void CounterPlainTextEdit::showEvent(QShowEvent *event)
+{
+    QPlainTextEdit::showEvent(event);
+    // A scroll bar that came while the editor was being shown moved the
+    // viewport without telling it: the resize came before.
+    _position_counter();
+}
+
 bool CounterPlainTextEdit::is_tags_mode() const
 {
     return counter_mode == QLatin1String("tags");
@@ -183,10 +207,61 @@ void CounterPlainTextEdit::_update_counter()
 
 void CounterPlainTextEdit::_position_counter()
 {
+    // Where the text would end without the counter's column: at the frame's
+    // padding, or at the scroll bar while one shows.
+    const QRect text_area = viewport()->geometry();
+    const int free_right = text_area.x() + text_area.width() + viewportMargins().right();
+    // The counter keeps to its corner, moving left only to stand clear of a
+    // scroll bar, which would otherwise run under it.
     const QSize hint = counter_label->sizeHint();
-    const int x = std::max(8, width() - hint.width() - 16);
+    const int right = std::min(width() - 16, free_right - COUNTER_GAP);
+    const int x = std::max(8, right - hint.width());
     const int y = std::max(4, height() - hint.height() - 6);
     counter_label->move(x, y);
+
+    // The text wraps before the column, from top to bottom: it scrolls, so
+    // any of its lines may come level with the counter.
+    const int text_right = std::min(x, right - _counter_column_width()) - COUNTER_GAP;
+    const int margin =
+        std::clamp(free_right - text_right, 0, std::max(0, free_right - text_area.x()));
+    // Setting the margins lays the editor out anew, even when they stay.
+    if (margin != viewportMargins().right())
+        setViewportMargins(0, 0, margin, 0);
+}
+
+int CounterPlainTextEdit::_counter_column_width() const
+{
+    const QFontMetrics metrics = counter_label->fontMetrics();
+    const int shown = counter_label->sizeHint().width();
+    const QString widest = QStringLiteral("%1/%1").arg(max_value);
+    return std::max(shown, shown - metrics.horizontalAdvance(counter_label->text()) +
+                               metrics.horizontalAdvance(widest));
+}
+
+bool CounterPlainTextEdit::_forward_to_text(QMouseEvent *event)
+{
+    // The counter lets presses through, as if it were not there; what lies
+    // under it is the column the text keeps clear, which takes them for the
+    // text beside it.
+    const QRect text_area = viewport()->geometry();
+    const bool press =
+        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (press)
+        _forwarding = event->position().x() >= text_area.x() + text_area.width();
+    if (!_forwarding)
+        return false;
+    if (event->type() == QEvent::MouseButtonRelease && event->buttons() == Qt::NoButton)
+        _forwarding = false;
+
+    // The counter reaches below the last line shown; a press there means that line.
+    QPointF at = viewport()->mapFrom(this, event->position());
+    at.setY(std::clamp(at.y(), 0.0, qreal(std::max(0, text_area.height() - 1))));
+    QMouseEvent in_text(event->type(), at, event->globalPosition(), event->button(),
+                        event->buttons(), event->modifiers(), event->pointingDevice());
+    in_text.setTimestamp(event->timestamp());
+    QCoreApplication::sendEvent(viewport(), &in_text);
+    event->setAccepted(in_text.isAccepted());
+    return true;
 }
 
 void CounterPlainTextEdit::_enforce_limit()

@@ -5,10 +5,15 @@
 #include <QPlainTextEdit>
 
 class QLabel;
+class QMouseEvent;
 
 /// A plain text editor that never holds more than its limit and shows a live
 /// "count/limit" counter near its lower right corner. In "chars" mode the
 /// limit counts Unicode code points, in "tags" mode it counts tags.
+///
+/// The text keeps clear of the counter: it wraps before a column on the right
+/// as wide as the counter at the limit, and a press in that column (on the
+/// counter too) goes to the text as if made right of the line.
 ///
 /// Tab and Shift+Tab move the focus on, as in any form: the editor takes no
 /// tab from the user. A tab in pasted, dropped or input-method text becomes a
@@ -46,16 +51,26 @@ protected:
     void inputMethodEvent(QInputMethodEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     bool is_tags_mode() const;
     FieldText::Count counted() const;
     void _update_counter();
     void _position_counter();
+    /// The counter at its widest for the limit, so that the text does not
+    /// wrap anew as the count grows.
+    int _counter_column_width() const;
+    /// Hands a press in the counter's column, and the drag or release that
+    /// follows it, to the text; false for any other mouse event.
+    bool _forward_to_text(QMouseEvent *event);
     void _enforce_limit();
 
     QString counter_mode;
     int max_value;
     bool _enforcing = false;
+    /// A press in the counter's column went to the text; until its button
+    /// is released, the mouse follows it there.
+    bool _forwarding = false;
     QLabel *counter_label;
 };

@@ -2,15 +2,22 @@
 
 #include "metadata/exiftoollocator.h"
 #include "widgets/checkboxheader.h"
+#include "widgets/filterbar.h"
+#include "widgets/listcount.h"
 #include "widgets/loadingindicator.h"
 #include "widgets/loadingspinner.h"
+#include "widgets/multieditdialog.h"
+#include "widgets/rowlist.h"
 #include "widgets/rowtable.h"
+#include "widgets/rowview.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -18,12 +25,38 @@
 namespace {
 constexpr int ROW_HEIGHT = 76;
 
-// The row check boxes and thumbnails are picked out by name in one sheet on the
-// table rather than given sheets of their own: a widget with a sheet of its own
-// gets a style object of its own, which costs time and memory for each.
+// The header's sections and the orders they sort by; the first holds the
+// check box, and the thumbnail's stands for the file name under it.
+SortKey key_of_section(int section)
+{
+    switch (section) {
+    case 1:
+        return SortKey::FileName;
+    case 2:
+        return SortKey::Title;
+    case 3:
+        return SortKey::Description;
+    case 4:
+        return SortKey::TagCount;
+    default:
+        return SortKey::ListOrder;
+    }
+}
+
+int section_of_key(SortKey key)
+{
+    for (int section = 1; section < 5; ++section) {
+        if (key_of_section(section) == key)
+            return section;
+    }
+    return -1;
+}
+
+// The row check boxes are picked out by name in one sheet on the table rather
+// than given sheets of their own: a widget with a sheet of its own gets a
+// style object of its own, which costs time and memory for each.
 const char ROW_WIDGETS_STYLE[] =
     "QCheckBox#rowCheckBox { background: transparent; margin-left: 10px; margin-right: 10px; }\n"
-    "QLabel#rowThumbnail { background: transparent; }\n"
     // The unsaved mark takes its room from the left margin, so that the box
     // does not move or get clipped when a row gains or loses it.
     "QCheckBox#rowCheckBox[unsaved=\"true\"] { margin-left: 3px; border-left: 3px solid #b48cff; "
@@ -61,7 +94,11 @@ void MainWidgets::build_main_widgets(QMainWindow *window, RowList &rows, const Q
     controls->addWidget(save_btn);
     root->addLayout(controls);
 
-    table = new RowTable(rows);
+    view = new RowView(rows, window);
+    filter_bar = new FilterBar(*view);
+    root->addWidget(filter_bar);
+
+    table = new RowTable(rows, *view);
     _select_all_header = new CheckBoxHeader(Qt::Horizontal, table);
     table->setHorizontalHeader(_select_all_header);
     table->setHorizontalHeaderLabels({QString(), QStringLiteral("Thumbnail"),
@@ -78,6 +115,11 @@ void MainWidgets::build_main_widgets(QMainWindow *window, RowList &rows, const Q
     table->setShowGrid(false);
     table->setStyleSheet(QString::fromLatin1(ROW_WIDGETS_STYLE));
     RowTable::lay_out_columns(table);
+    const char *const sorts[] = {nullptr, "Click to sort by file name", "Click to sort by title",
+                                 "Click to sort by description",
+                                 "Click to sort by the number of tags"};
+    for (int column = 1; column < 5; ++column)
+        table->horizontalHeaderItem(column)->setToolTip(QString::fromLatin1(sorts[column]));
     root->addWidget(table, 1);
 
     auto *footer = new QHBoxLayout;
@@ -98,6 +140,9 @@ void MainWidgets::build_main_widgets(QMainWindow *window, RowList &rows, const Q
     keeps_room.setRetainSizeWhenHidden(true);
     stop_btn->setSizePolicy(keeps_room);
     stop_btn->hide();
+    status_note = new QLabel;
+    status_note->setObjectName(QStringLiteral("statusNote"));
+    list_count = new ListCount(rows, *view);
     version_label = new QLabel(version);
     footer->addWidget(brand_link, 0, Qt::AlignLeft);
     footer->addSpacing(8);
@@ -106,7 +151,11 @@ void MainWidgets::build_main_widgets(QMainWindow *window, RowList &rows, const Q
     footer->addWidget(loading_percent, 0, Qt::AlignLeft);
     footer->addSpacing(8);
     footer->addWidget(stop_btn, 0, Qt::AlignLeft);
+    footer->addSpacing(8);
+    footer->addWidget(status_note, 0, Qt::AlignLeft);
     footer->addStretch(1);
+    footer->addWidget(list_count, 0, Qt::AlignRight);
+    footer->addSpacing(16);
     footer->addWidget(version_label, 0, Qt::AlignRight);
     root->addLayout(footer);
 
@@ -122,7 +171,75 @@ void MainWidgets::build_main_widgets(QMainWindow *window, RowList &rows, const Q
     if (!redo_keys.contains(shift_z))
         redo_keys << shift_z;
     redo_action->setShortcuts(redo_keys);
-    window->addActions({undo_action, redo_action});
+    find_action = new QAction(QStringLiteral("Find"), window);
+    find_action->setShortcuts(QKeySequence::Find);
+    window->addActions({undo_action, redo_action, find_action});
+    QObject::connect(find_action, &QAction::triggered, filter_bar, &FilterBar::focus_search);
+    // Undo works on the list, never on files; typing is one step once the
+    // editor loses the focus.
+    QObject::connect(undo_action, &QAction::triggered, &rows, &RowList::undo);
+    QObject::connect(redo_action, &QAction::triggered, &rows, &RowList::redo);
+    QObject::connect(qApp, &QApplication::focusChanged, &rows, &RowList::end_typing);
+
+    // While a search or filter is on, the select-all box is about the rows
+    // shown: it checks those, and shows whether all of them are.
+    QObject::connect(_select_all_header, &CheckBoxHeader::select_all_changed, view,
+                     [this, &rows](bool checked) {
+                         std::vector<int> shown;
+                         if (const std::vector<int> *only = acted_on(shown))
+                             rows.set_checked_rows(*only, checked);
+                         else
+                             rows.set_all_checked(checked);
+                     });
+    const auto sync_header = [this] { _select_all_header->set_checked(view->all_shown_checked()); };
+    QObject::connect(&rows, &RowList::check_state_changed, view, sync_header);
+    QObject::connect(view, &RowView::reordered, view, sync_header);
+    QObject::connect(_select_all_header, &CheckBoxHeader::sort_requested, view,
+                     [this](int section, Qt::SortOrder order) {
+                         view->set_sort(key_of_section(section), order);
+                     });
+    QObject::connect(view, &RowView::sort_changed, _select_all_header, [this] {
+        _select_all_header->set_sort_section(section_of_key(view->sort_key()), view->sort_order());
+    });
+    QObject::connect(filter_bar, &FilterBar::row_height_chosen, table, &RowTable::set_row_height);
+}
+
+const std::vector<int> *MainWidgets::acted_on(std::vector<int> &shown) const
+{
+    if (!view->filtering())
+        return nullptr;
+    shown = view->shown_in_list_order();
+    return &shown;
+}
+
+void MainWidgets::multi_edit_checked(QWidget *parent, RowList &rows)
+{
+    // While a search or filter is on, only the checked rows shown are edited.
+    std::vector<int> shown;
+    const std::vector<int> *only = acted_on(shown);
+    if (view->checked_shown() == 0) {
+        QMessageBox::information(
+            parent, QStringLiteral("Multi Edit"),
+            only ? QStringLiteral("None of the files shown is checked. Check at least one "
+                                  "with the checkbox on the left.")
+                 : QStringLiteral("Select at least one file with the checkbox on the left."));
+        return;
+    }
+    MultiEditDialog dialog(
+        rows.limits(), parent,
+        [&rows, only](const MultiEdit &edit) { return rows.multi_edit_changes(edit, only); },
+        only != nullptr);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QStringList short_of_room = rows.apply_multi_edit(dialog.values(), only).not_all_added;
+    if (!short_of_room.isEmpty())
+        MultiEditDialog::tell_not_all_added(parent, short_of_room, rows.limits().tags);
+}
+
+void MainWidgets::show_note(const QString &text, const QString &details)
+{
+    status_note->setText(text);
+    status_note->setToolTip(details);
 }
 
 void MainWidgets::enable_commands(bool idle, bool exiftool_known)
@@ -137,6 +254,7 @@ void MainWidgets::enable_commands(bool idle, bool exiftool_known)
     save_shortcut->setEnabled(idle && exiftool_known);
     undo_action->setEnabled(idle);
     redo_action->setEnabled(idle);
+    table->remove_action()->setEnabled(idle);
     stop_btn->setVisible(!idle);
 }
 

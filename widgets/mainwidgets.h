@@ -2,7 +2,12 @@
 
 #include <QString>
 
+#include <vector>
+
 class CheckBoxHeader;
+class FilterBar;
+class ListCount;
+class RowView;
 struct ExifToolSearch;
 class LoadingIndicator;
 class LoadingSpinner;
@@ -10,6 +15,7 @@ class QAction;
 class QLabel;
 class QMainWindow;
 class QPushButton;
+class QWidget;
 class QShortcut;
 class QTimer;
 class RowList;
@@ -29,6 +35,10 @@ public:
     QPushButton *settings_btn = nullptr;
     QPushButton *save_btn = nullptr;
     QLabel *exiftool_status = nullptr;
+    /// Search, quick filter, order and row height, above the list.
+    FilterBar *filter_bar = nullptr;
+    /// The rows the table shows and their order.
+    RowView *view = nullptr;
     RowTable *table = nullptr;
     CheckBoxHeader *_select_all_header = nullptr;
     QLabel *brand_link = nullptr;
@@ -36,6 +46,11 @@ public:
     LoadingSpinner *loading_spinner = nullptr;
     QLabel *loading_percent = nullptr;
     QPushButton *stop_btn = nullptr;
+    /// What the last addition did, or why a drop was refused; its tooltip
+    /// names the files.
+    QLabel *status_note = nullptr;
+    /// "500 files · 12 shown · 3 checked · 2 unsaved".
+    ListCount *list_count = nullptr;
     QLabel *version_label = nullptr;
     QTimer *spinner_timer = nullptr;
     /// Ctrl+S, enabled with the Save button.
@@ -43,14 +58,25 @@ public:
     /// Undo and redo of the list, with the platform's keys and Ctrl+Shift+Z.
     QAction *undo_action = nullptr;
     QAction *redo_action = nullptr;
+    /// Ctrl+F: to the search field.
+    QAction *find_action = nullptr;
 
 protected:
     ~MainWidgets() = default;
 
     /// Builds the widgets as the window's central widget, its Save shortcut
     /// and its undo actions; the table shows `rows` and the footer ends with
-    /// `version`.
+    /// `version`. The header, the filter bar, the view and the rows are wired
+    /// to each other here: the select-all box, the orders and the counts.
     void build_main_widgets(QMainWindow *window, RowList &rows, const QString &version);
+    /// The rows the header's box, multi edit and removal act on: those shown
+    /// while a search or filter is on, else null (every row).
+    const std::vector<int> *acted_on(std::vector<int> &shown) const;
+    /// Multi edit of the checked rows (of those shown, while a search or
+    /// filter is on), through its dialog over `parent`.
+    void multi_edit_checked(QWidget *parent, RowList &rows);
+    /// Shows a short note in the footer, with the files it is about in its tooltip.
+    void show_note(const QString &text, const QString &details = QString());
     /// Enables the commands for an idle window or a running job; adding and
     /// saving wait for the start-up search for ExifTool as well.
     void enable_commands(bool idle, bool exiftool_known);

@@ -50,7 +50,8 @@ QWidget *label_with_mode(const QString &name, QComboBox *mode)
 }
 } // namespace
 
-MultiEditDialog::MultiEditDialog(const Limits &limits, QWidget *parent, ChangeCount changes)
+MultiEditDialog::MultiEditDialog(const Limits &limits, QWidget *parent, ChangeCount changes,
+                                 bool shown_rows)
     : QDialog(parent)
     , title_edit(new CounterPlainTextEdit(QStringLiteral("chars"), limits.title))
     , description_edit(new CounterPlainTextEdit(QStringLiteral("chars"), limits.description))
@@ -59,6 +60,7 @@ MultiEditDialog::MultiEditDialog(const Limits &limits, QWidget *parent, ChangeCo
     , description_mode(mode_box(false))
     , tags_mode(mode_box(true))
     , m_changes(std::move(changes))
+    , m_shown_rows(shown_rows)
 {
     setWindowTitle(QStringLiteral("Multi Edit"));
     resize(560, 360);
@@ -112,8 +114,12 @@ void MultiEditDialog::update_state()
     if (!m_changes)
         return;
     const int rows = m_changes(values());
-    apply_button->setText(rows == 1 ? QStringLiteral("Apply to 1 file")
-                                    : QStringLiteral("Apply to %1 files").arg(rows));
+    if (m_shown_rows)
+        apply_button->setText(rows == 1 ? QStringLiteral("Apply to 1 shown row")
+                                        : QStringLiteral("Apply to %1 shown rows").arg(rows));
+    else
+        apply_button->setText(rows == 1 ? QStringLiteral("Apply to 1 file")
+                                        : QStringLiteral("Apply to %1 files").arg(rows));
     apply_button->setEnabled(rows > 0);
 }
 

@@ -22,7 +22,10 @@ public:
     /// How many rows an edit would change; none given: the button says only "Apply".
     using ChangeCount = std::function<int(const MultiEdit &)>;
 
-    MultiEditDialog(const Limits &limits, QWidget *parent = nullptr, ChangeCount changes = {});
+    /// With `shown_rows` the edit is limited to the rows a search or filter
+    /// shows, and the Apply button says so.
+    MultiEditDialog(const Limits &limits, QWidget *parent = nullptr, ChangeCount changes = {},
+                    bool shown_rows = false);
 
     /// The modes and the three texts exactly as typed: nothing is trimmed or
     /// reformatted.
@@ -43,4 +46,5 @@ private:
     void update_state();
 
     ChangeCount m_changes;
+    bool m_shown_rows = false;
 };

@@ -2,8 +2,10 @@
 
 #include "metadata/readfacts.h"
 
+#include <QImage>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -67,3 +69,9 @@ struct RowData {
     }
     bool any_cut() const { return cuts[0].cut() || cuts[1].cut() || cuts[2].cut(); }
 };
+
+/// A row for a file as reading made it: its picked texts (the tags joined
+/// with ", "), its decoded thumbnail (null: "No preview") and what reading
+/// learned.
+RowData new_row(const QString &path, const QString &title, const QString &description,
+                const QStringList &tags, QImage thumbnail, const ReadFacts &facts, bool checked);

@@ -5,6 +5,9 @@
 
 #include <QLocale>
 
+#include <algorithm>
+#include <memory>
+
 namespace {
 
 using FieldText::Count;
@@ -136,11 +139,9 @@ void RowList::_push_step(const QString &text, std::vector<std::pair<int, RowText
 
 void RowList::append(RowData row)
 {
-    if (m_rows.empty())
-        m_undo.clear();
-    const int first = size();
-    _push(std::move(row));
-    emit rows_appended(first, first);
+    std::vector<RowData> rows;
+    rows.push_back(std::move(row));
+    append(std::move(rows));
 }
 
 void RowList::append(std::vector<RowData> rows)
@@ -148,11 +149,21 @@ void RowList::append(std::vector<RowData> rows)
     if (rows.empty())
         return;
     // Steps recorded before the list was emptied refer to rows no longer
-    // listed, which new rows cannot stand in for.
-    if (m_rows.empty())
+    // listed, which new rows cannot stand in for; nor may the undo of a
+    // removal list a file a second time.
+    bool forget = m_rows.empty();
+    for (std::size_t i = 0; i < rows.size() && !forget && !m_removed_keys.isEmpty(); ++i)
+        forget = m_removed_keys.contains(path_key(rows[i].path));
+    if (forget) {
         m_undo.clear();
+        m_removed_keys.clear();
+    }
     const int first = size();
-    m_rows.reserve(m_rows.size() + rows.size());
+    // Grown as push_back grows it: rows often come one at a time, and an
+    // exact reservation would move every row for each.
+    const std::size_t needed = m_rows.size() + rows.size();
+    if (needed > m_rows.capacity())
+        m_rows.reserve(std::max(needed, 2 * m_rows.capacity()));
     for (RowData &row : rows)
         _push(std::move(row));
     emit rows_appended(first, size() - 1);
@@ -240,6 +251,86 @@ void RowList::clear()
             m_index.clear();
             m_checked = 0;
             emit cleared();
+        }));
+}
+
+std::vector<std::pair<int, RowData>> RowList::_take_out(const std::vector<int> &rows)
+{
+    std::vector<std::pair<int, RowData>> taken;
+    taken.reserve(rows.size());
+    std::vector<RowData> kept;
+    kept.reserve(m_rows.size() - rows.size());
+    std::size_t next = 0;
+    for (int i = 0; i < size(); ++i) {
+        RowData &row = m_rows[std::size_t(i)];
+        if (next < rows.size() && rows[next] == i) {
+            taken.emplace_back(i, std::move(row));
+            ++next;
+        } else {
+            kept.push_back(std::move(row));
+        }
+    }
+    m_rows.swap(kept);
+    _reindex();
+    return taken;
+}
+
+void RowList::_reindex()
+{
+    m_index.clear();
+    m_index.reserve(size());
+    m_checked = 0;
+    for (int i = 0; i < size(); ++i) {
+        const RowData &row = at(i);
+        m_checked += row.checked ? 1 : 0;
+        const QString key = path_key(row.path);
+        if (!m_index.contains(key))
+            m_index.insert(key, i);
+    }
+}
+
+void RowList::remove(std::vector<int> rows)
+{
+    end_typing();
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    rows.erase(std::remove_if(rows.begin(), rows.end(),
+                              [this](int row) { return row < 0 || row >= size(); }),
+               rows.end());
+    if (rows.empty())
+        return;
+    // The rows taken out, kept by the step: its redo takes them out again as
+    // they are by then (a thumbnail may have come), its undo puts them back.
+    auto held = std::make_shared<std::vector<std::pair<int, RowData>>>(_take_out(rows));
+    for (const auto &entry : *held)
+        m_removed_keys.insert(path_key(entry.second.path));
+    emit rows_renumbered();
+    emit check_state_changed();
+    m_undo.push(new RowListCommand(
+        rows.size() == 1 ? QStringLiteral("Remove 1 row")
+                         : QStringLiteral("Remove %1 rows").arg(rows.size()),
+        [this, held] {
+            // Rows added since sit at the end, after every row that was
+            // listed then, so each goes back to the position it had.
+            std::vector<RowData> merged;
+            merged.reserve(m_rows.size() + held->size());
+            std::size_t next = 0;
+            for (int i = 0; i < size(); ++i) {
+                while (next < held->size() && (*held)[next].first == int(merged.size()))
+                    merged.push_back(std::move((*held)[next++].second));
+                merged.push_back(std::move(m_rows[std::size_t(i)]));
+            }
+            while (next < held->size())
+                merged.push_back(std::move((*held)[next++].second));
+            m_rows.swap(merged);
+            _reindex();
+            emit rows_renumbered();
+            emit check_state_changed();
+        },
+        [this, held, rows] {
+            *held = _take_out(rows);
+            emit rows_renumbered();
+            emit check_state_changed();
         }));
 }
 
@@ -352,6 +443,25 @@ void RowList::set_all_checked(bool checked)
     emit check_state_changed();
 }
 
+void RowList::set_checked_rows(const std::vector<int> &rows, bool checked)
+{
+    int first = size();
+    int last = -1;
+    for (const int row : rows) {
+        RowData &data = m_rows[std::size_t(row)];
+        if (data.checked == checked)
+            continue;
+        data.checked = checked;
+        m_checked += checked ? 1 : -1;
+        first = std::min(first, row);
+        last = std::max(last, row);
+    }
+    if (last < 0)
+        return;
+    emit rows_changed(first, last);
+    emit check_state_changed();
+}
+
 void RowList::set_on_checked(const QString &title, const QString &description, const QString &tags)
 {
     MultiEdit edit;
@@ -361,14 +471,17 @@ void RowList::set_on_checked(const QString &title, const QString &description, c
     apply_multi_edit(edit);
 }
 
-RowList::MultiEditOutcome RowList::apply_multi_edit(const MultiEdit &edit)
+RowList::MultiEditOutcome RowList::apply_multi_edit(const MultiEdit &edit,
+                                                    const std::vector<int> *scope)
 {
     end_typing();
     MultiEditOutcome outcome;
     std::vector<std::pair<int, RowTexts>> before;
     int first = -1;
     int last = -1;
-    for (int i = 0; i < size(); ++i) {
+    const int count = scope ? int(scope->size()) : size();
+    for (int n = 0; n < count; ++n) {
+        const int i = scope ? (*scope)[std::size_t(n)] : n;
         RowData &row = m_rows[std::size_t(i)];
         if (!row.checked || row.facts.unread)
             continue;
@@ -392,9 +505,8 @@ RowList::MultiEditOutcome RowList::apply_multi_edit(const MultiEdit &edit)
                 row.cuts[std::size_t(field)] = {};
         }
         ++outcome.changed;
-        if (first < 0)
-            first = i;
-        last = i;
+        first = first < 0 ? i : std::min(first, i);
+        last = std::max(last, i);
     }
     if (first >= 0)
         emit rows_changed(first, last);
@@ -402,10 +514,12 @@ RowList::MultiEditOutcome RowList::apply_multi_edit(const MultiEdit &edit)
     return outcome;
 }
 
-int RowList::multi_edit_changes(const MultiEdit &edit) const
+int RowList::multi_edit_changes(const MultiEdit &edit, const std::vector<int> *scope) const
 {
     int changed = 0;
-    for (const RowData &row : m_rows) {
+    const int count = scope ? int(scope->size()) : size();
+    for (int n = 0; n < count; ++n) {
+        const RowData &row = at(scope ? (*scope)[std::size_t(n)] : n);
         if (!row.checked || row.facts.unread)
             continue;
         const MultiEditResult result =

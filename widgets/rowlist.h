@@ -53,6 +53,10 @@ public:
     /// Empties the list; emits cleared(). A step of the undo history: undo
     /// brings every row back as it was, unless files were added since.
     void clear();
+    /// Takes the rows out of the list (their files are untouched); emits
+    /// rows_renumbered(). A step of the undo history: undo puts them back
+    /// where they were, unless one of their files was added again since.
+    void remove(std::vector<int> rows);
 
     const std::vector<RowData> &rows() const { return m_rows; }
     int size() const { return int(m_rows.size()); }
@@ -80,6 +84,8 @@ public:
     /// One rows_changed over all rows and one check_state_changed, or nothing
     /// when every row is so already.
     void set_all_checked(bool checked);
+    /// As set_all_checked, over these rows only (in any order).
+    void set_checked_rows(const std::vector<int> &rows, bool checked);
     /// True when there are rows and every one is checked.
     bool all_checked() const { return !m_rows.empty() && m_checked == size(); }
     bool any_checked() const { return m_checked > 0; }
@@ -88,10 +94,12 @@ public:
     /// checked row that was read; rows never read take no edits. A multi
     /// edit that replaces all three fields.
     void set_on_checked(const QString &title, const QString &description, const QString &tags);
-    /// The multi edit on every checked row that was read, as one undo step.
-    MultiEditOutcome apply_multi_edit(const MultiEdit &edit);
+    /// The multi edit on every checked row that was read, as one undo step;
+    /// with `scope`, on those of its rows only (ascending).
+    MultiEditOutcome apply_multi_edit(const MultiEdit &edit,
+                                      const std::vector<int> *scope = nullptr);
     /// The rows apply_multi_edit would change, for the dialog to say.
-    int multi_edit_changes(const MultiEdit &edit) const;
+    int multi_edit_changes(const MultiEdit &edit, const std::vector<int> *scope = nullptr) const;
 
     // The undo history. Typing in one field is one step once the user moves
     // on: to another field, or to anything the history records.
@@ -136,6 +144,8 @@ signals:
     void rows_appended(int first, int last);
     void rows_changed(int first, int last);
     void cleared();
+    /// Rows were taken out of the list or put back: row numbers changed.
+    void rows_renumbered();
     void limits_changed();
     void check_state_changed();
     void read_only_changed(bool read_only);
@@ -143,6 +153,11 @@ signals:
 private:
     /// Adds the row without announcing it.
     void _push(RowData row);
+    /// Takes out the rows at these ascending positions; they are returned,
+    /// with their positions. No announcement.
+    std::vector<std::pair<int, RowData>> _take_out(const std::vector<int> &rows);
+    /// The row index and the checked count, after rows moved.
+    void _reindex();
     /// Makes a new reading's texts editor texts, known as what the file
     /// holds, and cuts them to the limits.
     void _take_texts(RowData &row) const;
@@ -164,6 +179,9 @@ private:
     Limits m_limits = DEFAULT_LIMITS;
     bool m_read_only = false;
     QUndoStack m_undo;
+    /// Keys of rows that a removal in the history would put back: adding one
+    /// of those files again ends that history, so that no file is listed twice.
+    QSet<QString> m_removed_keys;
     /// The field being typed in and its row's texts before the typing.
     struct Typing {
         int row = -1;

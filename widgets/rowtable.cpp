@@ -2,15 +2,19 @@
 
 #include "widgets/counterplaintextedit.h"
 #include "widgets/rowlist.h"
+#include "widgets/rowview.h"
 #include "widgets/rowwidgets.h"
 #include "widgets/steadyscrollbar.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPainter>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -24,30 +28,55 @@ constexpr int LAST_EDITOR_COLUMN = 4;
 
 } // namespace
 
-RowTable::RowTable(RowList &rows, QWidget *parent)
+RowTable::RowTable(RowList &rows, RowView &view, QWidget *parent)
     : RoundedTableWidget(0, COLUMNS, parent)
     , m_rows(rows)
+    , m_view(view)
 {
     setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical));
-    setRowCount(m_rows.size());
-    connect(&m_rows, &RowList::rows_appended, this, &RowTable::_follow_row_count);
-    connect(&m_rows, &RowList::cleared, this, &RowTable::_follow_row_count);
+    setRowCount(m_view.size());
+    // The sets hold list rows, which are void once rows were taken out.
+    connect(&m_view, &RowView::renumbered, this, [this] {
+        for (const std::unique_ptr<RowWidgets> &set : m_sets)
+            set->release();
+        _shrink_grown_row();
+        m_range_anchor = -1;
+    });
+    connect(&m_view, &RowView::reordered, this, &RowTable::_follow_view);
     connect(&m_rows, &RowList::rows_changed, this, &RowTable::_refresh_rows);
     connect(&m_rows, &RowList::limits_changed, this, &RowTable::_take_limits);
     connect(&m_rows, &RowList::read_only_changed, this, &RowTable::_take_read_only);
+    // Delete in an editor deletes text: editors take the key before this.
+    m_remove_action = new QAction(QStringLiteral("Remove from list"), this);
+    m_remove_action->setShortcut(QKeySequence::Delete);
+    m_remove_action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(m_remove_action);
+    connect(m_remove_action, &QAction::triggered, this, &RowTable::remove_requested);
 }
 
 // The sets' widgets belong to the viewport, which Qt deletes after this.
 RowTable::~RowTable() = default;
 
-void RowTable::_follow_row_count()
+void RowTable::_follow_view(bool only_appended)
 {
-    if (m_rows.empty()) {
-        // Every set goes free, also one holding the focus: its row is gone.
-        for (const std::unique_ptr<RowWidgets> &set : m_sets)
+    if (only_appended && rowCount() > 0) {
+        // The rows shown keep their places: Qt lays out the new ones.
+        setRowCount(m_view.size());
+        return;
+    }
+    // A set whose row is no longer shown goes free, also one holding the
+    // focus: its row is hidden or gone. The others move with their rows.
+    for (const std::unique_ptr<RowWidgets> &set : m_sets) {
+        if (set->row() >= 0 && m_view.place_of(set->row()) < 0)
             set->release();
     }
-    setRowCount(m_rows.size());
+    if (m_grown_row >= 0 && m_view.place_of(m_grown_row) != m_grown_place)
+        _shrink_grown_row();
+    setRowCount(m_view.size());
+    // Rows that stay in view at new places are placed anew with the next
+    // layout, which many changes in one turn of the event loop share.
+    scheduleDelayedItemsLayout();
+    viewport()->update();
 }
 
 void RowTable::_refresh_rows(int first, int last)
@@ -90,7 +119,8 @@ const RowWidgets &RowTable::show_row(int row)
 {
     // Rows appended since the last layout first get their room to scroll to.
     executeDelayedItemsLayout();
-    scrollTo(model()->index(row, 0));
+    Q_ASSERT(m_view.place_of(row) >= 0);
+    scrollTo(model()->index(m_view.place_of(row), 0));
     // Bound now, whether or not the table is shown. Scrolled to, the row is
     // in view, so it has its widgets.
     _bind_shown_rows();
@@ -105,6 +135,22 @@ const RowWidgets &RowTable::show_row(int row)
 
 bool RowTable::eventFilter(QObject *watched, QEvent *event)
 {
+    // Whether Shift is held is read off the click itself: the box reports
+    // only that it was toggled.
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) {
+        if (qobject_cast<QCheckBox *>(watched))
+            m_shift_click = event->type() == QEvent::MouseButtonPress &&
+                            (static_cast<QMouseEvent *>(event)->modifiers() & Qt::ShiftModifier);
+    }
+    if (event->type() == QEvent::FocusOut && m_grown_row >= 0) {
+        // A menu or another window taking the focus for a while leaves the
+        // row as it is; the focus moving on elsewhere shrinks it.
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        const RowWidgets *set = _set_of(m_grown_row);
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
+            !(set && set->holds_focus()))
+            _shrink_grown_row();
+    }
     const bool focus = event->type() == QEvent::FocusIn;
     const bool menu = event->type() == QEvent::ContextMenu;
     if (focus || menu) {
@@ -117,11 +163,14 @@ bool RowTable::eventFilter(QObject *watched, QEvent *event)
             for (int column = 0; column < COLUMNS && set->row() >= 0; ++column) {
                 if (set->cell(column) != cell)
                     continue;
-                if (focus)
-                    setCurrentIndex(model()->index(set->row(), column));
-                else if (_open_row_menu(set->row(),
-                                        static_cast<QContextMenuEvent *>(event)->globalPos()))
+                if (focus) {
+                    setCurrentIndex(model()->index(m_view.place_of(set->row()), column));
+                    _grow_for(set.get());
+                } else if (_open_row_menu(set->row(),
+                                          static_cast<QContextMenuEvent *>(event)->globalPos(),
+                                          column >= FIRST_EDITOR_COLUMN)) {
                     return true;
+                }
             }
         }
     }
@@ -132,37 +181,193 @@ void RowTable::contextMenuEvent(QContextMenuEvent *event)
 {
     // The cells' widgets cover the rows; this is what their edges get.
     const QModelIndex index = indexAt(event->pos());
-    if (index.isValid() && _open_row_menu(index.row(), event->globalPos()))
+    if (!index.isValid()) {
+        RoundedTableWidget::contextMenuEvent(event);
         return;
-    RoundedTableWidget::contextMenuEvent(event);
+    }
+    // The row clicked is the one the menu is about, unless it is one of
+    // several selected.
+    if (!selectionModel()->isRowSelected(index.row(), QModelIndex()))
+        setCurrentIndex(index);
+    _open_row_menu(m_view.list_row(index.row()), event->globalPos(), false);
 }
 
-bool RowTable::_open_row_menu(int row, const QPoint &global_pos)
+bool RowTable::_open_row_menu(int row, const QPoint &global_pos, bool from_editor)
 {
-    if (row >= m_rows.size() || !m_rows.at(row).facts.unread)
+    if (row < 0 || row >= m_rows.size())
+        return false;
+    const bool unread = m_rows.at(row).facts.unread;
+    // An editor of a row that was read keeps its own menu of text commands.
+    if (from_editor && !unread)
         return false;
     // The menu does not wait for the user: it goes once closed.
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction *retry = menu->addAction(QStringLiteral("Retry reading"));
-    retry->setEnabled(m_reread_enabled);
-    // The row is named by its path at the time it is chosen, so a row
-    // number is emitted only while it still holds that file.
-    connect(retry, &QAction::triggered, this, [this, row, path = m_rows.at(row).path] {
-        if (row < m_rows.size() && m_rows.at(row).path == path)
-            emit reread_requested(row);
+    if (unread) {
+        QAction *retry = menu->addAction(QStringLiteral("Retry reading"));
+        retry->setEnabled(m_reread_enabled);
+        // The row is named by its path at the time it is chosen, so a row
+        // number is emitted only while it still holds that file.
+        connect(retry, &QAction::triggered, this, [this, row, path = m_rows.at(row).path] {
+            if (row < m_rows.size() && m_rows.at(row).path == path)
+                emit reread_requested(row);
+        });
+        menu->addSeparator();
+    }
+    const std::vector<int> selected = selected_rows();
+    QAction *check = menu->addAction(QStringLiteral("Check selected rows"));
+    check->setEnabled(!selected.empty());
+    connect(check, &QAction::triggered, this, [this, selected, size = m_rows.size()] {
+        // The rows may have gone while the menu was open.
+        if (m_rows.size() == size)
+            m_rows.set_checked_rows(selected, true);
     });
+    menu->addAction(m_remove_action);
     menu->popup(global_pos);
     return true;
 }
 
+int RowTable::current_row() const
+{
+    const QModelIndex index = currentIndex();
+    return index.isValid() && index.row() < m_view.size() ? m_view.list_row(index.row()) : -1;
+}
+
+std::vector<int> RowTable::selected_rows() const
+{
+    std::vector<int> rows;
+    for (const QModelIndex &index : selectionModel()->selectedRows()) {
+        if (index.row() < m_view.size())
+            rows.push_back(m_view.list_row(index.row()));
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void RowTable::_box_toggled(const RowWidgets &set, bool checked)
+{
+    if (m_binding || set.row() < 0)
+        return;
+    const int row = set.row();
+    const int anchor = m_range_anchor >= 0 ? m_view.place_of(m_range_anchor) : -1;
+    if (m_shift_click && anchor >= 0) {
+        const int place = m_view.place_of(row);
+        std::vector<int> range;
+        for (int p = std::min(anchor, place); p <= std::max(anchor, place); ++p)
+            range.push_back(m_view.list_row(p));
+        m_rows.set_checked_rows(range, checked);
+    } else {
+        m_rows.set_checked(row, checked);
+    }
+    m_shift_click = false;
+    m_range_anchor = row;
+}
+
+void RowTable::set_row_height(int height)
+{
+    _shrink_grown_row();
+    verticalHeader()->setDefaultSectionSize(height);
+    updateEditorGeometries();
+}
+
+int RowTable::row_height() const
+{
+    return verticalHeader()->defaultSectionSize();
+}
+
+void RowTable::set_drop_hint(bool shown)
+{
+    if (shown == m_drop_hint)
+        return;
+    m_drop_hint = shown;
+    viewport()->update();
+}
+
+void RowTable::_grow_for(const RowWidgets *set)
+{
+    if (!set || set->row() < 0)
+        return;
+    const int row = set->row();
+    const int place = m_view.place_of(row);
+    if (place < 0)
+        return;
+    if (m_grown_row != row)
+        _shrink_grown_row();
+    const int base = verticalHeader()->defaultSectionSize();
+    const int current = rowHeight(place);
+    // A plain text editor scrolls by lines: the lines it cannot show are
+    // what the row lacks. Growing lays the editors out anew, and their
+    // scroll bars' new ranges bring this back until nothing is hidden.
+    int wanted = std::max(base, current);
+    for (const CounterPlainTextEdit *edit : {set->title, set->description, set->tags}) {
+        const int hidden = edit->verticalScrollBar()->maximum();
+        wanted = std::max(wanted, current + hidden * edit->fontMetrics().lineSpacing());
+    }
+    // Never more than most of what the table shows, so the row stays in view.
+    wanted = std::min(wanted, std::max(base, viewport()->height() * 2 / 3));
+    if (wanted != current)
+        verticalHeader()->resizeSection(place, wanted);
+    m_grown_row = wanted > base ? row : -1;
+    m_grown_place = wanted > base ? place : -1;
+}
+
+void RowTable::_shrink_grown_row()
+{
+    if (m_grown_place >= 0 && m_grown_place < rowCount())
+        verticalHeader()->resizeSection(m_grown_place, verticalHeader()->defaultSectionSize());
+    m_grown_row = -1;
+    m_grown_place = -1;
+}
+
+void RowTable::paintEvent(QPaintEvent *event)
+{
+    RoundedTableWidget::paintEvent(event);
+    QPainter painter(viewport());
+    // Checked rows are tinted, so that a checked row and a clicked
+    // (selected) one never look alike; the widgets paint over the middle.
+    const QColor tint(0x86, 0x27, 0xff, 46);
+    const auto [first, last] = _shown_range();
+    for (int place = first; place <= last && place < m_view.size(); ++place) {
+        if (m_rows.at(m_view.list_row(place)).checked)
+            painter.fillRect(
+                QRect(0, rowViewportPosition(place), viewport()->width(), rowHeight(place)), tint);
+    }
+    QString hint;
+    if (m_drop_hint)
+        hint = QStringLiteral("Drop to add these files");
+    else if (m_rows.empty())
+        hint = QStringLiteral("Add files or a folder, or drop them here");
+    else if (m_view.size() == 0)
+        hint = QStringLiteral("No file matches the search and filter");
+    if (hint.isEmpty())
+        return;
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_drop_hint) {
+        painter.setPen(QPen(QColor(0xb4, 0x8c, 0xff), 2, Qt::DashLine));
+        painter.setBrush(QColor(0x86, 0x27, 0xff, 28));
+        painter.drawRoundedRect(QRectF(viewport()->rect()).adjusted(8, 8, -8, -8), 10, 10);
+    }
+    painter.setPen(m_drop_hint ? QColor(0xd1, 0xd1, 0xd6) : QColor(0x8e, 0x8e, 0x93));
+    painter.drawText(viewport()->rect(), Qt::AlignCenter, hint);
+}
+
 void RowTable::keyPressEvent(QKeyEvent *event)
 {
+    // Space on the table itself checks or unchecks the current row; a
+    // focused box or editor takes the key before this.
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier &&
+        current_row() >= 0) {
+        const int row = current_row();
+        m_rows.set_checked(row, !m_rows.at(row).checked);
+        m_range_anchor = row;
+        event->accept();
+        return;
+    }
     // A key that moves the current cell away from a widget holding the focus
     // hands the focus to the table first; a widget in the new cell takes it
     // on, and without one (the thumbnail) the table keeps it.
     const QModelIndex before = currentIndex();
-    const RowWidgets *set = before.isValid() ? _set_of(before.row()) : nullptr;
+    const RowWidgets *set = before.isValid() ? _set_at(before.row()) : nullptr;
     QWidget *held = set ? set->cell(before.column()) : nullptr;
     const bool held_focus = !hasFocus() && held && QApplication::focusWidget() == held;
     RoundedTableWidget::keyPressEvent(event);
@@ -232,7 +437,7 @@ bool RowTable::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event
     // What Qt does for a cell that holds a widget: the widget takes the focus.
     // Moving the current cell (Tab, the arrow keys) scrolls it into view
     // first, so its row has its widgets by now.
-    if (const RowWidgets *set = index.isValid() ? _set_of(index.row()) : nullptr) {
+    if (const RowWidgets *set = index.isValid() ? _set_at(index.row()) : nullptr) {
         QWidget *widget = set->cell(index.column());
         if (widget->focusPolicy() == Qt::NoFocus)
             return false;
@@ -247,36 +452,42 @@ std::pair<int, int> RowTable::_shown_range() const
     const int count = rowCount();
     if (count == 0)
         return {0, -1};
-    // Rows never move, so visual and logical row numbers are the same.
+    // Table rows never move, so visual and logical row numbers are the same.
     const QHeaderView *row_header = verticalHeader();
     const int first = std::max(0, row_header->visualIndexAt(0));
     // No row at the bottom edge: the rows end above it.
     int last = row_header->visualIndexAt(std::max(0, viewport()->height() - 1));
     if (last < 0)
         last = count - 1;
+    // No row is shorter than the default, so no more than this many fit;
+    // while Qt is still taking in a new row count its header may answer
+    // for the old one, which must not make widgets for thousands of rows.
+    const int fit = viewport()->height() / std::max(1, row_header->defaultSectionSize()) + 1;
+    last = std::min(last, first + fit);
     return {std::max(0, first - NEARBY_ROWS), std::min(count - 1, last + NEARBY_ROWS)};
 }
 
 void RowTable::_bind_shown_rows()
 {
-    const int count = std::min(rowCount(), m_rows.size());
+    const int count = std::min(rowCount(), m_view.size());
     const auto [first, last] = _shown_range();
-    if (std::make_pair(first, last) != m_announced_range) {
-        m_announced_range = {first, last};
-        emit shown_rows_changed(first, last);
-    }
+    _announce_shown(first, std::min(last, count - 1));
     for (const std::unique_ptr<RowWidgets> &set : m_sets) {
         const int row = set->row();
-        if (row < 0 || (row >= first && row <= last && row < count))
+        if (row < 0)
+            continue;
+        const int place = m_view.place_of(row);
+        if (place >= first && place <= last && place < count)
             continue;
         // A widget that holds the focus stays with its row, shown out of
         // sight: hiding it would hand the focus on to another one.
-        if (row >= count || !set->holds_focus())
+        if (place < 0 || place >= count || !set->holds_focus())
             set->release();
     }
     {
         const QScopedValueRollback<bool> binding(m_binding, true);
-        for (int row = first; row <= last && row < count; ++row) {
+        for (int place = first; place <= last && place < count; ++place) {
+            const int row = m_view.list_row(place);
             if (!_set_of(row))
                 _free_set()->bind(row, m_rows.at(row), m_rows.limits(), m_rows.read_only());
         }
@@ -288,6 +499,29 @@ void RowTable::_bind_shown_rows()
         if (set->row() >= 0)
             _place(*set, option);
     }
+}
+
+void RowTable::_announce_shown(int first, int last)
+{
+    // The loader wants list rows; sorted, the rows in view may lie anywhere
+    // in the list, and the range covering them is what it gets.
+    int low = m_rows.size();
+    int high = -1;
+    for (int place = first; place <= last; ++place) {
+        low = std::min(low, m_view.list_row(place));
+        high = std::max(high, m_view.list_row(place));
+    }
+    if (high < 0)
+        low = 0;
+    if (std::make_pair(low, high) != m_announced_range) {
+        m_announced_range = {low, high};
+        emit shown_rows_changed(low, high);
+    }
+}
+
+RowWidgets *RowTable::_set_at(int place) const
+{
+    return place >= 0 && place < m_view.size() ? _set_of(m_view.list_row(place)) : nullptr;
 }
 
 RowWidgets *RowTable::_set_of(int row) const
@@ -341,17 +575,20 @@ RowWidgets *RowTable::_make_set()
     for (QPlainTextEdit *edit : {set->title, set->description, set->tags})
         edit->viewport()->installEventFilter(this);
     // Every edit goes to the row the set shows at the time.
-    connect(set->selected, &QCheckBox::toggled, this, [this, set](bool checked) {
-        if (m_binding || set->row() < 0)
-            return;
-        m_rows.set_checked(set->row(), checked);
-    });
+    connect(set->selected, &QCheckBox::toggled, this,
+            [this, set](bool checked) { _box_toggled(*set, checked); });
     const std::pair<CounterPlainTextEdit *, RowList::Field> fields[] = {
         {set->title, RowList::Field::Title},
         {set->description, RowList::Field::Description},
         {set->tags, RowList::Field::Tags},
     };
     for (const auto &[edit, field] : fields) {
+        // A text that grows past its row while it is edited keeps showing whole.
+        connect(edit->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+                [this, set, edit = edit] {
+                    if (edit->hasFocus())
+                        _grow_for(set);
+                });
         connect(edit, &QPlainTextEdit::textChanged, this, [this, set, edit = edit, field = field] {
             if (!m_binding && set->row() >= 0)
                 m_rows.set_text(set->row(), field, edit->text());
@@ -365,8 +602,9 @@ void RowTable::_place(RowWidgets &set, QStyleOptionViewItem &option)
     // As Qt places a cell's widget: the cell's rectangle, fitted by the item
     // delegate. The fitting asks the style sheet, which costs more than
     // anything else here, so a widget whose cell has not moved stays put.
+    const int place = m_view.place_of(set.row());
     for (int column = 0; column < COLUMNS; ++column) {
-        const QModelIndex index = model()->index(set.row(), column, rootIndex());
+        const QModelIndex index = model()->index(place, column, rootIndex());
         QWidget *widget = set.cell(column);
         option.rect = visualRect(index);
         if (!option.rect.isValid()) {

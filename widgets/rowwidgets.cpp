@@ -7,9 +7,9 @@
 
 #include "widgets/counterplaintextedit.h"
 #include "widgets/rowdata.h"
+#include "widgets/thumbnailcell.h"
 
 #include <QCheckBox>
-#include <QLabel>
 #include <QStyle>
 
 #include <utility>
@@ -29,26 +29,11 @@ void bring_up_to_date(CounterPlainTextEdit *edit, const QString &text, int limit
         edit->show_text(text, limit);
 }
 
-/// What the thumbnail cell says without a picture: nothing while the picture
-/// is still being decoded, so that no row claims too early that it has none.
-QString without_picture(const RowData &data)
+bool shows_thumbnail(const ThumbnailCell *cell, const RowData &data)
 {
-    return data.thumbnail_pending ? QString() : QStringLiteral("No preview");
-}
-
-void show_thumbnail(QLabel *label, const RowData &data)
-{
+    const QPixmap shown = cell->picture();
     if (data.thumbnail.isNull())
-        label->setText(without_picture(data));
-    else
-        label->setPixmap(data.thumbnail);
-}
-
-bool shows_thumbnail(const QLabel *label, const RowData &data)
-{
-    const QPixmap shown = label->pixmap();
-    if (data.thumbnail.isNull())
-        return shown.isNull() && label->text() == without_picture(data);
+        return shown.isNull() && cell->text().isEmpty() == data.thumbnail_pending;
     return shown.cacheKey() == data.thumbnail.cacheKey();
 }
 
@@ -58,7 +43,7 @@ bool shows_thumbnail(const QLabel *label, const RowData &data)
 // there from outside would be polished for its new style once more.
 RowWidgets::RowWidgets(QWidget *viewport)
     : selected(new QCheckBox(viewport))
-    , thumbnail(new QLabel(viewport))
+    , thumbnail(new ThumbnailCell(viewport))
     , title(new CounterPlainTextEdit(QStringLiteral("chars"), DEFAULT_LIMITS.title, QString(),
                                      viewport))
     , description(new CounterPlainTextEdit(QStringLiteral("chars"), DEFAULT_LIMITS.description,
@@ -71,7 +56,6 @@ RowWidgets::RowWidgets(QWidget *viewport)
     // a style object of its own.
     selected->setObjectName(QStringLiteral("rowCheckBox"));
     thumbnail->setObjectName(QStringLiteral("rowThumbnail"));
-    thumbnail->setAlignment(Qt::AlignCenter);
     for (QWidget *widget : {cell(0), cell(1), cell(2), cell(3), cell(4)})
         widget->hide();
 }
@@ -97,7 +81,8 @@ void RowWidgets::bind(int row, const RowData &data, const Limits &limits, bool r
     m_row = row;
     m_read_only = read_only;
     selected->setChecked(data.checked);
-    show_thumbnail(thumbnail, data);
+    thumbnail->show_path(data.path);
+    thumbnail->show_picture(data.thumbnail, data.thumbnail_pending);
     title->show_text(data.title, limits.title);
     description->show_text(data.description, limits.description);
     tags->show_text(data.tags, limits.tags);
@@ -107,10 +92,10 @@ void RowWidgets::bind(int row, const RowData &data, const Limits &limits, bool r
 void RowWidgets::refresh(const RowData &data, const Limits &limits)
 {
     selected->setChecked(data.checked);
-    // A picture already shown is not set again: that would lay out and
-    // repaint the label for nothing.
+    // A picture already shown is not set again: that would repaint the cell
+    // for nothing.
     if (!shows_thumbnail(thumbnail, data))
-        show_thumbnail(thumbnail, data);
+        thumbnail->show_picture(data.thumbnail, data.thumbnail_pending);
     bring_up_to_date(title, data.title, limits.title);
     bring_up_to_date(description, data.description, limits.description);
     bring_up_to_date(tags, data.tags, limits.tags);

@@ -8,8 +8,8 @@
 
 class CounterPlainTextEdit;
 class QCheckBox;
-class QLabel;
 class QWidget;
+class ThumbnailCell;
 struct RowData;
 
 /// The five widgets that show one row of the list: check box, thumbnail and
@@ -55,7 +55,7 @@ public:
     void moved_by(int dx, int dy);
 
     QCheckBox *const selected;
-    QLabel *const thumbnail;
+    ThumbnailCell *const thumbnail;
     CounterPlainTextEdit *const title;
     CounterPlainTextEdit *const description;
     CounterPlainTextEdit *const tags;

@@ -23,6 +23,15 @@ ThumbnailLoader::ThumbnailLoader(RowList &rows, QObject *parent)
         }
     });
     connect(&rows, &RowList::cleared, this, &ThumbnailLoader::drop_all);
+    // Rows taken out or put back move the others: what waits is asked for
+    // again under the rows' new numbers.
+    connect(&rows, &RowList::rows_renumbered, this, [this] {
+        drop_all();
+        for (int row = 0; row < m_rows.size(); ++row) {
+            if (m_rows.at(row).thumbnail_pending)
+                request(row, m_rows.at(row).path);
+        }
+    });
 }
 
 ThumbnailLoader::~ThumbnailLoader()

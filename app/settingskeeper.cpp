@@ -1,0 +1,36 @@
+#include "app/settingskeeper.h"
+
+#include <QMessageBox>
+
+SettingsKeeper::SettingsKeeper(const QString &path)
+    : m_path(path)
+{
+    const SettingsLoad loaded = load_settings_file(path, initial_settings());
+    values = loaded.settings;
+    m_warning = loaded.warning;
+    m_writable = loaded.writable;
+}
+
+void SettingsKeeper::save(QWidget *parent)
+{
+    // A damaged file that could not be kept aside is not written over; the
+    // warning at start said the settings hold for this run only.
+    if (!m_writable)
+        return;
+    QString reason;
+    if (write_settings_file(m_path, values, &reason) || m_failure_told)
+        return;
+    m_failure_told = true;
+    // The reason names the file and says why; one sentence says what follows.
+    QMessageBox::warning(
+        parent, QStringLiteral("Settings not saved"),
+        QStringLiteral("%1, so your choices stay in force only until Tessarin is closed.")
+            .arg(reason));
+}
+
+QString SettingsKeeper::take_warning()
+{
+    QString warning;
+    warning.swap(m_warning);
+    return warning;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/settings.h"
+
+#include <QString>
+
+class QWidget;
+
+/// The settings in force and their file: read once at start, written each
+/// time a value the user chose changes. A write that fails is told once per
+/// run, since the values stay in force and a read-only application folder
+/// would otherwise bring it up at every change.
+class SettingsKeeper final
+{
+public:
+    /// Reads the settings file at `path` as start-up does.
+    explicit SettingsKeeper(const QString &path);
+
+    Settings values;
+
+    /// Writes the values; a failure is told over `parent`, the first time.
+    void save(QWidget *parent);
+    /// What start-up found wrong with the file, once: empty afterwards.
+    QString take_warning();
+
+private:
+    QString m_path;
+    QString m_warning;
+    /// False when a damaged file could not be kept aside: it is not written over.
+    bool m_writable = true;
+    bool m_failure_told = false;
+};

@@ -1,0 +1,51 @@
+#include "widgets/listcount.h"
+
+#include "widgets/rowlist.h"
+#include "widgets/rowview.h"
+
+#include <QLocale>
+#include <QTimer>
+
+QString list_count_text(int files, int shown, bool filtering, int checked, int unsaved)
+{
+    if (files == 0)
+        return QString();
+    const QLocale locale(QLocale::English);
+    QStringList parts{files == 1 ? QStringLiteral("1 file")
+                                 : QStringLiteral("%1 files").arg(locale.toString(files))};
+    if (filtering)
+        parts << QStringLiteral("%1 shown").arg(locale.toString(shown));
+    if (checked > 0)
+        parts << QStringLiteral("%1 checked").arg(locale.toString(checked));
+    if (unsaved > 0)
+        parts << QStringLiteral("%1 unsaved").arg(locale.toString(unsaved));
+    return parts.join(QStringLiteral(" \u00b7 "));
+}
+
+ListCount::ListCount(const RowList &rows, const RowView &view, QWidget *parent)
+    : QLabel(parent)
+    , m_rows(rows)
+    , m_view(view)
+{
+    setObjectName(QStringLiteral("listCount"));
+    connect(&rows, &RowList::rows_changed, this, &ListCount::_schedule);
+    connect(&rows, &RowList::check_state_changed, this, &ListCount::_schedule);
+    connect(&rows, &RowList::rows_appended, this, &ListCount::_schedule);
+    connect(&view, &RowView::reordered, this, &ListCount::_schedule);
+    _count();
+}
+
+void ListCount::_schedule()
+{
+    if (m_scheduled)
+        return;
+    m_scheduled = true;
+    QTimer::singleShot(0, this, &ListCount::_count);
+}
+
+void ListCount::_count()
+{
+    m_scheduled = false;
+    setText(list_count_text(m_rows.size(), m_view.size(), m_view.filtering(),
+                            m_rows.checked_count(), m_rows.unsaved_count()));
+}
