@@ -28,11 +28,33 @@ ListCount::ListCount(const RowList &rows, const RowView &view, QWidget *parent)
     , m_view(view)
 {
     setObjectName(QStringLiteral("listCount"));
-    connect(&rows, &RowList::rows_changed, this, &ListCount::_schedule);
+    connect(&rows, &RowList::rows_changed, this, &ListCount::_look_at);
+    connect(&rows, &RowList::rows_appended, this, &ListCount::_look_at);
+    connect(&rows, &RowList::cleared, this, &ListCount::_look_at_all);
+    connect(&rows, &RowList::rows_renumbered, this, &ListCount::_look_at_all);
     connect(&rows, &RowList::check_state_changed, this, &ListCount::_schedule);
-    connect(&rows, &RowList::rows_appended, this, &ListCount::_schedule);
     connect(&view, &RowView::reordered, this, &ListCount::_schedule);
-    _count();
+    _look_at_all();
+}
+
+void ListCount::_look_at(int first, int last)
+{
+    m_unsaved.resize(std::size_t(m_rows.size()), false);
+    for (int row = first; row <= last && row < m_rows.size(); ++row) {
+        const bool unsaved = m_rows.at(row).unsaved();
+        if (unsaved != m_unsaved[std::size_t(row)]) {
+            m_unsaved[std::size_t(row)] = unsaved;
+            m_unsaved_count += unsaved ? 1 : -1;
+        }
+    }
+    _schedule();
+}
+
+void ListCount::_look_at_all()
+{
+    m_unsaved.assign(std::size_t(m_rows.size()), false);
+    m_unsaved_count = 0;
+    _look_at(0, m_rows.size() - 1);
 }
 
 void ListCount::_schedule()
@@ -47,5 +69,5 @@ void ListCount::_count()
 {
     m_scheduled = false;
     setText(list_count_text(m_rows.size(), m_view.size(), m_view.filtering(),
-                            m_rows.checked_count(), m_rows.unsaved_count()));
+                            m_rows.checked_count(), m_unsaved_count));
 }
