@@ -11,12 +11,16 @@
 #include "widgets/rowtable.h"
 #include "widgets/rowwidgets.h"
 
+#include <QAction>
+#include <QDropEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMutex>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 QStringList write_photos(const QTemporaryDir &folder, int count)
@@ -68,6 +72,16 @@ void TestJobs::rowsArriveInOrderWhileLaterFilesAreRead()
     QVERIFY(!window.add_file_btn->isEnabled());
     QVERIFY(!window.clear_list_btn->isEnabled());
     QVERIFY(window.stop_btn->isVisibleTo(&window));
+    // No row can be removed meanwhile, and a drop is refused with a note.
+    QVERIFY(!window.table->remove_action()->isEnabled());
+    QMimeData dropped;
+    dropped.setUrls({QUrl::fromLocalFile(paths[0])});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.table->viewport(), &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.table->viewport(), &drop);
+    QVERIFY(drop.isAccepted());
+    QVERIFY(window.status_note->text().startsWith(QStringLiteral("Not added: wait")));
 
     let_next_read_go(exiftool, window);
     // The first row is listed while the second file is still being read.
