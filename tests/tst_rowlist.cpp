@@ -72,6 +72,7 @@ private slots:
     void checkedCountFollowsEveryChange();
     void pathIndex();
     void readOnlyRefusesTextsButNotChecks();
+    void rowsTakeTheirOwnTextsAsOneStep();
 };
 
 void TestRowList::eachFieldKeepsToItsOwnLimit()
@@ -267,6 +268,47 @@ void TestRowList::readOnlyRefusesTextsButNotChecks()
     list.set_text(0, RowList::Field::Description, QStringLiteral("the"));
     list.set_text(0, RowList::Field::Tags, QStringLiteral("save"));
     QCOMPARE(fields(list.at(0)), QStringLiteral("after|the|save"));
+}
+
+void TestRowList::rowsTakeTheirOwnTextsAsOneStep()
+{
+    RowList list;
+    list.set_limits(Limits{5, 50, 2});
+    list.append({row("one", "d", "a, b"), row("two", "d", "c"), row("skip", "d", "e", false, true),
+                 row("four", "d", "f")});
+    SignalLog log(list);
+    using Change = RowList::TextChange;
+    const RowList::TextsOutcome outcome = list.set_texts(
+        {Change{0, {QStringLiteral("Longer title"), std::nullopt, QStringLiteral("x; y; z")}},
+         Change{1, {QStringLiteral("two"), QStringLiteral("new\r\nline"), std::nullopt}},
+         Change{2, {QStringLiteral("never read"), std::nullopt, std::nullopt}},
+         Change{3, {std::nullopt, std::nullopt, QStringLiteral("f")}}},
+        QStringLiteral("Import"));
+    // Row 2 was never read and row 3 is given what it holds.
+    QCOMPARE(outcome.rows, 2);
+    QCOMPARE(outcome.fields, 3);
+    QCOMPARE(outcome.cut, 2);
+    QCOMPARE(fields(list.at(0)), QStringLiteral("Longe|d|x; y"));
+    QCOMPARE(list.at(0).cuts[0], (FieldCut{12, 5}));
+    QCOMPARE(list.at(0).cuts[2], (FieldCut{3, 2}));
+    QCOMPARE(fields(list.at(1)), QStringLiteral("two|new\nline|c"));
+    QCOMPARE(fields(list.at(2)), QStringLiteral("skip|d|e"));
+    QCOMPARE(log.entries, QStringList{"changed 0-1"});
+    QCOMPARE(list.undo_stack().undoText(), QStringLiteral("Import"));
+
+    list.undo();
+    QCOMPARE(fields(list.at(0)), QStringLiteral("one|d|a, b"));
+    QVERIFY(!list.at(0).cuts[0].cut());
+    QCOMPARE(fields(list.at(1)), QStringLiteral("two|d|c"));
+    list.redo();
+    QCOMPARE(fields(list.at(0)), QStringLiteral("Longe|d|x; y"));
+
+    list.set_read_only(true);
+    QCOMPARE(list.set_texts({Change{3, {QStringLiteral("new"), std::nullopt, std::nullopt}}},
+                            QStringLiteral("Import"))
+                 .rows,
+             0);
+    QCOMPARE(list.at(3).title, QStringLiteral("four"));
 }
 
 QTEST_MAIN(TestRowList)

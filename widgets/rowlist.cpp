@@ -531,6 +531,56 @@ int RowList::multi_edit_changes(const MultiEdit &edit, const std::vector<int> *s
     return changed;
 }
 
+RowList::TextsOutcome RowList::set_texts(const std::vector<TextChange> &changes,
+                                         const QString &step)
+{
+    end_typing();
+    TextsOutcome outcome;
+    if (m_read_only)
+        return outcome;
+    std::vector<std::pair<int, RowTexts>> before;
+    int first = -1;
+    int last = -1;
+    for (const TextChange &change : changes) {
+        RowData &row = m_rows[std::size_t(change.row)];
+        if (row.facts.unread)
+            continue;
+        const RowTexts old = row.texts();
+        int fields = 0;
+        for (const Field field : ROW_FIELDS) {
+            const std::optional<QString> &given = change.texts[std::size_t(field)];
+            if (!given)
+                continue;
+            const QString text = FieldText::as_editor_text(*given);
+            if (text == row.text(field))
+                continue;
+            // The value is new: what was cut of the old one is gone with it.
+            row.cuts[std::size_t(field)] = {};
+            row.text(field) = text;
+            cut_field(row, field, limit_of(m_limits, field));
+            if (row.text(field) == old.texts[std::size_t(field)]) {
+                // Cut back to what the row held: nothing changed after all.
+                row.cuts[std::size_t(field)] = old.cuts[std::size_t(field)];
+                continue;
+            }
+            ++fields;
+            if (row.cuts[std::size_t(field)].cut())
+                ++outcome.cut;
+        }
+        if (fields == 0)
+            continue;
+        before.emplace_back(change.row, old);
+        outcome.fields += fields;
+        ++outcome.rows;
+        first = first < 0 ? change.row : std::min(first, change.row);
+        last = std::max(last, change.row);
+    }
+    if (first >= 0)
+        emit rows_changed(first, last);
+    _push_step(step, std::move(before));
+    return outcome;
+}
+
 void RowList::set_thumbnail(int row, const QPixmap &thumbnail)
 {
     RowData &data = m_rows[std::size_t(row)];

@@ -101,6 +101,24 @@ public:
     /// The rows apply_multi_edit would change, for the dialog to say.
     int multi_edit_changes(const MultiEdit &edit, const std::vector<int> *scope = nullptr) const;
 
+    /// New texts for one row; a field without one keeps the row's.
+    struct TextChange {
+        int row = -1;
+        std::array<std::optional<QString>, 3> texts;
+    };
+    /// What set_texts did: rows and fields changed, and fields cut to their
+    /// limit on the way in.
+    struct TextsOutcome {
+        int rows = 0;
+        int fields = 0;
+        int cut = 0;
+    };
+    /// Sets texts of many rows at once as one undo step named `step`, for
+    /// operations that give each row its own texts. A text is made an editor
+    /// text and cut to limits(), the cut marked as one made when reading;
+    /// rows never read take none. One rows_changed over the rows changed.
+    TextsOutcome set_texts(const std::vector<TextChange> &changes, const QString &step);
+
     // The undo history. Typing in one field is one step once the user moves
     // on: to another field, or to anything the history records.
     QUndoStack &undo_stack() { return m_undo; }
