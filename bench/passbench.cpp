@@ -25,9 +25,14 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -120,6 +125,28 @@ double session_read_loop(const QString &exiftool, const QStringList &photos)
     return seconds(timer);
 }
 
+// The same plain loop on `sessions` ExifTools side by side, each taking the
+// next item: what the machine itself gives when its cores share the work, with
+// nothing of the program around it. The program cannot do better than this.
+double side_by_side(const QString &exiftool, int count, int sessions,
+                    const std::function<QByteArray(int)> &lines_for)
+{
+    QElapsedTimer timer;
+    timer.start();
+    std::atomic<int> next{0};
+    std::vector<std::thread> threads;
+    for (int k = 0; k < sessions; ++k) {
+        threads.emplace_back([&] {
+            PlainSession session(exiftool);
+            for (int i = next++; i < count; i = next++)
+                session.run(lines_for(i));
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    return seconds(timer);
+}
+
 double process_read_loop(const QString &exiftool, const QStringList &photos)
 {
     const QStringList charset = ExifToolLocator::_filename_charset_args();
@@ -169,15 +196,37 @@ void edit_rows(TessarinWindow &window, int round)
     QCoreApplication::processEvents();
 }
 
-double timed_save(TessarinWindow &window, double *stall = nullptr)
+// CPU seconds the clock has counted: this thread's, or the whole program's
+// (its ExifTool sessions not included).
+double cpu_seconds(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The program's own CPU while it saved: what it takes from the cores the
+// ExifTool sessions need.
+struct OwnCpu {
+    double interface_thread = 0;
+    double process = 0;
+};
+
+double timed_save(TessarinWindow &window, double *stall = nullptr, OwnCpu *cpu = nullptr)
 {
     StallMeter meter;
+    const double thread_before = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
+    const double process_before = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID);
     QElapsedTimer timer;
     timer.start();
     window.save_all();
     run_until_idle(window);
     if (stall)
         *stall = std::max(*stall, meter.worst_ms());
+    if (cpu) {
+        cpu->interface_thread += cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - thread_before;
+        cpu->process += cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - process_before;
+    }
     return seconds(timer);
 }
 
@@ -210,11 +259,15 @@ void bench_intake(const QString &exiftool, const QStringList &photos)
     std::printf("\n1. Intake of %lld photos of 12 MP (%d rounds each, %d sessions by default)\n",
                 files, ROUNDS, sessions);
     double plain = 0;
+    double plain_side_by_side = 0;
     double program = 0;
     double one_session = 0;
     double stall = 0;
     for (int round = 0; round < ROUNDS; ++round) {
         plain += session_read_loop(exiftool, photos);
+        plain_side_by_side += side_by_side(exiftool, photos.size(), sessions, [&](int i) {
+            return lines_of(ExifToolReader::run_arguments(0, UTF8_NAMES, photos.at(i)));
+        });
         program += timed_intake(photos, sessions, &stall);
         one_session += timed_intake(photos, 1, &stall);
     }
@@ -226,6 +279,8 @@ void bench_intake(const QString &exiftool, const QStringList &photos)
     print("one process per read loop (one round, times rounds)", per_process, "s");
     print("program intake, default sessions", program, "s");
     print("program intake, one session", one_session, "s");
+    print("plain sessions side by side, as many", plain_side_by_side, "s");
+    print("  ratio to one plain session: the machine's best", plain_side_by_side / plain, "x");
     print_against("ratio program / plain session", program / plain, "x", "<=", 0.65);
     print_against("ratio one session / plain session", one_session / plain, "x", "<=", 1.2);
     print_against("ratio process per read / program", per_process / program, "x", ">=", 10);
@@ -243,10 +298,13 @@ void bench_save(const QString &exiftool, const QStringList &photos)
     double first = 0;
     double second = 0;
     double one_session = 0;
+    double plain_side_by_side = 0;
     double stall = 0;
+    OwnCpu cpu;
     // Each configuration saves in a window of its own, right after reading
     // the files, as the plain loop writes right after its start.
-    const auto save_round = [&](int sessions, int round, double *first_save, double *second_save) {
+    const auto save_round = [&](int sessions, int round, double *first_save, double *second_save,
+                                OwnCpu *own) {
         TessarinWindow window;
         window.sessions = sessions;
         window.show();
@@ -254,19 +312,30 @@ void bench_save(const QString &exiftool, const QStringList &photos)
         run_until_idle(window);
         // Each side writes values the files do not hold yet.
         edit_rows(window, round);
-        *first_save += timed_save(window, &stall);
+        *first_save += timed_save(window, &stall, own);
         if (second_save)
             *second_save += timed_save(window);
     };
     for (int round = 0; round < ROUNDS; ++round) {
-        save_round(SessionWorkers::default_sessions(), 2 * round, &first, &second);
-        save_round(1, 2 * round + 1, &one_session, nullptr);
+        save_round(SessionWorkers::default_sessions(), 2 * round, &first, &second, &cpu);
+        save_round(1, 2 * round + 1, &one_session, nullptr, nullptr);
         plain += session_write_loop(exiftool, photos, round);
+        plain_side_by_side += side_by_side(exiftool, photos.size(), sessions, [&](int i) {
+            return lines_of(SaveArguments::argument_lines(
+                title_of("Side", i, round), QStringLiteral("A description for row %1").arg(i),
+                QStringLiteral("bench, photo, row %1").arg(i), photos.at(i)));
+        });
     }
     print("plain session write loop", plain, "s");
     print("program save, default sessions", first, "s");
     print("program save, one session", one_session, "s");
     print("program save again, no edits", second, "s");
+    const double writes = double(ROUNDS * photos.size());
+    print("program's own CPU per file saved, all threads", cpu.process / writes * 1000, "ms");
+    print("  of which the interface thread", cpu.interface_thread / writes * 1000, "ms");
+    print("one write in a plain session", plain / writes * 1000, "ms");
+    print("plain sessions side by side, as many", plain_side_by_side, "s");
+    print("  ratio to one plain session: the machine's best", plain_side_by_side / plain, "x");
     print_against("ratio program / plain session", first / plain, "x", "<=", 0.65);
     print_against("ratio one session / plain session", one_session / plain, "x", "<=", 1.2);
     print_against("ratio first save / second save", first / second, "x", ">=", 20);
