@@ -146,6 +146,11 @@ QString settings_file_path()
     return QDir(APP_DIR()).filePath(QStringLiteral("tessarin_config.json"));
 }
 
+QString word_list_path()
+{
+    return QFileInfo(settings_file_path()).dir().filePath(QStringLiteral("tessarin_words.txt"));
+}
+
 QString open_dir_after_choosing(const QString &chosen)
 {
     const QString resolved = resolved_absolute_path(chosen);
@@ -266,6 +271,13 @@ Settings parse_settings(const QByteArray &bytes, const Settings &initial)
         settings.row_height = *height;
     if (const auto fewer = limit_value(root->find(QStringLiteral("fewer_tags"))))
         settings.fewer_tags = std::min(*fewer, Settings::MAX_FEWER_TAGS);
+    const JsonValue *agency = root->find(QStringLiteral("agency"));
+    if (agency && agency->is_string())
+        settings.agency = Agencies::from_key(agency->text()).value_or(initial.agency);
+    // A dictionary name; whether it is installed is the spell checker's to say.
+    const JsonValue *language = root->find(QStringLiteral("spelling_language"));
+    if (language && language->is_string())
+        settings.spelling_language = language->text().trimmed();
 
     return settings;
 }
@@ -291,6 +303,12 @@ QString settings_text(const Settings &settings)
         lines << QStringLiteral("  \"row_height\": %1").arg(settings.row_height);
     if (settings.fewer_tags != Settings::DEFAULT_FEWER_TAGS)
         lines << QStringLiteral("  \"fewer_tags\": %1").arg(settings.fewer_tags);
+    if (settings.agency != Agency::Custom)
+        lines << QStringLiteral("  \"agency\": %1")
+                     .arg(json_quote(Agencies::key(settings.agency)));
+    if (!settings.spelling_language.isEmpty())
+        lines << QStringLiteral("  \"spelling_language\": %1")
+                     .arg(json_quote(settings.spelling_language));
     for (qsizetype i = last_of_the_short_file; i < lines.size() - 1; ++i)
         lines[i] += QLatin1Char(',');
     lines << QStringLiteral("}");

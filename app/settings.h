@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/agency.h"
 #include "widgets/limits.h"
 
 #include <QByteArray>
@@ -14,6 +15,10 @@ struct Settings {
     int row_height = DEFAULT_ROW_HEIGHT;
     /// The number of the "fewer than N tags" filter.
     int fewer_tags = DEFAULT_FEWER_TAGS;
+    /// The agency whose limits the user chose in the limits dialog.
+    Agency agency = Agency::Custom;
+    /// The spelling dictionary the user chose; empty: the default one.
+    QString spelling_language;
 
     static constexpr int DEFAULT_ROW_HEIGHT = 76;
     static constexpr int MIN_ROW_HEIGHT = 76;
@@ -57,6 +62,10 @@ Settings initial_settings();
 /// tessarin_config.json in the application folder.
 QString settings_file_path();
 
+/// tessarin_words.txt beside the settings file: the words the user added to
+/// the spelling dictionary, one a line.
+QString word_list_path();
+
 /// The folder the file dialogs open in after `chosen` was picked in one: a
 /// chosen folder itself or a chosen file's folder, resolved and in native
 /// separators; empty when that is no folder (any more).
@@ -84,8 +93,9 @@ SettingsLoad load_settings_file(const QString &path, const Settings &initial);
 Settings parse_settings(const QByteArray &bytes, const Settings &initial);
 
 /// The written form, with '\n' line breaks and no final line break. An empty
-/// last_open_dir is written as the application folder. The row height and
-/// the tag filter's number are written only when they are not the defaults.
+/// last_open_dir is written as the application folder. The row height, the
+/// tag filter's number and the agency are written only when they are not the
+/// defaults.
 QString settings_text(const Settings &settings);
 
 /// Replaces the file at path with the written form, atomically (a temporary file

@@ -8,17 +8,22 @@
 #include "metadata/sessionworkers.h"
 #include "widgets/checkboxheader.h"
 #include "widgets/disclaimerdialog.h"
+#include "widgets/exportdialog.h"
 #include "widgets/filedrop.h"
 #include "widgets/filterbar.h"
+#include "widgets/importdialog.h"
 #include "widgets/rowtable.h"
 #include "widgets/rowview.h"
 #include "widgets/settingsdialog.h"
+#include "widgets/spellchecker.h"
 #include "widgets/thumbnail.h"
 #include "widgets/thumbnailloader.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -66,7 +71,15 @@ void TessarinWindow::_wire_controls()
     connect(add_dir_btn, &QPushButton::clicked, this, [this] { add_directory_dialog(); });
     connect(clear_list_btn, &QPushButton::clicked, this, [this] { clear_list(); });
     connect(multi_edit_btn, &QPushButton::clicked, this, [this] { open_multi_edit(); });
+    connect(replace_btn, &QPushButton::clicked, this, &TessarinWindow::open_find_replace);
+    connect(replace_action, &QAction::triggered, this, &TessarinWindow::open_find_replace);
+    connect(import_csv_btn, &QPushButton::clicked, this, &TessarinWindow::import_csv_dialog);
+    // Importing and exporting need rows to work on.
+    connect(&_rows, &RowList::rows_appended, this, [this] { _update_actions(); });
+    connect(&_rows, &RowList::rows_renumbered, this, &TessarinWindow::_update_actions);
+    connect(&_rows, &RowList::cleared, this, &TessarinWindow::_update_actions);
     connect(settings_btn, &QPushButton::clicked, this, [this] { open_settings(); });
+    connect(export_csv_btn, &QPushButton::clicked, this, &TessarinWindow::open_export);
     connect(save_btn, &QPushButton::clicked, this, [this] { save_all(); });
     connect(save_shortcut, &QShortcut::activated, this, &TessarinWindow::save_all);
     connect(stop_btn, &QPushButton::clicked, this, [this] { stop_pass(); });
@@ -96,6 +109,16 @@ void TessarinWindow::_wire_view()
         _settings.values.fewer_tags = tags;
         _save_config();
     });
+    // The spelling language and the user's own words last too; the
+    // default language is not written, so a dictionary installed later
+    // that suits better is taken.
+    spelling->use_word_list(word_list_path());
+    spelling->set_language(_settings.values.spelling_language);
+    connect(spelling, &SpellChecker::language_chosen, this, [this](const QString &language) {
+        _settings.values.spelling_language =
+            language == spelling->default_language() ? QString() : language;
+        _save_config();
+    });
     connect(table, &RowTable::remove_requested, this, &TessarinWindow::remove_rows);
     auto *drop = new FileDrop(this);
     connect(drop, &FileDrop::hovering, table, &RowTable::set_drop_hint);
@@ -106,6 +129,8 @@ void TessarinWindow::_update_actions()
 {
     enable_commands(!pass_running(), exiftool_checked());
     table->set_reread_enabled(!pass_running() && exiftool_checked());
+    export_csv_btn->setEnabled(!pass_running() && !_rows.empty());
+    import_csv_btn->setEnabled(!pass_running() && !_rows.empty());
 }
 
 void TessarinWindow::_wire_undo()
@@ -327,16 +352,83 @@ void TessarinWindow::open_multi_edit()
         multi_edit_checked(this, _rows);
 }
 
+void TessarinWindow::open_find_replace()
+{
+    if (!pass_running())
+        find_and_replace(this, _rows);
+}
+
+void TessarinWindow::import_csv_dialog()
+{
+    if (pass_running() || _rows.empty())
+        return;
+    const QString chosen = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Import CSV"), _settings.values.last_open_dir,
+        QStringLiteral("CSV files (*.csv *.txt);;All files (*.*)"));
+    if (!chosen.isEmpty())
+        import_csv(chosen);
+}
+
+void TessarinWindow::import_csv(const QString &path)
+{
+    if (pass_running())
+        return;
+    const QString title = QStringLiteral("Import CSV");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        open_notice(title,
+                    QStringLiteral("%1 could not be read: %2")
+                        .arg(QDir::toNativeSeparators(path), file.errorString()),
+                    this);
+        return;
+    }
+    const CsvTable table = CsvRead::read(file.readAll());
+    ImportPlan plan;
+    if (table.ok())
+        plan = CsvImport::plan(table, _rows.rows(), CsvImport::names_ignore_case());
+    // Nothing is imported from a file that is not read whole.
+    if (const QString error = table.ok() ? plan.error : table.error; !error.isEmpty()) {
+        open_notice(title,
+                    QStringLiteral("Nothing was imported from %1.\n\n%2")
+                        .arg(QDir::toNativeSeparators(path), error),
+                    this);
+        return;
+    }
+    auto *dialog = new ImportDialog(path, table, std::move(plan), _rows, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &ImportDialog::imported, this, [this](const RowList::TextsOutcome &outcome) {
+        QString note = QStringLiteral("Imported CSV: %1 of %2 files changed")
+                           .arg(outcome.rows)
+                           .arg(_rows.size());
+        if (outcome.cut == 1)
+            note += QStringLiteral(" \u00b7 1 value cut to its limit");
+        else if (outcome.cut > 1)
+            note += QStringLiteral(" \u00b7 %1 values cut to their limits").arg(outcome.cut);
+        show_note(note);
+    });
+    dialog->open();
+}
+
 void TessarinWindow::open_settings()
 {
     if (pass_running())
         return;
-    SettingsDialog dialog(_settings.values.limits, this);
+    SettingsDialog dialog(_settings.values.limits, this, _settings.values.agency);
     if (dialog.exec() != QDialog::Accepted)
         return;
     _settings.values.limits = dialog.values();
+    _settings.values.agency = dialog.agency();
     _save_config();
     _rows.change_limits(_settings.values.limits);
+}
+
+void TessarinWindow::open_export()
+{
+    if (pass_running() || _rows.empty())
+        return;
+    std::vector<int> shown;
+    ExportDialog::start(_rows.rows(), acted_on(shown), _settings.values.agency,
+                        _settings.values.last_open_dir, this);
 }
 
 // ---------------------------------------------------------------------------

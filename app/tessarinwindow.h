@@ -52,7 +52,17 @@ public:
 
     // Multi edit, limits and saving.
     void open_multi_edit();
+    /// Opens Find and Replace; returns at once.
+    void open_find_replace();
+    /// Asks for a CSV file and imports from it (see import_csv).
+    void import_csv_dialog();
+    /// Reads the CSV file and opens the import preview over the window,
+    /// returning at once; a file that cannot be imported is told in a box.
+    void import_csv(const QString &path);
     void open_settings();
+    /// Opens the CSV export of the checked rows (of those shown), or of the
+    /// rows shown, or of all; returns at once.
+    void open_export();
     void save_all();
     /// Ends the running job after the files in progress.
     void stop_pass();

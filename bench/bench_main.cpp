@@ -14,12 +14,23 @@
 //   5. select-all, unselect-all, new limits and a multi edit of every row on
 //      10,000 rows (at most 0.5 s each); a search keystroke to the filtered
 //      view (at most 50 ms), a sort by file name (at most 200 ms) and the
-//      removal of 5,000 checked rows (at most 200 ms).
+//      removal of 5,000 checked rows (at most 200 ms);
+//   6. the window while its jobs work;
+//   7. the keyword and delivery tools on 10,000 rows: completion candidates
+//      per keystroke (at most 10 ms), find and replace (at most 300 ms), spell
+//      checking one row of 50 tags (at most 5 ms), CSV export and import (at
+//      most 0.5 s each).
 // The pass/plain pairs run four times, alternating, and are summed, so that a slow
 // moment of the machine weighs on both sides.
-// Usage: tessarin_bench [--files N] [--rows N]   (defaults 200 and 10000)
+// Usage: tessarin_bench [--files N] [--rows N] [--many N] [--tools-only]
+//   (defaults 200, 10000 and 10000; --tools-only measures part 7 alone)
 #include "benchreport.h"
+#include "completionbench.h"
+#include "exportbench.h"
+#include "importbench.h"
 #include "passbench.h"
+#include "replacebench.h"
+#include "spellingbench.h"
 #include "windowbench.h"
 
 #include "app/appstyle.h"
@@ -207,6 +218,16 @@ void phase_many_rows(const QStringList &images, int count)
     print_against("remove the checked half of the rows", seconds(timer) * 1000, "ms", "<=", 200);
 }
 
+void bench_tools()
+{
+    std::printf("\n7. Keyword and delivery tools on 10,000 rows\n");
+    bench_completion();
+    bench_replace();
+    bench_spelling();
+    bench_export();
+    bench_import();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -226,6 +247,11 @@ int main(int argc, char *argv[])
             rows = args.at(i + 1).toInt();
         else if (args.at(i) == QLatin1String("--many"))
             many = args.at(i + 1).toInt();
+    }
+
+    if (args.contains(QLatin1String("--tools-only"))) {
+        bench_tools();
+        return 0;
     }
 
     QTemporaryDir work_dir;
@@ -264,5 +290,6 @@ int main(int argc, char *argv[])
                  many);
     if (rows > 0)
         phase_many_rows(row_images, rows);
+    bench_tools();
     return 0;
 }

@@ -11,6 +11,9 @@ packages=(
   # Emoji in titles and tags show as drawn glyphs, not empty boxes, so what
   # the counters count is what the user sees.
   fonts-noto-color-emoji
+  # Spell checking of titles, descriptions and tags: the library, and one
+  # dictionary so that it is on from the first start.
+  libhunspell-dev hunspell-en-us
 )
 
 missing=()

@@ -136,10 +136,12 @@ void TestBatchSafety::filesOverTheLimitAreAskedAbout()
     } else {
         QVERIFY(reported.isEmpty());
     }
-    // A file written is no longer marked cut nor unsaved.
+    // A file written is no longer marked cut nor unsaved. Its 50 tags fill
+    // the limit, so the counter keeps the warning colour either way.
     const RowWidgets &after = window.table->show_row(0);
-    QCOMPARE(after.tags->counter()->property("marked").toBool(),
+    QCOMPARE(after.tags->toolTip().contains(QStringLiteral("cut from 61 tags to 50")),
              answer != QStringLiteral("Save all"));
+    QVERIFY(after.tags->marked());
     QCOMPARE(after.selected->property("unsaved").toBool(), answer != QStringLiteral("Save all"));
     // What was written is no longer unsaved; a skipped or cancelled file still is.
     QCOMPARE(window.row_list().unsaved_count(),

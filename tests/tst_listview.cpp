@@ -371,8 +371,10 @@ void TestListView::focusedRowGrowsToShowItsWholeText()
     const int base = list.table->row_height();
     CounterPlainTextEdit *tags = list.table->show_row(1).tags;
     tags->setFocus();
-    QTRY_VERIFY(list.table->rowHeight(1) > base);
-    QTRY_COMPARE(tags->verticalScrollBar()->maximum(), 0);
+    // The row grows once the editor's layout has told its scroll bar.
+    wait_until([&] {
+        return list.table->rowHeight(1) > base && tags->verticalScrollBar()->maximum() == 0;
+    });
     list.table->setFocus();
     QCOMPARE(list.table->rowHeight(1), base);
     // A short text needs no more room than the row has.
@@ -429,7 +431,9 @@ void TestListView::selectAllMultiEditAndRemoveActOnShownRows()
     for (const RowData &row : window.rows())
         titles << row.title;
     QCOMPARE(titles, QStringList({"Title 0", "Waves", "Waves"}));
-    QTRY_COMPARE(window.list_count->text(), QStringLiteral("3 files · 2 unsaved"));
+    // The count follows the list once the event loop has run.
+    wait_until([&] { return window.list_count->text() == QStringLiteral("3 files · 2 unsaved"); });
+    QCOMPARE(window.list_count->text(), QStringLiteral("3 files · 2 unsaved"));
 }
 
 void TestListView::clearListAsksWhenRowsAreUnsaved()

@@ -614,7 +614,7 @@ void TestSlowExifTool::closeRequestIsAnsweredDuringSlowRead()
     QCOMPARE(messages, QStringList{"Confirm Exit|Files are being added. Stop and close the app?"});
     QCOMPARE(window.rows().size(), std::size_t(1));
     QCOMPARE(window.rows()[0].path, QFileInfo(paths[0]).canonicalFilePath());
-    QTRY_VERIFY(!window.isVisible());
+    wait_until([&] { return !window.isVisible(); });
 }
 
 QTEST_MAIN(TestSlowExifTool)

@@ -1,14 +1,21 @@
 #include "widgets/counterplaintextedit.h"
 
 #include "widgets/fieldtext.h"
+#include "widgets/tagcompletion.h"
+#include "widgets/tagduplicates.h"
+#include "widgets/tagindex.h"
 #include "widgets/tagrules.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QStringListModel>
 #include <QStyle>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -36,6 +43,13 @@ bool is_tab_key(const QKeyEvent *event)
     return event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab ||
            event->text().contains(QLatin1Char('\t'));
 }
+
+/// Marks the extra selections that underline repeated tags, so that others
+/// set on the editor stay when they are drawn anew.
+constexpr int DUPLICATE_MARK = QTextFormat::UserProperty + 1;
+/// The warning colour of the counter, so that a repeated tag and the count
+/// that warns of it look alike; the spell checker's red wave differs.
+const QColor DUPLICATE_COLOUR(0xff, 0xb3, 0x47);
 
 /// The text as the user may put it in: each tab a space.
 QString without_tabs(QString text)
@@ -92,6 +106,9 @@ QString CounterPlainTextEdit::text() const
 
 bool CounterPlainTextEdit::event(QEvent *event)
 {
+    // Before the focus moves on a Tab: while tags are offered, Tab takes one.
+    if (event->type() == QEvent::KeyPress && _completion_key(static_cast<QKeyEvent *>(event)))
+        return true;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
@@ -132,6 +149,8 @@ void CounterPlainTextEdit::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    const QString before = m_completer ? text() : QString();
+    const int was_at = textCursor().position();
     const bool line_break = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (line_break && (event->modifiers() & Qt::ShiftModifier)) {
         // Shift+Return would insert a line separator (U+2028), which other
@@ -141,22 +160,32 @@ void CounterPlainTextEdit::keyPressEvent(QKeyEvent *event)
                         event->text(), event->isAutoRepeat(), ushort(event->count()));
         QPlainTextEdit::keyPressEvent(&plain);
         event->setAccepted(plain.isAccepted());
-        return;
+    } else {
+        QPlainTextEdit::keyPressEvent(event);
     }
-    QPlainTextEdit::keyPressEvent(event);
+    if (!m_completer)
+        return;
+    // Typing offers tags anew; moving off the tag without typing ends the offer.
+    if (text() != before)
+        _update_completion();
+    else if (textCursor().position() != was_at)
+        m_completer->popup()->hide();
 }
 
 void CounterPlainTextEdit::inputMethodEvent(QInputMethodEvent *event)
 {
     if (!event->commitString().contains(QLatin1Char('\t'))) {
         QPlainTextEdit::inputMethodEvent(event);
-        return;
+    } else {
+        QInputMethodEvent spaced(event->preeditString(), event->attributes());
+        spaced.setCommitString(without_tabs(event->commitString()), event->replacementStart(),
+                               event->replacementLength());
+        QPlainTextEdit::inputMethodEvent(&spaced);
+        event->setAccepted(spaced.isAccepted());
     }
-    QInputMethodEvent spaced(event->preeditString(), event->attributes());
-    spaced.setCommitString(without_tabs(event->commitString()), event->replacementStart(),
-                           event->replacementLength());
-    QPlainTextEdit::inputMethodEvent(&spaced);
-    event->setAccepted(spaced.isAccepted());
+    // Text composed by an input method is typed text too.
+    if (m_completer && !event->commitString().isEmpty())
+        _update_completion();
 }
 
 void CounterPlainTextEdit::insertFromMimeData(const QMimeData *source)
@@ -199,10 +228,50 @@ FieldText::Count CounterPlainTextEdit::counted() const
 void CounterPlainTextEdit::_update_counter()
 {
     _enforce_limit();
-    counter_label->setText(
-        QStringLiteral("%1/%2").arg(FieldText::count(text(), counted())).arg(max_value));
+    const int count = FieldText::count(text(), counted());
+    counter_label->setText(QStringLiteral("%1/%2").arg(count).arg(max_value));
     counter_label->adjustSize();
+    _show_warnings(count);
     _position_counter();
+}
+
+void CounterPlainTextEdit::_show_warnings(int count)
+{
+    if (is_tags_mode()) {
+        const std::vector<TagDuplicates::Range> repeats =
+            TagDuplicates::duplicate_tag_ranges(text());
+        // Only the underlines drawn here are replaced: other extra
+        // selections set on the editor stay.
+        QList<QTextEdit::ExtraSelection> selections = extraSelections();
+        const qsizetype others =
+            std::remove_if(selections.begin(), selections.end(),
+                           [](const QTextEdit::ExtraSelection &selection) {
+                               return selection.format.hasProperty(DUPLICATE_MARK);
+                           }) -
+            selections.begin();
+        const bool had = others < selections.size();
+        selections.resize(others);
+        for (const TagDuplicates::Range &range : repeats) {
+            QTextEdit::ExtraSelection selection;
+            selection.cursor = QTextCursor(document());
+            selection.cursor.setPosition(range.start);
+            selection.cursor.setPosition(range.start + range.length, QTextCursor::KeepAnchor);
+            selection.format.setUnderlineStyle(QTextCharFormat::DashUnderline);
+            selection.format.setUnderlineColor(DUPLICATE_COLOUR);
+            selection.format.setProperty(DUPLICATE_MARK, true);
+            selections << selection;
+        }
+        if (had || !repeats.empty())
+            setExtraSelections(selections);
+        m_duplicates = !repeats.empty();
+    }
+    const bool warn = m_marked || m_misspelled || m_duplicates || count == max_value;
+    if (counter_label->property("marked").toBool() == warn)
+        return;
+    counter_label->setProperty("marked", warn);
+    // The sheet picks the colour by the property only once polished again.
+    counter_label->style()->unpolish(counter_label);
+    counter_label->style()->polish(counter_label);
 }
 
 void CounterPlainTextEdit::_position_counter()
@@ -286,10 +355,117 @@ void CounterPlainTextEdit::_enforce_limit()
 
 void CounterPlainTextEdit::set_marked(bool marked)
 {
-    if (counter_label->property("marked").toBool() == marked)
+    if (m_marked == marked)
         return;
-    counter_label->setProperty("marked", marked);
-    // The sheet picks the colour by the property only once polished again.
-    counter_label->style()->unpolish(counter_label);
-    counter_label->style()->polish(counter_label);
+    m_marked = marked;
+    _update_counter();
+}
+
+void CounterPlainTextEdit::set_misspelled(bool misspelled)
+{
+    if (m_misspelled == misspelled)
+        return;
+    m_misspelled = misspelled;
+    _update_counter();
+}
+
+bool CounterPlainTextEdit::marked() const
+{
+    return counter_label->property("marked").toBool();
+}
+
+void CounterPlainTextEdit::set_tag_source(const TagIndex *source)
+{
+    if (!is_tags_mode())
+        return;
+    m_tag_source = source;
+    if (!source) {
+        delete m_completer;
+        m_completer = nullptr;
+        m_offered = nullptr;
+        return;
+    }
+    if (m_completer)
+        return;
+    m_completer = new QCompleter(this);
+    m_offered = new QStringListModel(m_completer);
+    m_completer->setModel(m_offered);
+    m_completer->setWidget(this);
+    // The index has picked and ordered the tags already: the popup shows
+    // them as they come.
+    m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    m_completer->setMaxVisibleItems(MAX_OFFERED);
+    connect(m_completer, qOverload<const QString &>(&QCompleter::activated), this,
+            &CounterPlainTextEdit::_take_completion);
+}
+
+void CounterPlainTextEdit::_update_completion()
+{
+    QAbstractItemView *popup = m_completer->popup();
+    const QString current = text();
+    const int cursor = textCursor().position();
+    QStringList offered;
+    if (!isReadOnly() && !textCursor().hasSelection()) {
+        const QString typed = TagCompletion::typed_at(current, cursor);
+        if (!typed.isEmpty())
+            offered = m_tag_source->candidates(typed, MAX_OFFERED,
+                                               TagCompletion::other_tags(current, cursor));
+    }
+    if (offered.isEmpty()) {
+        popup->hide();
+        return;
+    }
+    m_offered->setStringList(offered);
+    // Under the line typed in, as wide as its longest tag.
+    QRect under = cursorRect();
+    under.translate(viewport()->geometry().topLeft());
+    under.setWidth(popup->sizeHintForColumn(0) + popup->verticalScrollBar()->sizeHint().width() +
+                   2 * popup->frameWidth());
+    m_completer->complete(under);
+    popup->setCurrentIndex(m_completer->completionModel()->index(0, 0));
+}
+
+bool CounterPlainTextEdit::_completion_key(QKeyEvent *event)
+{
+    if (!m_completer || !m_completer->popup()->isVisible())
+        return false;
+    QAbstractItemView *popup = m_completer->popup();
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab: {
+        const QModelIndex chosen = popup->currentIndex();
+        popup->hide();
+        if (chosen.isValid())
+            _take_completion(chosen.data().toString());
+        event->accept();
+        return true;
+    }
+    case Qt::Key_Escape:
+        popup->hide();
+        event->accept();
+        return true;
+    case Qt::Key_Backtab:
+        popup->hide();
+        return false;
+    default:
+        return false;
+    }
+}
+
+void CounterPlainTextEdit::_take_completion(const QString &tag)
+{
+    m_completer->popup()->hide();
+    const QString current = text();
+    const TagCompletion::Edit edit = TagCompletion::completed(current, textCursor().position(), tag,
+                                                              count_tags(current) < max_value);
+    // One edit block, so that one undo takes the whole completion back.
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.setPosition(edit.begin);
+    cursor.setPosition(edit.end, QTextCursor::KeepAnchor);
+    cursor.insertText(edit.insert);
+    cursor.endEditBlock();
+    cursor.setPosition(std::min(edit.cursor, int(text().size())));
+    setTextCursor(cursor);
 }

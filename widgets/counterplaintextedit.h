@@ -4,8 +4,11 @@
 
 #include <QPlainTextEdit>
 
+class QCompleter;
 class QLabel;
 class QMouseEvent;
+class QStringListModel;
+class TagIndex;
 
 /// A plain text editor that never holds more than its limit and shows a live
 /// "count/limit" counter near its lower right corner. In "chars" mode the
@@ -18,6 +21,11 @@ class QMouseEvent;
 /// Tab and Shift+Tab move the focus on, as in any form: the editor takes no
 /// tab from the user. A tab in pasted, dropped or input-method text becomes a
 /// space; a tab in a text set on the editor (read from a file) stays.
+///
+/// A tags editor given a tag source offers, while a tag is typed, the tags
+/// of the list that start with it; Return, Enter or Tab takes the one
+/// highlighted, Escape closes the offer. It underlines each tag it holds
+/// more than once after the first.
 class CounterPlainTextEdit final : public QPlainTextEdit
 {
     Q_OBJECT
@@ -42,8 +50,23 @@ public:
     QString mode() const { return counter_mode; }
     int limit() const { return max_value; }
     QLabel *counter() const { return counter_label; }
-    /// Shows the counter in the warning colour: the value needs a look.
+    /// Shows the counter in the warning colour: the value needs a look for
+    /// a reason the editor cannot see in its text (cut, disagreeing places,
+    /// a conflict). The counter takes the colour as well at the limit, with
+    /// duplicate tags and with misspellings.
     void set_marked(bool marked);
+    /// The text holds misspelled words; the spell checker says so.
+    void set_misspelled(bool misspelled);
+    /// Whether the counter shows the warning colour, for any reason.
+    bool marked() const;
+
+    /// In "tags" mode, completes tags as they are typed from the tags of
+    /// `source`, which must outlive the editor; null stops it.
+    void set_tag_source(const TagIndex *source);
+    /// The completer offering tags; null without a tag source.
+    QCompleter *completer() const { return m_completer; }
+    /// Most tags offered at once.
+    static constexpr int MAX_OFFERED = 10;
 
 protected:
     bool event(QEvent *event) override;
@@ -65,6 +88,15 @@ private:
     /// follows it, to the text; false for any other mouse event.
     bool _forward_to_text(QMouseEvent *event);
     void _enforce_limit();
+    /// Offers the tags that complete the one typed at the cursor, or
+    /// closes the offer when there are none.
+    void _update_completion();
+    /// Handles a key while tags are offered; false: the key goes on as usual.
+    bool _completion_key(QKeyEvent *event);
+    /// The tag takes the place of the one typed at the cursor.
+    void _take_completion(const QString &tag);
+    /// Underlines repeated tags and gives the counter its colour.
+    void _show_warnings(int count);
 
     QString counter_mode;
     int max_value;
@@ -73,4 +105,10 @@ private:
     /// is released, the mouse follows it there.
     bool _forwarding = false;
     QLabel *counter_label;
+    const TagIndex *m_tag_source = nullptr;
+    QCompleter *m_completer = nullptr;
+    QStringListModel *m_offered = nullptr;
+    bool m_marked = false;
+    bool m_misspelled = false;
+    bool m_duplicates = false;
 };

@@ -2,6 +2,8 @@
 
 #include "widgets/tagrules.h"
 
+#include <algorithm>
+
 namespace FieldText {
 
 namespace {
@@ -34,6 +36,13 @@ QString as_editor_text(const QString &text)
 {
     // The document starts a new block at each of these, and a block boundary
     // reads back as a line feed.
+    const auto breaks_line = [](QChar c) {
+        return c == QLatin1Char('\r') || c == QChar::ParagraphSeparator || c == QChar(0xfdd0) ||
+               c == QChar(0xfdd1);
+    };
+    // Most texts hold none: they are returned as they are, without a copy.
+    if (std::none_of(text.begin(), text.end(), breaks_line))
+        return text;
     QString result;
     result.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {

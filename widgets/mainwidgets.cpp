@@ -2,7 +2,9 @@
 
 #include "metadata/exiftoollocator.h"
 #include "widgets/checkboxheader.h"
+#include "widgets/counterplaintextedit.h"
 #include "widgets/filterbar.h"
+#include "widgets/findreplacedialog.h"
 #include "widgets/listcount.h"
 #include "widgets/loadingindicator.h"
 #include "widgets/loadingspinner.h"
@@ -10,6 +12,9 @@
 #include "widgets/rowlist.h"
 #include "widgets/rowtable.h"
 #include "widgets/rowview.h"
+#include "widgets/spellchecker.h"
+#include "widgets/spellingmenu.h"
+#include "widgets/tagindex.h"
 
 #include <QAction>
 #include <QApplication>
@@ -80,6 +85,14 @@ void MainWidgets::build_main_widgets(QMainWindow *window, RowList &rows, const Q
     add_dir_btn = new QPushButton(QStringLiteral("Add Directory"));
     clear_list_btn = new QPushButton(QStringLiteral("Clear List"));
     multi_edit_btn = new QPushButton(QStringLiteral("Multi Edit"));
+    replace_btn = new QPushButton(QStringLiteral("Find and Replace"));
+    replace_btn->setToolTip(QStringLiteral("Replace a text or a tag in the checked rows (Ctrl+H)"));
+    import_csv_btn = new QPushButton(QStringLiteral("Import CSV"));
+    import_csv_btn->setToolTip(
+        QStringLiteral("Take titles, descriptions and tags from a CSV file, matched by file name"));
+    export_csv_btn = new QPushButton(QStringLiteral("Export CSV"));
+    export_csv_btn->setToolTip(QStringLiteral(
+        "Write file names, titles, descriptions and tags to a CSV file for a stock agency"));
     settings_btn = new QPushButton(QStringLiteral("\u2699"));
     settings_btn->setFixedSize(48, 38);
     save_btn = new QPushButton(QStringLiteral("Save"));
@@ -87,7 +100,9 @@ void MainWidgets::build_main_widgets(QMainWindow *window, RowList &rows, const Q
     // says it is looking rather than nothing, or a verdict it does not have.
     exiftool_status = new QLabel(QStringLiteral("ExifTool: checking\u2026"));
     exiftool_status->setToolTip(QStringLiteral("Looking for ExifTool in the local tools folder."));
-    for (QPushButton *b : {add_file_btn, add_dir_btn, clear_list_btn, multi_edit_btn, settings_btn})
+    for (QPushButton *b :
+         {add_file_btn, add_dir_btn, clear_list_btn, multi_edit_btn, replace_btn, import_csv_btn,
+          export_csv_btn, settings_btn})
         controls->addWidget(b);
     controls->addStretch(1);
     controls->addWidget(exiftool_status);
@@ -99,6 +114,10 @@ void MainWidgets::build_main_widgets(QMainWindow *window, RowList &rows, const Q
     root->addWidget(filter_bar);
 
     table = new RowTable(rows, *view);
+    tag_index = new TagIndex(rows, window);
+    table->set_tag_source(tag_index);
+    spelling = new SpellChecker(SpellChecker::default_folders(), window);
+    table->set_spell_checker(spelling);
     _select_all_header = new CheckBoxHeader(Qt::Horizontal, table);
     table->setHorizontalHeader(_select_all_header);
     table->setHorizontalHeaderLabels({QString(), QStringLiteral("Thumbnail"),
@@ -173,7 +192,9 @@ void MainWidgets::build_main_widgets(QMainWindow *window, RowList &rows, const Q
     redo_action->setShortcuts(redo_keys);
     find_action = new QAction(QStringLiteral("Find"), window);
     find_action->setShortcuts(QKeySequence::Find);
-    window->addActions({undo_action, redo_action, find_action});
+    replace_action = new QAction(QStringLiteral("Find and Replace"), window);
+    replace_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    window->addActions({undo_action, redo_action, find_action, replace_action});
     QObject::connect(find_action, &QAction::triggered, filter_bar, &FilterBar::focus_search);
     // Undo works on the list, never on files; typing is one step once the
     // editor loses the focus.
@@ -229,11 +250,28 @@ void MainWidgets::multi_edit_checked(QWidget *parent, RowList &rows)
         rows.limits(), parent,
         [&rows, only](const MultiEdit &edit) { return rows.multi_edit_changes(edit, only); },
         only != nullptr);
+    dialog.tags_edit->set_tag_source(tag_index);
+    for (QPlainTextEdit *edit : {dialog.title_edit, dialog.description_edit, dialog.tags_edit})
+        SpellingMenu::attach(edit, spelling);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QStringList short_of_room = rows.apply_multi_edit(dialog.values(), only).not_all_added;
     if (!short_of_room.isEmpty())
         MultiEditDialog::tell_not_all_added(parent, short_of_room, rows.limits().tags);
+}
+
+void MainWidgets::find_and_replace(QWidget *parent, RowList &rows)
+{
+    auto *dialog = new FindReplaceDialog(rows, *view, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &FindReplaceDialog::applied, parent,
+                     [this](const RowList::TextsOutcome &done) {
+                         show_note(done.rows == 1
+                                       ? QStringLiteral("Find and Replace changed 1 row")
+                                       : QStringLiteral("Find and Replace changed %1 rows")
+                                             .arg(done.rows));
+                     });
+    dialog->open();
 }
 
 void MainWidgets::show_note(const QString &text, const QString &details)
@@ -246,8 +284,9 @@ void MainWidgets::enable_commands(bool idle, bool exiftool_known)
 {
     // A command that would change the list or the files while a job works
     // on them is not refused with a box: it cannot be given at all.
-    for (QPushButton *button : {clear_list_btn, multi_edit_btn, settings_btn})
+    for (QPushButton *button : {clear_list_btn, multi_edit_btn, replace_btn, settings_btn})
         button->setEnabled(idle);
+    replace_action->setEnabled(idle);
     // Adding and saving need the answer of the start-up search for ExifTool.
     for (QPushButton *button : {add_file_btn, add_dir_btn, save_btn})
         button->setEnabled(idle && exiftool_known);

@@ -20,6 +20,8 @@ class QShortcut;
 class QTimer;
 class RowList;
 class RowTable;
+class SpellChecker;
+class TagIndex;
 
 /// The widgets of the main window and their layout: the command buttons above,
 /// the image list, and the footer with a job's progress and its Stop button.
@@ -32,6 +34,14 @@ public:
     QPushButton *add_dir_btn = nullptr;
     QPushButton *clear_list_btn = nullptr;
     QPushButton *multi_edit_btn = nullptr;
+    /// Find and Replace over the checked rows (or all), as Ctrl+H does.
+    QPushButton *replace_btn = nullptr;
+    /// Titles, descriptions and tags from a CSV file, matched by file name;
+    /// enabled while the window is idle and files are listed.
+    QPushButton *import_csv_btn = nullptr;
+    /// The rows' texts to a CSV file in an agency's layout or in full;
+    /// enabled while the window is idle and files are listed.
+    QPushButton *export_csv_btn = nullptr;
     QPushButton *settings_btn = nullptr;
     QPushButton *save_btn = nullptr;
     QLabel *exiftool_status = nullptr;
@@ -60,6 +70,13 @@ public:
     QAction *redo_action = nullptr;
     /// Ctrl+F: to the search field.
     QAction *find_action = nullptr;
+    /// The tags of every row, which the tags editors complete from.
+    TagIndex *tag_index = nullptr;
+    /// The window's spell checker, for the row editors and Multi Edit's; the
+    /// window gives it its language and the user's word list.
+    SpellChecker *spelling = nullptr;
+    /// Ctrl+H: Find and Replace.
+    QAction *replace_action = nullptr;
 
 protected:
     ~MainWidgets() = default;
@@ -75,6 +92,8 @@ protected:
     /// Multi edit of the checked rows (of those shown, while a search or
     /// filter is on), through its dialog over `parent`.
     void multi_edit_checked(QWidget *parent, RowList &rows);
+    /// Opens the Find and Replace dialog over `parent` and returns at once.
+    void find_and_replace(QWidget *parent, RowList &rows);
     /// Shows a short note in the footer, with the files it is about in its tooltip.
     void show_note(const QString &text, const QString &details = QString());
     /// Enables the commands for an idle window or a running job; adding and

@@ -1,6 +1,7 @@
 #include "widgets/multiedit.h"
 
 #include "widgets/fieldtext.h"
+#include "widgets/tagduplicates.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -104,5 +105,9 @@ MultiEditResult apply_multi_edit(const MultiEdit &edit, const QString &title,
         result.tags = remove_tags(tags, tags_of(edit.tags));
         break;
     }
+    // After the mode, so that tags a replacement or an addition brought in
+    // twice go as well.
+    if (edit.remove_duplicate_tags)
+        result.tags = TagDuplicates::without_duplicate_tags(result.tags);
     return result;
 }

@@ -8,7 +8,8 @@
 /// What the multi-edit dialog asks of every checked row: for each field a mode
 /// and the dialog's text. "Replace" sets the text (an empty one clears the
 /// field), "Keep" leaves each row's own; the tags also "Add" the dialog's tags
-/// to each row's and "Remove" them from it.
+/// to each row's and "Remove" them from it. With `remove_duplicate_tags`
+/// each row then keeps only the first of the tags it holds more than once.
 struct MultiEdit {
     enum class Mode { Replace, Keep, Add, Remove };
     Mode title_mode = Mode::Replace;
@@ -17,6 +18,7 @@ struct MultiEdit {
     QString title;
     QString description;
     QString tags;
+    bool remove_duplicate_tags = false;
 };
 
 /// The tags of a tags text, trimmed, empty ones dropped, as the counter counts them.

@@ -2,6 +2,7 @@
 
 #include "widgets/counterplaintextedit.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -59,6 +60,7 @@ MultiEditDialog::MultiEditDialog(const Limits &limits, QWidget *parent, ChangeCo
     , title_mode(mode_box(false))
     , description_mode(mode_box(false))
     , tags_mode(mode_box(true))
+    , remove_duplicates(new QCheckBox(QStringLiteral("Remove duplicate tags")))
     , m_changes(std::move(changes))
     , m_shown_rows(shown_rows)
 {
@@ -77,6 +79,12 @@ MultiEditDialog::MultiEditDialog(const Limits &limits, QWidget *parent, ChangeCo
     form->addRow(label_with_mode(QStringLiteral("Description"), description_mode),
                  description_edit);
     form->addRow(label_with_mode(QStringLiteral("Tags"), tags_mode), tags_edit);
+    remove_duplicates->setToolTip(
+        QStringLiteral("Each row keeps the first of every tag it holds more than once, in any "
+                       "letter case."));
+    // Below the form rather than in it: it acts on each row's tags whatever
+    // the tags mode, the dialog's tags text aside.
+    layout->addWidget(remove_duplicates);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Apply | QDialogButtonBox::Cancel);
     layout->addWidget(buttons);
@@ -88,6 +96,7 @@ MultiEditDialog::MultiEditDialog(const Limits &limits, QWidget *parent, ChangeCo
 
     for (QComboBox *box : {title_mode, description_mode, tags_mode})
         connect(box, &QComboBox::currentIndexChanged, this, &MultiEditDialog::update_state);
+    connect(remove_duplicates, &QCheckBox::toggled, this, &MultiEditDialog::update_state);
     for (CounterPlainTextEdit *edit : {title_edit, description_edit, tags_edit})
         connect(edit, &CounterPlainTextEdit::textChanged, this, &MultiEditDialog::update_state);
     update_state();
@@ -102,6 +111,7 @@ MultiEdit MultiEditDialog::values() const
     edit.title = title_edit->text();
     edit.description = description_edit->text();
     edit.tags = tags_edit->text();
+    edit.remove_duplicate_tags = remove_duplicates->isChecked();
     return edit;
 }
 

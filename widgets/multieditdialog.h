@@ -8,6 +8,7 @@
 #include <functional>
 
 class CounterPlainTextEdit;
+class QCheckBox;
 class QComboBox;
 class QPushButton;
 
@@ -40,6 +41,8 @@ public:
     QComboBox *const title_mode;
     QComboBox *const description_mode;
     QComboBox *const tags_mode;
+    /// "Remove duplicate tags": each row keeps the first of a repeated tag.
+    QCheckBox *const remove_duplicates;
     QPushButton *apply_button = nullptr;
 
 private:

@@ -4,6 +4,7 @@
 #include "widgets/rowlist.h"
 #include "widgets/rowview.h"
 #include "widgets/rowwidgets.h"
+#include "widgets/spellingmenu.h"
 #include "widgets/steadyscrollbar.h"
 
 #include <QAction>
@@ -566,6 +567,22 @@ void RowTable::_warm_up()
     QTimer::singleShot(0, this, &RowTable::_warm_up);
 }
 
+void RowTable::set_tag_source(const TagIndex *source)
+{
+    m_tag_source = source;
+    for (const std::unique_ptr<RowWidgets> &set : m_sets)
+        set->tags->set_tag_source(source);
+}
+
+void RowTable::set_spell_checker(SpellChecker *checker)
+{
+    m_spell_checker = checker;
+    for (const std::unique_ptr<RowWidgets> &set : m_sets) {
+        for (QPlainTextEdit *edit : {set->title, set->description, set->tags})
+            SpellingMenu::attach(edit, checker);
+    }
+}
+
 RowWidgets *RowTable::_make_set()
 {
     m_sets.push_back(std::make_unique<RowWidgets>(viewport()));
@@ -574,6 +591,13 @@ RowWidgets *RowTable::_make_set()
         set->cell(column)->installEventFilter(this);
     for (QPlainTextEdit *edit : {set->title, set->description, set->tags})
         edit->viewport()->installEventFilter(this);
+    set->tags->set_tag_source(m_tag_source);
+    // The filter installed last is asked first: the spelling menu comes
+    // before the table's menu of an unread row, and lets it through.
+    for (QPlainTextEdit *edit : {set->title, set->description, set->tags}) {
+        if (m_spell_checker)
+            SpellingMenu::attach(edit, m_spell_checker);
+    }
     // Every edit goes to the row the set shows at the time.
     connect(set->selected, &QCheckBox::toggled, this,
             [this, set](bool checked) { _box_toggled(*set, checked); });

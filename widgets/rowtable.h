@@ -11,6 +11,8 @@
 class QAction;
 class RowList;
 class RowView;
+class SpellChecker;
+class TagIndex;
 
 /// The image list on screen: one table row per row the view shows, with widgets
 /// only for the rows in view and a few around them. The sets of widgets are
@@ -53,6 +55,10 @@ public:
     /// Whether a row that was not read offers "Retry reading" now (not
     /// while a job runs).
     void set_reread_enabled(bool enabled) { m_reread_enabled = enabled; }
+    /// The tags editors complete tags from `source`, which outlives the table.
+    void set_tag_source(const TagIndex *source);
+    /// The editors check their spelling with `checker`, which outlives the table.
+    void set_spell_checker(SpellChecker *checker);
     /// Scrolls the row into view and gives the widgets that show it.
     const RowWidgets &show_row(int row);
 
@@ -129,4 +135,6 @@ private:
     std::pair<int, int> m_announced_range{0, -1};
     bool m_warmed_up = false;
     bool m_reread_enabled = true;
+    const TagIndex *m_tag_source = nullptr;
+    SpellChecker *m_spell_checker = nullptr;
 };

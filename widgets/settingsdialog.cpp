@@ -1,7 +1,10 @@
 #include "widgets/settingsdialog.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -19,16 +22,29 @@ QSpinBox *limit_box(int maximum, int value)
 
 } // namespace
 
-SettingsDialog::SettingsDialog(const Limits &limits, QWidget *parent)
+SettingsDialog::SettingsDialog(const Limits &limits, QWidget *parent, Agency agency)
     : QDialog(parent)
     , title_limit(limit_box(5000, limits.title))
     , description_limit(limit_box(5000, limits.description))
     , tags_limit(limit_box(1000, limits.tags))
+    , agency_box(new QComboBox)
 {
     setWindowTitle(QStringLiteral("Limits"));
     resize(320, 220);
 
     auto *layout = new QVBoxLayout(this);
+    // The preset sits above the numbers it fills, apart from them: it is a
+    // shortcut to three numbers, not a fourth setting.
+    for (const Agency a : Agencies::ALL)
+        agency_box->addItem(Agencies::name(a), int(a));
+    // A stored limit beyond a spin box's range shows clamped: the preset
+    // follows what the boxes show.
+    const Agency shown = Agencies::matches(agency, values()) ? agency : Agency::Custom;
+    agency_box->setCurrentIndex(agency_box->findData(int(shown)));
+    auto *preset = new QHBoxLayout;
+    preset->addWidget(new QLabel(QStringLiteral("Preset")));
+    preset->addWidget(agency_box, 1);
+    layout->addLayout(preset);
     auto *form = new QFormLayout;
     layout->addLayout(form);
     form->addRow(QStringLiteral("Title"), title_limit);
@@ -41,6 +57,30 @@ SettingsDialog::SettingsDialog(const Limits &limits, QWidget *parent)
     save->setText(QStringLiteral("Save"));
     connect(save, &QPushButton::clicked, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(agency_box, &QComboBox::currentIndexChanged, this, &SettingsDialog::_fill_preset);
+    for (QSpinBox *box : {title_limit, description_limit, tags_limit})
+        connect(box, &QSpinBox::valueChanged, this, &SettingsDialog::_number_changed);
+}
+
+Agency SettingsDialog::agency() const
+{
+    return Agency(agency_box->currentData().toInt());
+}
+
+void SettingsDialog::_fill_preset()
+{
+    const Limits preset = Agencies::with_preset(agency(), values());
+    // The boxes pass through limits of neither preset on the way.
+    m_filling = true;
+    title_limit->setValue(preset.title);
+    tags_limit->setValue(preset.tags);
+    m_filling = false;
+}
+
+void SettingsDialog::_number_changed()
+{
+    if (!m_filling && !Agencies::matches(agency(), values()))
+        agency_box->setCurrentIndex(agency_box->findData(int(Agency::Custom)));
 }
 
 Limits SettingsDialog::values() const

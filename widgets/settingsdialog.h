@@ -1,23 +1,39 @@
 #pragma once
 
+#include "widgets/agency.h"
 #include "widgets/limits.h"
 
 #include <QDialog>
 
+class QComboBox;
 class QSpinBox;
 
-/// Lets the user change the title, description and tags limits.
+/// Lets the user change the title, description and tags limits, by hand or
+/// from an agency's preset.
 class SettingsDialog final : public QDialog
 {
     Q_OBJECT
 
 public:
-    SettingsDialog(const Limits &limits, QWidget *parent = nullptr);
+    /// `agency` is the preset chosen before; it shows only while the limits
+    /// still hold its numbers, else the preset shows "Custom".
+    SettingsDialog(const Limits &limits, QWidget *parent = nullptr, Agency agency = Agency::Custom);
 
     /// The limits as the three spin boxes now show them.
     Limits values() const;
+    /// The preset the combo shows.
+    Agency agency() const;
 
     QSpinBox *const title_limit;
     QSpinBox *const description_limit;
     QSpinBox *const tags_limit;
+    /// "Adobe Stock", "Shutterstock" or "Custom": choosing an agency fills
+    /// its title and tag limits; changing a number away from it shows "Custom".
+    QComboBox *const agency_box;
+
+private:
+    void _fill_preset();
+    void _number_changed();
+
+    bool m_filling = false;
 };

@@ -23,17 +23,20 @@ int count_tags(const QString &text)
 {
     // A carriage return is deliberately not a delimiter here: it is white space
     // that trimming removes, so "a\r\nb" still splits through its line feed.
+    // A piece is a tag when anything but white space is left after trimming;
+    // noting that as the walk goes costs no copy of the piece, which counts
+    // when thousands of rows are counted at once.
     int count = 0;
-    QString piece;
+    bool in_tag = false;
     for (const QChar c : text) {
         if (is_delimiter(c)) {
-            count += is_tag(piece) ? 1 : 0;
-            piece.clear();
-        } else {
-            piece.append(c);
+            count += in_tag ? 1 : 0;
+            in_tag = false;
+        } else if (!c.isSpace()) {
+            in_tag = true;
         }
     }
-    return count + (is_tag(piece) ? 1 : 0);
+    return count + (in_tag ? 1 : 0);
 }
 
 QString enforce_tags_limit(const QString &text, int max_tags)

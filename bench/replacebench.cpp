@@ -1,0 +1,50 @@
+#include "replacebench.h"
+
+#include "benchreport.h"
+
+#include "widgets/findreplacedialog.h"
+#include "widgets/rowlist.h"
+#include "widgets/rowview.h"
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStringList>
+
+void bench_replace()
+{
+    constexpr int ROWS = 10000;
+    constexpr int TAGS = 50;
+    RowList list;
+    std::vector<RowData> rows;
+    rows.reserve(ROWS);
+    for (int i = 0; i < ROWS; ++i) {
+        QStringList tags;
+        for (int t = 0; t < TAGS; ++t)
+            tags << QStringLiteral("keyword %1").arg((i + t) % 400);
+        // The tag renamed stands somewhere else in every row.
+        tags[i % TAGS] = QStringLiteral("Landscape");
+        RowData row;
+        row.path = QStringLiteral("/bench/photo_%1.jpg").arg(i);
+        row.title = QStringLiteral("Mountain lake at sunrise, number %1").arg(i);
+        row.tags = tags.join(QStringLiteral(", "));
+        rows.push_back(std::move(row));
+    }
+    list.append(std::move(rows));
+    RowView view(list);
+    FindReplaceDialog dialog(list, view);
+    dialog.replace_edit->setText(QStringLiteral("Scenery"));
+
+    QElapsedTimer timer;
+    timer.start();
+    dialog.find_edit->setText(QStringLiteral("landscape"));
+    const double preview_ms = seconds(timer) * 1000.0;
+    dialog.apply_button->click();
+    const double total_ms = seconds(timer) * 1000.0;
+
+    print("find and replace preview, 10,000 rows", preview_ms, "ms");
+    print_against("find and replace over 10,000 rows", total_ms, "ms", "<=", 300);
+    if (list.at(ROWS - 1).tags.contains(QStringLiteral("Landscape")) ||
+        !list.at(ROWS - 1).tags.contains(QStringLiteral("Scenery")))
+        print("rows left unrenamed (should be 0)", 1, "");
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+/// A CSV file as read: how its bytes were decoded, the delimiter found in its
+/// header line, and its records (the header first), each with the line it
+/// starts on. A file that cannot be read holds an error naming the line.
+struct CsvTable {
+    enum class Encoding { Utf8, Utf8WithBom, Utf16, Windows1252 };
+    Encoding encoding = Encoding::Utf8;
+    QChar delimiter = QLatin1Char(',');
+    std::vector<QStringList> records;
+    /// The line (from 1) each record starts on, for messages about it.
+    std::vector<int> lines;
+    /// "Line 14: a quoted value is never closed"; empty when the file was read.
+    QString error;
+
+    bool ok() const { return error.isEmpty(); }
+};
+
+namespace CsvRead {
+
+/// The text of the bytes: UTF-8 with or without a byte-order mark, UTF-16
+/// with one (spreadsheets' "Unicode text"); bytes that are not valid UTF-8
+/// are read as Windows-1252, the code page older spreadsheets save in.
+QString decode(const QByteArray &bytes, CsvTable::Encoding *encoding);
+
+/// Comma, semicolon or tab: whichever occurs most often in the first line,
+/// outside quotes; a comma when none does.
+QChar detect_delimiter(const QString &text);
+
+/// The records of the text, by the CSV rules: a quoted value may hold the
+/// delimiter, line breaks and doubled quotes; records end at CR LF, LF or
+/// CR. Empty lines hold no record. The table's records and lines only; on a
+/// fault, the error and no records.
+CsvTable parse(const QString &text, QChar delimiter);
+
+/// Decodes, finds the delimiter and parses.
+CsvTable read(const QByteArray &bytes);
+
+/// "UTF-8", "UTF-8 with byte-order mark", "UTF-16", "Windows-1252".
+QString encoding_name(CsvTable::Encoding encoding);
+/// "comma", "semicolon", "tab".
+QString delimiter_name(QChar delimiter);
+
+} // namespace CsvRead

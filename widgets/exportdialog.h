@@ -1,0 +1,69 @@
+#pragma once
+
+#include "widgets/agency.h"
+#include "widgets/csvexport.h"
+
+#include <QDialog>
+#include <QFutureWatcher>
+
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QStackedWidget;
+
+/// Exports rows to a CSV file in an agency's layout or in full. It says
+/// which rows it takes and how many, lists the rows that break the chosen
+/// agency's rules before anything is written ("Export anyway" or "Cancel"),
+/// asks where to write, writes away from the interface thread and closes
+/// with a note over its parent saying which files were written. Open it with
+/// open(); it deletes itself when closed.
+class ExportDialog final : public QDialog
+{
+    Q_OBJECT
+
+public:
+    /// `rows` are the texts of scope.rows, in that order; the file dialog
+    /// starts in `folder`.
+    ExportDialog(std::vector<ExportRow> rows, const ExportScope &scope, ExportFormat format,
+                 const QString &folder, QWidget *parent = nullptr);
+
+    /// Opens the export of `rows` over `parent`, of the rows `shown` only
+    /// when given (a search or filter is on); the format chosen first is the
+    /// agency's, or Full. Returns at once.
+    static ExportDialog *start(const std::vector<RowData> &rows, const std::vector<int> *shown,
+                               Agency agency, const QString &folder, QWidget *parent);
+
+    ExportFormat format() const;
+
+    QComboBox *const format_box;
+    QLabel *const scope_label;
+    QPushButton *export_button = nullptr;
+    /// The rows that break the agency's rules, one line per rule broken.
+    QListWidget *const problem_list;
+    QPushButton *anyway_button = nullptr;
+    QStackedWidget *const pages;
+
+public slots:
+    /// While files are written the dialog stays: the note follows.
+    void reject() override;
+
+signals:
+    /// The files were written, or writing failed; the note is open.
+    void exported(const ExportOutcome &outcome);
+
+private:
+    void _check();
+    void _choose_target();
+    void _write(const QString &target);
+    void _written();
+
+    std::vector<ExportRow> m_rows;
+    int m_unread = 0;
+    QString m_folder;
+    QLabel *m_problem_heading = nullptr;
+    QLabel *m_columns = nullptr;
+    QFutureWatcher<ExportOutcome> m_writing;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+
+class QAction;
+class QMenu;
+class QPlainTextEdit;
+class SpellChecker;
+class SpellHighlighter;
+
+/// Spell checking of one editor: underlines its misspelled words and puts
+/// the checker's answers at the top of its context menu (suggestions, "Add
+/// to dictionary", "Ignore") and a "Spelling language" choice at the bottom.
+/// It works through an event filter, so any plain text editor can take it;
+/// a CounterPlainTextEdit also hears whether its text holds misspellings.
+///
+/// The underlines follow the text as it is set or typed. When the checker
+/// changes (a word added, another language) an editor in view is checked
+/// again at once, a hidden one when it shows: a row editor kept for reuse
+/// costs nothing while it is out of view.
+class SpellingMenu final : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// Attaches to the editor, as its child; the checker must outlive it.
+    static SpellingMenu *attach(QPlainTextEdit *editor, SpellChecker *checker);
+
+    SpellHighlighter *highlighter() const { return m_highlighter; }
+    /// The editor's context menu for a click at this point of its viewport,
+    /// with the spelling entries; the caller owns it.
+    QMenu *menu_at(const QPoint &viewport_pos);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    SpellingMenu(QPlainTextEdit *editor, SpellChecker *checker);
+    void _checker_changed();
+    void _add_word_entries(QMenu *menu, QAction *before, const QPoint &viewport_pos);
+    void _add_language_menu(QMenu *menu);
+
+    QPlainTextEdit *m_editor;
+    SpellChecker *m_checker;
+    SpellHighlighter *m_highlighter;
+    /// The checker changed while the editor was hidden.
+    bool m_stale = false;
+};
