@@ -1,5 +1,7 @@
 #include "app/settingskeeper.h"
 
+#include "widgets/spellchecker.h"
+
 #include <QMessageBox>
 
 SettingsKeeper::SettingsKeeper(const QString &path)
@@ -33,4 +35,18 @@ QString SettingsKeeper::take_warning()
     QString warning;
     warning.swap(m_warning);
     return warning;
+}
+
+void SettingsKeeper::keep_spelling(SpellChecker &checker, QWidget *parent)
+{
+    checker.use_word_list(word_list_path());
+    checker.set_language(values.spelling_language);
+    // The default language is not written, so that a dictionary installed
+    // later that suits better is taken.
+    QObject::connect(&checker, &SpellChecker::language_chosen, parent,
+                     [this, &checker, parent](const QString &language) {
+                         values.spelling_language =
+                             language == checker.default_language() ? QString() : language;
+                         save(parent);
+                     });
 }

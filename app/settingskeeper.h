@@ -5,6 +5,7 @@
 #include <QString>
 
 class QWidget;
+class SpellChecker;
 
 /// The settings in force and their file: read once at start, written each
 /// time a value the user chose changes. A write that fails is told once per
@@ -20,6 +21,9 @@ public:
 
     /// Writes the values; a failure is told over `parent`, the first time.
     void save(QWidget *parent);
+    /// Gives the checker the user's word list and language, and keeps the
+    /// language the user chooses; `parent` hears of a failed write.
+    void keep_spelling(SpellChecker &checker, QWidget *parent);
     /// What start-up found wrong with the file, once: empty afterwards.
     QString take_warning();
 

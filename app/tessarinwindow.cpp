@@ -2,28 +2,25 @@
 
 #include "app/appidentity.h"
 #include "app/changedfiles.h"
+#include "app/csvcommands.h"
 #include "app/jobcontrol.h"
 #include "app/jobreport.h"
 #include "app/userquestions.h"
 #include "metadata/sessionworkers.h"
+#include "widgets/agency.h"
 #include "widgets/checkboxheader.h"
 #include "widgets/disclaimerdialog.h"
-#include "widgets/exportdialog.h"
 #include "widgets/filedrop.h"
 #include "widgets/filterbar.h"
-#include "widgets/importdialog.h"
 #include "widgets/rowtable.h"
 #include "widgets/rowview.h"
 #include "widgets/settingsdialog.h"
-#include "widgets/spellchecker.h"
 #include "widgets/thumbnail.h"
 #include "widgets/thumbnailloader.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -48,6 +45,7 @@ TessarinWindow::TessarinWindow(const ExifToolTimeLimits &limits)
     _jobs = new JobControl(_rows, this);
 
     build_main_widgets(this, _rows, get_app_version());
+    _csv = new CsvCommands(this, _rows, _settings, *this);
     _wire_controls();
     _wire_view();
     _wire_undo();
@@ -109,16 +107,9 @@ void TessarinWindow::_wire_view()
         _settings.values.fewer_tags = tags;
         _save_config();
     });
-    // The spelling language and the user's own words last too; the
-    // default language is not written, so a dictionary installed later
-    // that suits better is taken.
-    spelling->use_word_list(word_list_path());
-    spelling->set_language(_settings.values.spelling_language);
-    connect(spelling, &SpellChecker::language_chosen, this, [this](const QString &language) {
-        _settings.values.spelling_language =
-            language == spelling->default_language() ? QString() : language;
-        _save_config();
-    });
+    _settings.keep_spelling(*spelling, this);
+    // The chosen agency's fewest tags warn in the tags counters.
+    table->set_min_tags(Agencies::min_tags(_settings.values.agency));
     connect(table, &RowTable::remove_requested, this, &TessarinWindow::remove_rows);
     auto *drop = new FileDrop(this);
     connect(drop, &FileDrop::hovering, table, &RowTable::set_drop_hint);
@@ -360,53 +351,14 @@ void TessarinWindow::open_find_replace()
 
 void TessarinWindow::import_csv_dialog()
 {
-    if (pass_running() || _rows.empty())
-        return;
-    const QString chosen = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Import CSV"), _settings.values.last_open_dir,
-        QStringLiteral("CSV files (*.csv *.txt);;All files (*.*)"));
-    if (!chosen.isEmpty())
-        import_csv(chosen);
+    if (!pass_running() && !_rows.empty())
+        _csv->choose_import();
 }
 
 void TessarinWindow::import_csv(const QString &path)
 {
-    if (pass_running())
-        return;
-    const QString title = QStringLiteral("Import CSV");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        open_notice(title,
-                    QStringLiteral("%1 could not be read: %2")
-                        .arg(QDir::toNativeSeparators(path), file.errorString()),
-                    this);
-        return;
-    }
-    const CsvTable table = CsvRead::read(file.readAll());
-    ImportPlan plan;
-    if (table.ok())
-        plan = CsvImport::plan(table, _rows.rows(), CsvImport::names_ignore_case());
-    // Nothing is imported from a file that is not read whole.
-    if (const QString error = table.ok() ? plan.error : table.error; !error.isEmpty()) {
-        open_notice(title,
-                    QStringLiteral("Nothing was imported from %1.\n\n%2")
-                        .arg(QDir::toNativeSeparators(path), error),
-                    this);
-        return;
-    }
-    auto *dialog = new ImportDialog(path, table, std::move(plan), _rows, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &ImportDialog::imported, this, [this](const RowList::TextsOutcome &outcome) {
-        QString note = QStringLiteral("Imported CSV: %1 of %2 files changed")
-                           .arg(outcome.rows)
-                           .arg(_rows.size());
-        if (outcome.cut == 1)
-            note += QStringLiteral(" \u00b7 1 value cut to its limit");
-        else if (outcome.cut > 1)
-            note += QStringLiteral(" \u00b7 %1 values cut to their limits").arg(outcome.cut);
-        show_note(note);
-    });
-    dialog->open();
+    if (!pass_running())
+        _csv->import_file(path);
 }
 
 void TessarinWindow::open_settings()
@@ -419,16 +371,14 @@ void TessarinWindow::open_settings()
     _settings.values.limits = dialog.values();
     _settings.values.agency = dialog.agency();
     _save_config();
+    table->set_min_tags(Agencies::min_tags(_settings.values.agency));
     _rows.change_limits(_settings.values.limits);
 }
 
 void TessarinWindow::open_export()
 {
-    if (pass_running() || _rows.empty())
-        return;
-    std::vector<int> shown;
-    ExportDialog::start(_rows.rows(), acted_on(shown), _settings.values.agency,
-                        _settings.values.last_open_dir, this);
+    if (!pass_running() && !_rows.empty())
+        _csv->export_rows();
 }
 
 // ---------------------------------------------------------------------------

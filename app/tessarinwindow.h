@@ -12,6 +12,7 @@
 
 #include <vector>
 
+class CsvCommands;
 class JobControl;
 class QAction;
 class ThumbnailLoader;
@@ -121,6 +122,7 @@ private:
 
     RowList _rows;
     JobControl *_jobs = nullptr;
+    CsvCommands *_csv = nullptr;
     SettingsKeeper _settings;
 
     Pass _pass = Pass::None;

@@ -3,6 +3,9 @@
 #include "app/settings.h"
 #include "app/tessarinwindow.h"
 #include "widgets/agency.h"
+#include "widgets/counterplaintextedit.h"
+#include "widgets/rowtable.h"
+#include "widgets/rowwidgets.h"
 #include "widgets/settingsdialog.h"
 
 #include <QAbstractButton>
@@ -150,6 +153,20 @@ void TestAgency::windowKeepsTheChosenAgency()
     });
     window.open_settings();
     QCOMPARE(shown, QStringLiteral("Adobe Stock"));
+
+    // Shutterstock takes at least 7 tags: a row with fewer warns in its
+    // tags counter, and Adobe Stock has no such minimum.
+    window._insert_row(app_dir.file(QStringLiteral("a.jpg")), QStringLiteral("Title"), QString(),
+                       {QStringLiteral("one"), QStringLiteral("two")}, QImage());
+    QVERIFY(!window.table->show_row(0).tags->marked());
+    when_modal(window, [](QWidget *widget) {
+        auto *dialog = qobject_cast<SettingsDialog *>(widget);
+        dialog->agency_box->setCurrentText(QStringLiteral("Shutterstock"));
+        find_button(dialog, QStringLiteral("Save"))->click();
+    });
+    window.open_settings();
+    QVERIFY(window.table->show_row(0).tags->marked());
+    QVERIFY(!window.table->show_row(0).title->marked());
 }
 
 QTEST_MAIN(TestAgency)

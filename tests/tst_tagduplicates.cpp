@@ -223,6 +223,19 @@ void TestTagDuplicates::warningIsEveryReasonAtOnce()
     QTest::keyClicks(&editor, QStringLiteral(", b, c"));
     QCOMPARE(editor.counter()->text(), QStringLiteral("3/3"));
     QVERIFY(editor.marked());
+
+    // An agency's minimum warns below it, and only in a tags editor.
+    CounterPlainTextEdit tags(QStringLiteral("tags"), 50, QStringLiteral("a, b"));
+    CounterPlainTextEdit title(QStringLiteral("chars"), 50, QStringLiteral("a, b"));
+    tags.set_min_tags(3);
+    title.set_min_tags(3);
+    QVERIFY(tags.marked());
+    QVERIFY(!title.marked());
+    tags.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&tags, QStringLiteral(", c"));
+    QVERIFY(!tags.marked());
+    tags.set_min_tags(4);
+    QVERIFY(tags.marked());
 }
 
 QTEST_MAIN(TestTagDuplicates)

@@ -265,7 +265,8 @@ void CounterPlainTextEdit::_show_warnings(int count)
             setExtraSelections(selections);
         m_duplicates = !repeats.empty();
     }
-    const bool warn = m_marked || m_misspelled || m_duplicates || count == max_value;
+    const bool too_few = is_tags_mode() && count < m_min_tags;
+    const bool warn = m_marked || m_misspelled || m_duplicates || too_few || count == max_value;
     if (counter_label->property("marked").toBool() == warn)
         return;
     counter_label->setProperty("marked", warn);
@@ -366,6 +367,14 @@ void CounterPlainTextEdit::set_misspelled(bool misspelled)
     if (m_misspelled == misspelled)
         return;
     m_misspelled = misspelled;
+    _update_counter();
+}
+
+void CounterPlainTextEdit::set_min_tags(int min_tags)
+{
+    if (m_min_tags == min_tags)
+        return;
+    m_min_tags = min_tags;
     _update_counter();
 }
 

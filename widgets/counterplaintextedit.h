@@ -57,6 +57,9 @@ public:
     void set_marked(bool marked);
     /// The text holds misspelled words; the spell checker says so.
     void set_misspelled(bool misspelled);
+    /// The fewest tags the chosen agency takes: a tags editor holding fewer
+    /// shows the warning colour. 0: no such minimum.
+    void set_min_tags(int min_tags);
     /// Whether the counter shows the warning colour, for any reason.
     bool marked() const;
 
@@ -110,5 +113,6 @@ private:
     QStringListModel *m_offered = nullptr;
     bool m_marked = false;
     bool m_misspelled = false;
+    int m_min_tags = 0;
     bool m_duplicates = false;
 };

@@ -78,6 +78,12 @@ public:
     /// Ctrl+H: Find and Replace.
     QAction *replace_action = nullptr;
 
+    /// The rows the header's box, multi edit and removal act on: those shown
+    /// while a search or filter is on, else null (every row).
+    const std::vector<int> *acted_on(std::vector<int> &shown) const;
+    /// Shows a short note in the footer, with the files it is about in its tooltip.
+    void show_note(const QString &text, const QString &details = QString());
+
 protected:
     ~MainWidgets() = default;
 
@@ -86,16 +92,11 @@ protected:
     /// `version`. The header, the filter bar, the view and the rows are wired
     /// to each other here: the select-all box, the orders and the counts.
     void build_main_widgets(QMainWindow *window, RowList &rows, const QString &version);
-    /// The rows the header's box, multi edit and removal act on: those shown
-    /// while a search or filter is on, else null (every row).
-    const std::vector<int> *acted_on(std::vector<int> &shown) const;
     /// Multi edit of the checked rows (of those shown, while a search or
     /// filter is on), through its dialog over `parent`.
     void multi_edit_checked(QWidget *parent, RowList &rows);
     /// Opens the Find and Replace dialog over `parent` and returns at once.
     void find_and_replace(QWidget *parent, RowList &rows);
-    /// Shows a short note in the footer, with the files it is about in its tooltip.
-    void show_note(const QString &text, const QString &details = QString());
     /// Enables the commands for an idle window or a running job; adding and
     /// saving wait for the start-up search for ExifTool as well.
     void enable_commands(bool idle, bool exiftool_known);

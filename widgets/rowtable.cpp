@@ -574,6 +574,13 @@ void RowTable::set_tag_source(const TagIndex *source)
         set->tags->set_tag_source(source);
 }
 
+void RowTable::set_min_tags(int min_tags)
+{
+    m_min_tags = min_tags;
+    for (const std::unique_ptr<RowWidgets> &set : m_sets)
+        set->tags->set_min_tags(min_tags);
+}
+
 void RowTable::set_spell_checker(SpellChecker *checker)
 {
     m_spell_checker = checker;
@@ -592,6 +599,7 @@ RowWidgets *RowTable::_make_set()
     for (QPlainTextEdit *edit : {set->title, set->description, set->tags})
         edit->viewport()->installEventFilter(this);
     set->tags->set_tag_source(m_tag_source);
+    set->tags->set_min_tags(m_min_tags);
     // The filter installed last is asked first: the spelling menu comes
     // before the table's menu of an unread row, and lets it through.
     for (QPlainTextEdit *edit : {set->title, set->description, set->tags}) {

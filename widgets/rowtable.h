@@ -59,6 +59,8 @@ public:
     void set_tag_source(const TagIndex *source);
     /// The editors check their spelling with `checker`, which outlives the table.
     void set_spell_checker(SpellChecker *checker);
+    /// The fewest tags the chosen agency takes, for the tags counters; 0: none.
+    void set_min_tags(int min_tags);
     /// Scrolls the row into view and gives the widgets that show it.
     const RowWidgets &show_row(int row);
 
@@ -136,5 +138,6 @@ private:
     bool m_warmed_up = false;
     bool m_reread_enabled = true;
     const TagIndex *m_tag_source = nullptr;
+    int m_min_tags = 0;
     SpellChecker *m_spell_checker = nullptr;
 };

@@ -1,0 +1,75 @@
+#include "app/csvcommands.h"
+
+#include "app/jobreport.h"
+#include "app/settingskeeper.h"
+#include "widgets/exportdialog.h"
+#include "widgets/importdialog.h"
+#include "widgets/mainwidgets.h"
+#include "widgets/rowlist.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+
+CsvCommands::CsvCommands(QWidget *window, RowList &rows, SettingsKeeper &settings,
+                         MainWidgets &widgets)
+    : QObject(window)
+    , m_window(window)
+    , m_rows(rows)
+    , m_settings(settings)
+    , m_widgets(widgets)
+{}
+
+void CsvCommands::choose_import()
+{
+    const QString chosen = QFileDialog::getOpenFileName(
+        m_window, QStringLiteral("Import CSV"), m_settings.values.last_open_dir,
+        QStringLiteral("CSV files (*.csv *.txt);;All files (*.*)"));
+    if (!chosen.isEmpty())
+        import_file(chosen);
+}
+
+void CsvCommands::import_file(const QString &path)
+{
+    const QString title = QStringLiteral("Import CSV");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        open_notice(title,
+                    QStringLiteral("%1 could not be read: %2")
+                        .arg(QDir::toNativeSeparators(path), file.errorString()),
+                    m_window);
+        return;
+    }
+    const CsvTable table = CsvRead::read(file.readAll());
+    ImportPlan plan;
+    if (table.ok())
+        plan = CsvImport::plan(table, m_rows.rows(), CsvImport::names_ignore_case());
+    // Nothing is imported from a file that is not read whole.
+    if (const QString error = table.ok() ? plan.error : table.error; !error.isEmpty()) {
+        open_notice(title,
+                    QStringLiteral("Nothing was imported from %1.\n\n%2")
+                        .arg(QDir::toNativeSeparators(path), error),
+                    m_window);
+        return;
+    }
+    auto *dialog = new ImportDialog(path, table, std::move(plan), m_rows, m_window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &ImportDialog::imported, this, [this](const RowList::TextsOutcome &outcome) {
+        QString note = QStringLiteral("Imported CSV: %1 of %2 files changed")
+                           .arg(outcome.rows)
+                           .arg(m_rows.size());
+        if (outcome.cut == 1)
+            note += QStringLiteral(" \u00b7 1 value cut to its limit");
+        else if (outcome.cut > 1)
+            note += QStringLiteral(" \u00b7 %1 values cut to their limits").arg(outcome.cut);
+        m_widgets.show_note(note);
+    });
+    dialog->open();
+}
+
+void CsvCommands::export_rows()
+{
+    std::vector<int> shown;
+    ExportDialog::start(m_rows.rows(), m_widgets.acted_on(shown), m_settings.values.agency,
+                        m_settings.values.last_open_dir, m_window);
+}
