@@ -96,6 +96,7 @@ private slots:
     void failedWriteIsTold();
     void scopeFollowsChecksAndFilter();
     void dialogListsProblemsThenWrites();
+    void splitAsksBeforeReplacingNumberedFiles();
     void exportButtonFollowsTheList();
 };
 
@@ -455,6 +456,63 @@ void TestCsvExport::dialogListsProblemsThenWrites()
              QList<QStringList>({{"Filename", "Title", "Keywords", "Category", "Releases"},
                                  {"fox.jpg", "Fox, red", "fox,red", "", ""},
                                  {"cat.jpg", "Cat", "cat", "", ""}}));
+}
+
+void TestCsvExport::splitAsksBeforeReplacingNumberedFiles()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("upload.csv"));
+    const QString second = dir.filePath(QStringLiteral("upload-2.csv"));
+    QFile older(second);
+    QVERIFY(older.open(QIODevice::WriteOnly));
+    older.write("older export\r\n");
+    older.close();
+    std::vector<RowData> rows(5001);
+    for (int i = 0; i < int(rows.size()); ++i) {
+        rows[std::size_t(i)].path = QStringLiteral("/p/f%1.jpg").arg(i);
+        rows[std::size_t(i)].title = QStringLiteral("Title");
+        rows[std::size_t(i)].tags = QStringLiteral("tag");
+    }
+    for (const bool replace : {false, true}) {
+        QObject context;
+        QStringList asked;
+        bool noted = false;
+        when_modal(
+            context,
+            [&](QWidget *widget) {
+                if (auto *files = qobject_cast<QFileDialog *>(widget)) {
+                    files->selectFile(target);
+                    static_cast<QDialog *>(files)->accept();
+                } else if (auto *box = qobject_cast<QMessageBox *>(widget)) {
+                    if (box->windowTitle() == QStringLiteral("Export")) {
+                        noted = true;
+                        box->accept();
+                        return;
+                    }
+                    asked << box->text();
+                    box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+                }
+            },
+            ModalAnswers::Every);
+        QWidget parent;
+        ExportDialog *dialog =
+            ExportDialog::start(rows, nullptr, Agency::AdobeStock, dir.path(), &parent);
+        dialog->export_button->click();
+        wait_until([&] { return !asked.isEmpty(); });
+        QCOMPARE(asked, QStringList{"The export is split into 2 files, and one of these names "
+                                    "already exists:\nupload-2.csv\n\nReplace them?"});
+        if (!replace) {
+            // Nothing is written, and the user may choose another name.
+            QVERIFY(dialog->pages->isEnabled());
+            QCOMPARE(bytes_of(second), QByteArray("older export\r\n"));
+            QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("upload-1.csv"))));
+            dialog->reject();
+            continue;
+        }
+        wait_until([&] { return noted; });
+        QVERIFY(bytes_of(second).startsWith("Filename,Title,Keywords"));
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("upload-1.csv"))));
+    }
 }
 
 void TestCsvExport::exportButtonFollowsTheList()

@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -115,6 +116,8 @@ ExportDialog::ExportDialog(std::vector<ExportRow> rows, const ExportScope &scope
     connect(anyway_button, &QPushButton::clicked, this, &ExportDialog::_choose_target);
     connect(choose_buttons, &QDialogButtonBox::rejected, this, &ExportDialog::reject);
     connect(problem_buttons, &QDialogButtonBox::rejected, this, &ExportDialog::reject);
+    connect(&m_building, &QFutureWatcher<std::vector<QByteArray>>::finished, this,
+            &ExportDialog::_built);
     connect(&m_writing, &QFutureWatcher<ExportOutcome>::finished, this, &ExportDialog::_written);
 }
 
@@ -138,7 +141,7 @@ ExportFormat ExportDialog::format() const
 
 void ExportDialog::reject()
 {
-    if (!m_writing.isRunning())
+    if (!m_building.isRunning() && !m_writing.isRunning())
         QDialog::reject();
 }
 
@@ -180,9 +183,51 @@ void ExportDialog::_write(const QString &target)
 {
     // Nothing more to choose while the files are written.
     pages->setEnabled(false);
-    m_writing.setFuture(QtConcurrent::run([rows = m_rows, format = format(), target] {
-        const std::vector<QByteArray> contents = CsvExport::files(rows, format);
-        return CsvExport::write(CsvExport::file_paths(target, int(contents.size())), contents);
+    m_paths = {target};
+    m_building.setFuture(QtConcurrent::run(
+        [rows = m_rows, format = format()] { return CsvExport::files(rows, format); }));
+}
+
+void ExportDialog::_built()
+{
+    const int count = int(m_building.result().size());
+    m_paths = CsvExport::file_paths(m_paths.first(), count);
+    QStringList existing;
+    for (const QString &path : std::as_const(m_paths)) {
+        if (count > 1 && QFileInfo::exists(path))
+            existing << QFileInfo(path).fileName();
+    }
+    // The file dialog asked about the name chosen, but not about the
+    // numbered names a split writes instead.
+    if (existing.isEmpty()) {
+        _write_files();
+        return;
+    }
+    const QString which =
+        existing.size() == 1
+            ? QStringLiteral("one of these names already exists")
+            : QStringLiteral("%1 of these names already exist").arg(existing.size());
+    auto *question = new QMessageBox(
+        QMessageBox::Question, QStringLiteral("Export CSV"),
+        QStringLiteral("The export is split into %1 files, and %2:\n%3\n\nReplace them?")
+            .arg(count)
+            .arg(which, existing.join(QLatin1Char('\n'))),
+        QMessageBox::Yes | QMessageBox::No, this);
+    question->setDefaultButton(QMessageBox::No);
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    connect(question, &QMessageBox::finished, this, [this](int answer) {
+        if (answer == QMessageBox::Yes)
+            _write_files();
+        else
+            pages->setEnabled(true);
+    });
+    question->open();
+}
+
+void ExportDialog::_write_files()
+{
+    m_writing.setFuture(QtConcurrent::run([paths = m_paths, contents = m_building.result()] {
+        return CsvExport::write(paths, contents);
     }));
 }
 

@@ -57,7 +57,12 @@ signals:
 private:
     void _check();
     void _choose_target();
+    /// Makes the files' contents away from the interface thread.
     void _write(const QString &target);
+    /// The contents are made: numbered files that would replace files of
+    /// the same name are asked about first.
+    void _built();
+    void _write_files();
     void _written();
 
     std::vector<ExportRow> m_rows;
@@ -65,5 +70,7 @@ private:
     QString m_folder;
     QLabel *m_problem_heading = nullptr;
     QLabel *m_columns = nullptr;
+    QFutureWatcher<std::vector<QByteArray>> m_building;
     QFutureWatcher<ExportOutcome> m_writing;
+    QStringList m_paths;
 };
