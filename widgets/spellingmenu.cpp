@@ -37,11 +37,12 @@ SpellingMenu *SpellingMenu::attach(QPlainTextEdit *editor, SpellChecker *checker
 SpellingMenu::SpellingMenu(QPlainTextEdit *editor, SpellChecker *checker)
     : QObject(editor)
     , m_editor(editor)
+    , m_viewport(editor->viewport())
     , m_checker(checker)
     , m_highlighter(new SpellHighlighter(*checker, editor->document()))
 {
     // The menu is asked for on the viewport; the editor itself says when it shows.
-    editor->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
     editor->installEventFilter(this);
     connect(checker, &SpellChecker::changed, this, &SpellingMenu::_checker_changed);
     if (auto *counter = qobject_cast<CounterPlainTextEdit *>(editor)) {
@@ -59,19 +60,20 @@ void SpellingMenu::_checker_changed()
 
 bool SpellingMenu::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_editor && event->type() == QEvent::Show && m_stale) {
+    // Only the two events asked for touch the editor: others come while it
+    // is being destroyed, when it is no editor any more.
+    if (event->type() == QEvent::Show && watched == m_editor && m_stale) {
         m_stale = false;
         m_highlighter->recheck();
     }
     // A read-only editor keeps the menu it has: its text cannot change, and
     // a row that was not read offers its own. A click asks on the viewport,
     // the menu key on the editor itself.
-    if ((watched == m_editor->viewport() || watched == m_editor) &&
-        event->type() == QEvent::ContextMenu && !m_editor->isReadOnly()) {
+    if (event->type() == QEvent::ContextMenu && (watched == m_viewport || watched == m_editor) &&
+        !m_editor->isReadOnly()) {
         const auto *context = static_cast<QContextMenuEvent *>(event);
-        const QPoint at = watched == m_editor
-                              ? m_editor->viewport()->mapFrom(m_editor, context->pos())
-                              : context->pos();
+        const QPoint at =
+            watched == m_editor ? m_viewport->mapFrom(m_editor, context->pos()) : context->pos();
         QMenu *menu = menu_at(at);
         // The menu does not wait for the user: it goes once closed.
         menu->setAttribute(Qt::WA_DeleteOnClose);

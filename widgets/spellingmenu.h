@@ -42,6 +42,9 @@ private:
     void _add_language_menu(QMenu *menu);
 
     QPlainTextEdit *m_editor;
+    /// Kept, so that events the editor's children get while the editor is
+    /// being destroyed are told apart without calling into it.
+    QWidget *m_viewport;
     SpellChecker *m_checker;
     SpellHighlighter *m_highlighter;
     /// The checker changed while the editor was hidden.

@@ -4,8 +4,34 @@
 
 #include <QPixmap>
 #include <QPointer>
+#include <QThread>
 
 #include <algorithm>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// Pictures give way to the ExifTool sessions: a row's texts come from its
+// reading, and the pass ends with the last reading, while a thumbnail may
+// fill in a moment later. Qt's thread priorities do this elsewhere; on Linux
+// they change nothing for ordinary threads, but a thread's nice value is its own.
+void yield_to_readings()
+{
+#ifdef Q_OS_LINUX
+    static thread_local bool lowered = false;
+    if (!lowered) {
+        setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 10);
+        lowered = true;
+    }
+#endif
+}
+
+} // namespace
 
 ThumbnailLoader::ThumbnailLoader(RowList &rows, QObject *parent)
     : QObject(parent)
@@ -14,6 +40,7 @@ ThumbnailLoader::ThumbnailLoader(RowList &rows, QObject *parent)
     // Workers are started here one at a time, as many as `m_threads`; the
     // pool itself never queues.
     m_pool.setMaxThreadCount(8);
+    m_pool.setThreadPriority(QThread::LowPriority);
     // Rows that come without their thumbnail get it decoded, whoever added
     // them (a reading, or the undo of a Clear List that left some undecoded).
     connect(&rows, &RowList::rows_appended, this, [this](int first, int last) {
@@ -89,6 +116,7 @@ void ThumbnailLoader::start_next()
             // A thumbnail of a list that was cleared meanwhile is not decoded.
             if (*current != generation)
                 return;
+            yield_to_readings();
             const QImage image = load_thumbnail(path);
             QMetaObject::invokeMethod(
                 self.data(),
