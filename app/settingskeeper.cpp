@@ -1,5 +1,9 @@
 #include "app/settingskeeper.h"
 
+#include "widgets/filterbar.h"
+#include "widgets/rowlist.h"
+#include "widgets/rowtable.h"
+#include "widgets/settingsdialog.h"
 #include "widgets/spellchecker.h"
 
 #include <QMessageBox>
@@ -35,6 +39,43 @@ QString SettingsKeeper::take_warning()
     QString warning;
     warning.swap(m_warning);
     return warning;
+}
+
+bool SettingsKeeper::edit(QWidget *parent)
+{
+    SettingsDialog dialog(values.limits, parent, values.agency);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    values.limits = dialog.values();
+    values.agency = dialog.agency();
+    save(parent);
+    return true;
+}
+
+void SettingsKeeper::keep_view(FilterBar &filter_bar, RowTable &table, QWidget *parent)
+{
+    // The row height and the tag filter's number last from run to run.
+    table.set_row_height(values.row_height);
+    filter_bar.restore(values.fewer_tags, values.row_height);
+    QObject::connect(&filter_bar, &FilterBar::row_height_chosen, parent,
+                     [this, parent](int height) {
+                         values.row_height = height;
+                         save(parent);
+                     });
+    QObject::connect(&filter_bar, &FilterBar::fewer_tags_changed, parent, [this, parent](int tags) {
+        values.fewer_tags = tags;
+        save(parent);
+    });
+}
+
+void SettingsKeeper::keep_limits(RowList &rows, QWidget *parent)
+{
+    QObject::connect(&rows, &RowList::limits_changed, parent, [this, &rows, parent] {
+        if (rows.limits() == values.limits)
+            return;
+        values.limits = rows.limits();
+        save(parent);
+    });
 }
 
 void SettingsKeeper::keep_spelling(SpellChecker &checker, QWidget *parent)

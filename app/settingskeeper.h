@@ -4,7 +4,10 @@
 
 #include <QString>
 
+class FilterBar;
 class QWidget;
+class RowList;
+class RowTable;
 class SpellChecker;
 
 /// The settings in force and their file: read once at start, written each
@@ -24,6 +27,15 @@ public:
     /// Gives the checker the user's word list and language, and keeps the
     /// language the user chooses; `parent` hears of a failed write.
     void keep_spelling(SpellChecker &checker, QWidget *parent);
+    /// Lets the user choose limits and agency in the settings dialog; true
+    /// when they were accepted (and written).
+    bool edit(QWidget *parent);
+    /// Gives the table its row height and the filter bar its tag number, and
+    /// keeps both as the user changes them.
+    void keep_view(FilterBar &filter_bar, RowTable &table, QWidget *parent);
+    /// Keeps the list's limits: undoing new limits brings the old ones back
+    /// into force and into the file.
+    void keep_limits(RowList &rows, QWidget *parent);
     /// What start-up found wrong with the file, once: empty afterwards.
     QString take_warning();
 

@@ -1,10 +1,10 @@
 #include "app/tessarinwindow.h"
 
 #include "app/appidentity.h"
-#include "app/changedfiles.h"
 #include "app/csvcommands.h"
 #include "app/jobcontrol.h"
 #include "app/jobreport.h"
+#include "app/savechecks.h"
 #include "app/userquestions.h"
 #include "metadata/sessionworkers.h"
 #include "widgets/agency.h"
@@ -14,14 +14,12 @@
 #include "widgets/filterbar.h"
 #include "widgets/rowtable.h"
 #include "widgets/rowview.h"
-#include "widgets/settingsdialog.h"
 #include "widgets/thumbnail.h"
 #include "widgets/thumbnailloader.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -48,7 +46,7 @@ TessarinWindow::TessarinWindow(const ExifToolTimeLimits &limits)
     _csv = new CsvCommands(this, _rows, _settings, *this);
     _wire_controls();
     _wire_view();
-    _wire_undo();
+    _wire_save_checks();
     // The window shows at once; the status follows the search's answer.
     _jobs->search_exiftool(time_limits.probe_ms);
     _update_actions();
@@ -96,18 +94,9 @@ void TessarinWindow::_wire_controls()
 
 void TessarinWindow::_wire_view()
 {
-    // The row height and the tag filter's number last from run to run.
-    table->set_row_height(_settings.values.row_height);
-    filter_bar->restore(_settings.values.fewer_tags, _settings.values.row_height);
-    connect(filter_bar, &FilterBar::row_height_chosen, this, [this](int height) {
-        _settings.values.row_height = height;
-        _save_config();
-    });
-    connect(filter_bar, &FilterBar::fewer_tags_changed, this, [this](int tags) {
-        _settings.values.fewer_tags = tags;
-        _save_config();
-    });
+    _settings.keep_view(*filter_bar, *table, this);
     _settings.keep_spelling(*spelling, this);
+    _settings.keep_limits(_rows, this);
     // The chosen agency's fewest tags warn in the tags counters.
     table->set_min_tags(Agencies::min_tags(_settings.values.agency));
     connect(table, &RowTable::remove_requested, this, &TessarinWindow::remove_rows);
@@ -122,17 +111,6 @@ void TessarinWindow::_update_actions()
     table->set_reread_enabled(!pass_running() && exiftool_checked());
     export_csv_btn->setEnabled(!pass_running() && !_rows.empty());
     import_csv_btn->setEnabled(!pass_running() && !_rows.empty());
-}
-
-void TessarinWindow::_wire_undo()
-{
-    // Undoing new limits brings the old ones back into force and into the file.
-    connect(&_rows, &RowList::limits_changed, this, [this] {
-        if (_rows.limits() == _settings.values.limits)
-            return;
-        _settings.values.limits = _rows.limits();
-        _save_config();
-    });
 }
 
 void TessarinWindow::_set_pass(Pass pass)
@@ -198,20 +176,11 @@ void TessarinWindow::closeEvent(QCloseEvent *event)
 
 void TessarinWindow::keyPressEvent(QKeyEvent *event)
 {
-    if (event->modifiers() & Qt::ControlModifier) {
-        bool save = event->key() == Qt::Key_S;
-#ifdef Q_OS_WIN
-        // The S key by its Windows virtual-key code, whatever the layout reports.
-        save = save || event->nativeVirtualKey() == 83;
-#endif
-        if (save) {
-            if (save_shortcut->isEnabled())
-                save_all();
-            event->accept();
-            return;
-        }
-    }
-    QMainWindow::keyPressEvent(event);
+    if (!is_save_key(event))
+        return QMainWindow::keyPressEvent(event);
+    if (save_shortcut->isEnabled())
+        save_all();
+    event->accept();
 }
 
 // ---------------------------------------------------------------------------
@@ -228,9 +197,7 @@ void TessarinWindow::_remember_last_open_dir(const QString &path)
 
 void TessarinWindow::add_files_dialog()
 {
-    const QStringList chosen = QFileDialog::getOpenFileNames(
-        this, QStringLiteral("Select images"), _settings.values.last_open_dir,
-        QStringLiteral("Images (*.jpg *.jpeg *.png *.tif *.tiff *.webp);;All files (*.*)"));
+    const QStringList chosen = choose_images(this, _settings.values.last_open_dir);
     if (chosen.isEmpty())
         return;
     _remember_last_open_dir(chosen.first());
@@ -239,8 +206,7 @@ void TessarinWindow::add_files_dialog()
 
 void TessarinWindow::add_directory_dialog()
 {
-    const QString folder = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("Select folder with images"), _settings.values.last_open_dir);
+    const QString folder = choose_image_folder(this, _settings.values.last_open_dir);
     if (folder.isEmpty())
         return;
     _remember_last_open_dir(folder);
@@ -363,14 +329,8 @@ void TessarinWindow::import_csv(const QString &path)
 
 void TessarinWindow::open_settings()
 {
-    if (pass_running())
+    if (pass_running() || !_settings.edit(this))
         return;
-    SettingsDialog dialog(_settings.values.limits, this, _settings.values.agency);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    _settings.values.limits = dialog.values();
-    _settings.values.agency = dialog.agency();
-    _save_config();
     table->set_min_tags(Agencies::min_tags(_settings.values.agency));
     _rows.change_limits(_settings.values.limits);
 }
@@ -386,6 +346,8 @@ void TessarinWindow::open_export()
 
 void TessarinWindow::stop_pass()
 {
+    // Before its job starts a Save is still asking; it asks nothing more.
+    _save_checks->cancel();
     _jobs->stop();
 }
 
@@ -397,35 +359,21 @@ void TessarinWindow::save_all()
         QMessageBox::information(this, QStringLiteral("Save"), QStringLiteral("No files loaded."));
         return;
     }
-    // Rows holding values cut to the limits would shorten their files.
-    bool skip_cut = false;
-    if (const int cut = _rows.cut_count(); cut > 0) {
-        const CutFilesAnswer answer = ask_about_cut_files(this, cut);
-        if (answer == CutFilesAnswer::Cancel)
-            return;
-        skip_cut = answer == CutFilesAnswer::SkipThem;
-    }
-    _set_pass(Pass::Save);
-    // No edit may fall between the check and the save's copy of the rows.
-    _rows.set_read_only(true);
-    // Files another program changed since they were read are asked about
-    // once, before anything is written.
-    auto *check = new ChangedFiles(this);
-    connect(check, &ChangedFiles::found, this, [this, check, skip_cut](const QStringList &paths) {
-        check->deleteLater();
-        ChangedFilesAnswer answer = ChangedFilesAnswer::Reload;
-        if (!paths.isEmpty() && !_close_after_pass)
-            answer = ask_about_changed_files(this, paths);
-        if (answer == ChangedFilesAnswer::Cancel || _close_after_pass) {
-            _rows.set_read_only(false);
-            _set_pass(Pass::None);
-            if (_close_after_pass)
-                close();
-            return;
-        }
-        _jobs->start_save(sessions, time_limits, skip_cut, answer == ChangedFilesAnswer::Overwrite);
+    if (_save_checks->start())
+        _set_pass(Pass::Save);
+}
+
+void TessarinWindow::_wire_save_checks()
+{
+    _save_checks = new SaveChecks(_rows, this);
+    connect(_save_checks, &SaveChecks::passed, this, [this](bool skip_cut, bool overwrite) {
+        _jobs->start_save(sessions, time_limits, skip_cut, overwrite);
     });
-    check->start(_rows.rows());
+    connect(_save_checks, &SaveChecks::dropped, this, [this] {
+        _set_pass(Pass::None);
+        if (_close_after_pass)
+            close();
+    });
 }
 
 ThumbnailLoader &TessarinWindow::thumbnails()

@@ -15,6 +15,7 @@
 class CsvCommands;
 class JobControl;
 class QAction;
+class SaveChecks;
 class ThumbnailLoader;
 struct JobReport;
 
@@ -114,7 +115,7 @@ private:
     void _save_config() { _settings.save(this); }
     void _wire_controls();
     void _wire_view();
-    void _wire_undo();
+    void _wire_save_checks();
     void _update_actions();
     void _start_intake(const QStringList &paths, const QString &folder);
     void _job_finished(const JobReport &report);
@@ -123,6 +124,7 @@ private:
     RowList _rows;
     JobControl *_jobs = nullptr;
     CsvCommands *_csv = nullptr;
+    SaveChecks *_save_checks = nullptr;
     SettingsKeeper _settings;
 
     Pass _pass = Pass::None;

@@ -18,8 +18,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -100,9 +102,8 @@ void MainWidgets::build_main_widgets(QMainWindow *window, RowList &rows, const Q
     // says it is looking rather than nothing, or a verdict it does not have.
     exiftool_status = new QLabel(QStringLiteral("ExifTool: checking\u2026"));
     exiftool_status->setToolTip(QStringLiteral("Looking for ExifTool in the local tools folder."));
-    for (QPushButton *b :
-         {add_file_btn, add_dir_btn, clear_list_btn, multi_edit_btn, replace_btn, import_csv_btn,
-          export_csv_btn, settings_btn})
+    for (QPushButton *b : {add_file_btn, add_dir_btn, clear_list_btn, multi_edit_btn, replace_btn,
+                           import_csv_btn, export_csv_btn, settings_btn})
         controls->addWidget(b);
     controls->addStretch(1);
     controls->addWidget(exiftool_status);
@@ -264,13 +265,12 @@ void MainWidgets::find_and_replace(QWidget *parent, RowList &rows)
 {
     auto *dialog = new FindReplaceDialog(rows, *view, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &FindReplaceDialog::applied, parent,
-                     [this](const RowList::TextsOutcome &done) {
-                         show_note(done.rows == 1
-                                       ? QStringLiteral("Find and Replace changed 1 row")
-                                       : QStringLiteral("Find and Replace changed %1 rows")
-                                             .arg(done.rows));
-                     });
+    QObject::connect(
+        dialog, &FindReplaceDialog::applied, parent, [this](const RowList::TextsOutcome &done) {
+            show_note(done.rows == 1
+                          ? QStringLiteral("Find and Replace changed 1 row")
+                          : QStringLiteral("Find and Replace changed %1 rows").arg(done.rows));
+        });
     dialog->open();
 }
 
@@ -316,4 +316,28 @@ void MainWidgets::show_exiftool_status(const ExifToolSearch &search, int probe_m
         exiftool_status->setToolTip(
             QStringLiteral("ExifTool was not found in the local tools folder."));
     }
+}
+
+bool MainWidgets::is_save_key(const QKeyEvent *event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier))
+        return false;
+#ifdef Q_OS_WIN
+    if (event->nativeVirtualKey() == 83)
+        return true;
+#endif
+    return event->key() == Qt::Key_S;
+}
+
+QStringList MainWidgets::choose_images(QWidget *parent, const QString &folder)
+{
+    return QFileDialog::getOpenFileNames(
+        parent, QStringLiteral("Select images"), folder,
+        QStringLiteral("Images (*.jpg *.jpeg *.png *.tif *.tiff *.webp);;All files (*.*)"));
+}
+
+QString MainWidgets::choose_image_folder(QWidget *parent, const QString &folder)
+{
+    return QFileDialog::getExistingDirectory(parent, QStringLiteral("Select folder with images"),
+                                             folder);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -12,6 +13,7 @@ struct ExifToolSearch;
 class LoadingIndicator;
 class LoadingSpinner;
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QMainWindow;
 class QPushButton;
@@ -97,6 +99,13 @@ protected:
     void multi_edit_checked(QWidget *parent, RowList &rows);
     /// Opens the Find and Replace dialog over `parent` and returns at once.
     void find_and_replace(QWidget *parent, RowList &rows);
+    /// Ctrl+S as the window's own key handling sees it: on Windows also the S
+    /// key by its virtual-key code, whatever the keyboard layout reports.
+    static bool is_save_key(const QKeyEvent *event);
+    /// The Add File and Add Directory choices, starting in `folder`; empty
+    /// when the user cancelled.
+    static QStringList choose_images(QWidget *parent, const QString &folder);
+    static QString choose_image_folder(QWidget *parent, const QString &folder);
     /// Enables the commands for an idle window or a running job; adding and
     /// saving wait for the start-up search for ExifTool as well.
     void enable_commands(bool idle, bool exiftool_known);
