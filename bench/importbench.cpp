@@ -1,39 +1,33 @@
 #include "importbench.h"
 
 #include "benchreport.h"
+#include "benchrows.h"
 
 #include "widgets/csvimport.h"
 #include "widgets/rowlist.h"
 
 #include <QElapsedTimer>
-#include <QStringList>
 
 void bench_import()
 {
     constexpr int ROWS = 10000;
     constexpr int TAGS = 50;
     RowList list;
-    std::vector<RowData> rows;
-    rows.reserve(ROWS);
-    for (int i = 0; i < ROWS; ++i) {
+    append_bench_rows(list, ROWS, [](int i) {
         RowData row;
         row.path = QStringLiteral("/bench/folder_%1/photo_%2.jpg").arg(i % 20).arg(i);
         row.title = QStringLiteral("Old title %1").arg(i);
         row.tags = QStringLiteral("old, tags");
-        rows.push_back(std::move(row));
-    }
-    list.append(std::move(rows));
+        return row;
+    });
 
     // As a spreadsheet saves it: UTF-8, CR LF, the keywords quoted.
     QByteArray csv("Filename,Title,Description,Keywords\r\n");
     for (int i = 0; i < ROWS; ++i) {
-        QStringList tags;
-        for (int t = 0; t < TAGS; ++t)
-            tags << QStringLiteral("keyword %1").arg((i + t) % 400);
         csv += QStringLiteral("photo_%1.jpg,\"Mountain lake at sunrise, number %1\",A calm "
                               "lake below snowy peaks,\"%2\"\r\n")
                    .arg(i)
-                   .arg(tags.join(QLatin1Char(',')))
+                   .arg(bench_keywords(i, TAGS).join(QLatin1Char(',')))
                    .toUtf8();
     }
 

@@ -1,6 +1,7 @@
 #include "replacebench.h"
 
 #include "benchreport.h"
+#include "benchrows.h"
 
 #include "widgets/findreplacedialog.h"
 #include "widgets/rowlist.h"
@@ -16,21 +17,16 @@ void bench_replace()
     constexpr int ROWS = 10000;
     constexpr int TAGS = 50;
     RowList list;
-    std::vector<RowData> rows;
-    rows.reserve(ROWS);
-    for (int i = 0; i < ROWS; ++i) {
-        QStringList tags;
-        for (int t = 0; t < TAGS; ++t)
-            tags << QStringLiteral("keyword %1").arg((i + t) % 400);
+    append_bench_rows(list, ROWS, [](int i) {
+        QStringList tags = bench_keywords(i, TAGS);
         // The tag renamed stands somewhere else in every row.
         tags[i % TAGS] = QStringLiteral("Landscape");
         RowData row;
         row.path = QStringLiteral("/bench/photo_%1.jpg").arg(i);
         row.title = QStringLiteral("Mountain lake at sunrise, number %1").arg(i);
         row.tags = tags.join(QStringLiteral(", "));
-        rows.push_back(std::move(row));
-    }
-    list.append(std::move(rows));
+        return row;
+    });
     RowView view(list);
     FindReplaceDialog dialog(list, view);
     dialog.replace_edit->setText(QStringLiteral("Scenery"));

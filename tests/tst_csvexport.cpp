@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 Q_DECLARE_METATYPE(ExportFormat)
 Q_DECLARE_METATYPE(ExportRow)
 
@@ -74,6 +76,24 @@ QList<QStringList> data_records(const QStringList &paths, const QStringList &hea
         records += file;
     }
     return records;
+}
+
+// Answers every modal window an export opens while `context` lives: its
+// file dialog picks `target`, and each message box goes to `on_box`.
+void answer_export(QObject &context, const QString &target,
+                   std::function<void(QMessageBox *)> on_box)
+{
+    when_modal(
+        context,
+        [target, on_box = std::move(on_box)](QWidget *widget) {
+            if (auto *files = qobject_cast<QFileDialog *>(widget)) {
+                files->selectFile(target);
+                static_cast<QDialog *>(files)->accept();
+            } else if (auto *box = qobject_cast<QMessageBox *>(widget)) {
+                on_box(box);
+            }
+        },
+        ModalAnswers::Every);
 }
 
 } // namespace
@@ -421,18 +441,10 @@ void TestCsvExport::dialogListsProblemsThenWrites()
 
     QObject context;
     QStringList notes;
-    when_modal(
-        context,
-        [&](QWidget *widget) {
-            if (auto *files = qobject_cast<QFileDialog *>(widget)) {
-                files->selectFile(target);
-                static_cast<QDialog *>(files)->accept();
-            } else if (auto *box = qobject_cast<QMessageBox *>(widget)) {
-                notes << box->windowTitle() + '|' + box->text();
-                box->accept();
-            }
-        },
-        ModalAnswers::Every);
+    answer_export(context, target, [&notes](QMessageBox *box) {
+        notes << box->windowTitle() + '|' + box->text();
+        box->accept();
+    });
     QWidget parent;
     ExportDialog *dialog =
         ExportDialog::start(rows, nullptr, Agency::AdobeStock, dir.path(), &parent);
@@ -477,23 +489,15 @@ void TestCsvExport::splitAsksBeforeReplacingNumberedFiles()
         QObject context;
         QStringList asked;
         bool noted = false;
-        when_modal(
-            context,
-            [&](QWidget *widget) {
-                if (auto *files = qobject_cast<QFileDialog *>(widget)) {
-                    files->selectFile(target);
-                    static_cast<QDialog *>(files)->accept();
-                } else if (auto *box = qobject_cast<QMessageBox *>(widget)) {
-                    if (box->windowTitle() == QStringLiteral("Export")) {
-                        noted = true;
-                        box->accept();
-                        return;
-                    }
-                    asked << box->text();
-                    box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
-                }
-            },
-            ModalAnswers::Every);
+        answer_export(context, target, [&](QMessageBox *box) {
+            if (box->windowTitle() == QStringLiteral("Export")) {
+                noted = true;
+                box->accept();
+                return;
+            }
+            asked << box->text();
+            box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
         QWidget parent;
         ExportDialog *dialog =
             ExportDialog::start(rows, nullptr, Agency::AdobeStock, dir.path(), &parent);

@@ -269,7 +269,7 @@ void TestCsvImport::overLimitsCountedAndMarked()
     const ImportPlan plan = plan_of(csv, list);
     const ImportModes add = chosen_modes(Mode::Replace, Mode::Replace, Mode::Add);
     const RowList::TextsOutcome before =
-        CsvImport::preview(CsvImport::changes(plan, add, list.rows()), list.rows(), list.limits());
+        list.preview_texts(CsvImport::changes(plan, add, list.rows()));
     QCOMPARE(before.cut, 3);
     const RowList::TextsOutcome outcome = CsvImport::apply(list, plan, add);
     QCOMPARE(outcome.rows, before.rows);

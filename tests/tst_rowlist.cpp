@@ -73,6 +73,7 @@ private slots:
     void pathIndex();
     void readOnlyRefusesTextsButNotChecks();
     void rowsTakeTheirOwnTextsAsOneStep();
+    void previewCountsWhatSetTextsDoesAndChangesNothing();
 };
 
 void TestRowList::eachFieldKeepsToItsOwnLimit()
@@ -309,6 +310,43 @@ void TestRowList::rowsTakeTheirOwnTextsAsOneStep()
                  .rows,
              0);
     QCOMPARE(list.at(3).title, QStringLiteral("four"));
+}
+
+void TestRowList::previewCountsWhatSetTextsDoesAndChangesNothing()
+{
+    RowList list;
+    list.set_limits(Limits{5, 50, 2});
+    list.append({row("one", "d", "a, b"), row("two", "d", "c"), row("skip", "d", "e", false, true),
+                 row("four", "d", "f")});
+    using Change = RowList::TextChange;
+    const std::vector<Change> changes{
+        Change{0, {QStringLiteral("Longer title"), std::nullopt, QStringLiteral("x; y; z")}},
+        Change{1, {QStringLiteral("two"), QStringLiteral("new\r\nline"), std::nullopt}},
+        Change{2, {QStringLiteral("never read"), std::nullopt, std::nullopt}},
+        Change{3, {std::nullopt, std::nullopt, QStringLiteral("f")}}};
+    const int steps = list.undo_stack().count();
+    SignalLog log(list);
+
+    const RowList::TextsOutcome preview = list.preview_texts(changes);
+    QCOMPARE(preview.rows, 2);
+    QCOMPARE(preview.fields, 3);
+    QCOMPARE(preview.cut, 2);
+    QCOMPARE(fields(list.at(0)), QStringLiteral("one|d|a, b"));
+    QCOMPARE(fields(list.at(1)), QStringLiteral("two|d|c"));
+    QCOMPARE(log.entries, QStringList());
+    QCOMPARE(list.undo_stack().count(), steps);
+
+    const RowList::TextsOutcome done = list.set_texts(changes, QStringLiteral("Import"));
+    QCOMPARE(done.rows, preview.rows);
+    QCOMPARE(done.fields, preview.fields);
+    QCOMPARE(done.cut, preview.cut);
+    // The same texts again are cut back to what the rows hold now.
+    QCOMPARE(list.preview_texts(changes).rows, 0);
+
+    // Nothing is set while a save runs, so nothing is previewed either.
+    list.undo();
+    list.set_read_only(true);
+    QCOMPARE(list.preview_texts(changes).rows, 0);
 }
 
 QTEST_MAIN(TestRowList)

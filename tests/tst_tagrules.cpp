@@ -32,6 +32,8 @@ private slots:
     void enforceTagsLimit_data();
     void enforceTagsLimit();
     void enforceHoldsItsPromisesOnGeneratedTexts();
+    void piecesOfATagsText_data();
+    void piecesOfATagsText();
 };
 
 void TestTagRules::countTags_data()
@@ -113,6 +115,38 @@ void TestTagRules::enforceHoldsItsPromisesOnGeneratedTexts()
             QVERIFY2(result == norm, where.constData());
         QVERIFY2(enforce_tags_limit(result, limit) == result, where.constData());
     }
+}
+
+void TestTagRules::piecesOfATagsText_data()
+{
+    // Each piece as "begin-tag begin-tag end-end": the walk that renaming and
+    // the duplicate marks stand on.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pieces");
+    QTest::newRow("empty: one piece without a tag") << ""
+                                                    << "0-0-0-0";
+    QTest::newRow("one tag") << "fox"
+                             << "0-0-3-3";
+    QTest::newRow("spaces around, a delimiter last") << " a , b;"
+                                                     << "0-1-2-3 4-5-6-6 7-7-7-7";
+    QTest::newRow("a blank piece between line feeds") << "x\n \n y"
+                                                      << "0-0-1-1 2-3-3-3 4-5-6-6";
+    QTest::newRow("a CR is white space, not a delimiter") << "a\r\nb"
+                                                          << "0-0-1-2 3-3-4-4";
+}
+
+void TestTagRules::piecesOfATagsText()
+{
+    QFETCH(QString, text);
+    QStringList pieces;
+    for_each_tag_piece(text, [&pieces](const TagPiece &at) {
+        pieces << QStringLiteral("%1-%2-%3-%4")
+                      .arg(at.begin)
+                      .arg(at.core_begin)
+                      .arg(at.core_end)
+                      .arg(at.end);
+    });
+    QTEST(pieces.join(QLatin1Char(' ')), "pieces");
 }
 
 QTEST_APPLESS_MAIN(TestTagRules)

@@ -1,6 +1,5 @@
 #include "widgets/csvimport.h"
 
-#include "widgets/fieldtext.h"
 #include "widgets/rowfilter.h"
 
 #include <QDir>
@@ -132,18 +131,6 @@ QString keywords_text(QStringView cell)
         text += tag;
     }
     return text;
-}
-
-FieldText::Count count_of(RowField field)
-{
-    return field == RowField::Tags ? FieldText::Count::Tags : FieldText::Count::Chars;
-}
-
-int limit_of(const Limits &limits, RowField field)
-{
-    return field == RowField::Title         ? limits.title
-           : field == RowField::Description ? limits.description
-                                            : limits.tags;
 }
 
 } // namespace
@@ -325,38 +312,6 @@ std::vector<RowList::TextChange> changes(const ImportPlan &plan, const ImportMod
             result.push_back(std::move(change));
     }
     return result;
-}
-
-RowList::TextsOutcome preview(const std::vector<RowList::TextChange> &changes,
-                              const std::vector<RowData> &rows, const Limits &limits)
-{
-    RowList::TextsOutcome outcome;
-    for (const RowList::TextChange &change : changes) {
-        const RowData &row = rows[std::size_t(change.row)];
-        if (row.facts.unread)
-            continue;
-        int fields = 0;
-        for (const RowField field : ROW_FIELDS) {
-            const std::optional<QString> &given = change.texts[std::size_t(field)];
-            if (!given)
-                continue;
-            const QString text = FieldText::as_editor_text(*given);
-            if (text == row.text(field))
-                continue;
-            const QString cut =
-                FieldText::cut_to_limit(text, count_of(field), limit_of(limits, field));
-            if (cut == row.text(field))
-                continue;
-            ++fields;
-            if (cut != text)
-                ++outcome.cut;
-        }
-        if (fields == 0)
-            continue;
-        outcome.fields += fields;
-        ++outcome.rows;
-    }
-    return outcome;
 }
 
 RowList::TextsOutcome apply(RowList &list, const ImportPlan &plan, const ImportModes &modes)

@@ -83,11 +83,6 @@ ImportPlan plan(const CsvTable &table, const std::vector<RowData> &rows, bool ig
 std::vector<RowList::TextChange> changes(const ImportPlan &plan, const ImportModes &modes,
                                          const std::vector<RowData> &rows);
 
-/// What RowList::set_texts would do with the changes, without doing it: the
-/// rows and fields that change and how many values it would cut to the limits.
-RowList::TextsOutcome preview(const std::vector<RowList::TextChange> &changes,
-                              const std::vector<RowData> &rows, const Limits &limits);
-
 /// Imports into the list as one undo step.
 RowList::TextsOutcome apply(RowList &list, const ImportPlan &plan, const ImportModes &modes);
 

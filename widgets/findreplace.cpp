@@ -1,28 +1,22 @@
 #include "widgets/findreplace.h"
 
+#include "widgets/fieldlimits.h"
 #include "widgets/fieldtext.h"
 #include "widgets/multiedit.h"
+#include "widgets/tagrules.h"
 
 #include <QRegularExpression>
 #include <QStringList>
 #include <QStringView>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
 
-bool is_delimiter(QChar c)
-{
-    return c == QLatin1Char('\n') || c == QLatin1Char(',') || c == QLatin1Char(';');
-}
-
 bool holds_delimiter(const QString &text)
 {
-    for (const QChar c : text) {
-        if (is_delimiter(c))
-            return true;
-    }
-    return false;
+    return std::any_of(text.begin(), text.end(), is_tag_delimiter);
 }
 
 // One piece of a tags text: the white space around the tag, the tag itself
@@ -39,28 +33,15 @@ std::vector<Piece> pieces_of(const QString &text)
 {
     std::vector<Piece> pieces;
     const QStringView all(text);
-    qsizetype start = 0;
-    while (true) {
-        qsizetype end = start;
-        while (end < all.size() && !is_delimiter(all[end]))
-            ++end;
-        qsizetype core_start = start;
-        while (core_start < end && all[core_start].isSpace())
-            ++core_start;
-        qsizetype core_end = end;
-        while (core_end > core_start && all[core_end - 1].isSpace())
-            --core_end;
+    for_each_tag_piece(all, [&pieces, all](const TagPiece &at) {
         Piece piece;
-        piece.lead = all.mid(start, core_start - start);
-        piece.core = all.mid(core_start, core_end - core_start);
-        piece.trail = all.mid(core_end, end - core_end);
-        if (end < all.size())
-            piece.delimiter = all.mid(end, 1);
+        piece.lead = all.mid(at.begin, at.core_begin - at.begin);
+        piece.core = all.mid(at.core_begin, at.core_end - at.core_begin);
+        piece.trail = all.mid(at.core_end, at.end - at.core_end);
+        if (at.end < all.size())
+            piece.delimiter = all.mid(at.end, 1);
         pieces.push_back(piece);
-        if (end >= all.size())
-            break;
-        start = end + 1;
-    }
+    });
     return pieces;
 }
 
@@ -241,18 +222,6 @@ private:
     std::optional<QRegularExpression> m_words;
 };
 
-FieldText::Count count_of(RowField field)
-{
-    return field == RowField::Tags ? FieldText::Count::Tags : FieldText::Count::Chars;
-}
-
-int limit_of(const Limits &limits, RowField field)
-{
-    return field == RowField::Title         ? limits.title
-           : field == RowField::Description ? limits.description
-                                            : limits.tags;
-}
-
 QString counted(int count, RowField field)
 {
     static const char *const ONE[] = {"title", "description", "tag"};
@@ -318,18 +287,16 @@ ReplacePlan plan_replace(const std::vector<RowData> &rows, const std::vector<int
             if (replaced == old)
                 continue;
             // As the row will hold it: an editor's text, cut to the limit.
-            // A tags text within the limit is never cut, and counting the
-            // tags of thousands of rows again would cost more than the rename.
+            // The rename knows how many tags its result holds, and counting
+            // the tags of thousands of rows again would cost more than it.
             const QString entered = plain ? replaced : FieldText::as_editor_text(replaced);
-            const bool within = plain && tags >= 0 && tags <= limit_of(limits, field);
-            const QString kept =
-                within ? entered
-                       : FieldText::cut_to_limit(entered, count_of(field), limit_of(limits, field));
-            if (kept == old)
+            const std::optional<FieldLimits::Entry> entry =
+                FieldLimits::entry_of(old, entered, field, limits, {true, plain ? tags : -1});
+            if (!entry)
                 continue;
             change.texts[i] = entered;
             ++plan.fields[i];
-            if (kept != entered)
+            if (entry->cut.cut())
                 ++plan.cut[i];
             changed = true;
         }

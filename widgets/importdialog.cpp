@@ -157,8 +157,8 @@ void ImportDialog::update_summary()
     empty_note->setText(chosen.empty_clears
                             ? QStringLiteral("An empty cell clears the field it stands for.")
                             : QStringLiteral("An empty cell leaves the row's value as it is."));
-    const RowList::TextsOutcome outcome = CsvImport::preview(
-        CsvImport::changes(m_plan, chosen, m_rows.rows()), m_rows.rows(), m_rows.limits());
+    const RowList::TextsOutcome outcome =
+        m_rows.preview_texts(CsvImport::changes(m_plan, chosen, m_rows.rows()));
     if (outcome.rows == 0) {
         summary->setText(QStringLiteral("Nothing changes: every matched file holds these values."));
     } else {

@@ -1,5 +1,6 @@
 #include "widgets/rowlist.h"
 
+#include "widgets/fieldlimits.h"
 #include "widgets/fieldtext.h"
 #include "widgets/rowlistcommand.h"
 
@@ -10,25 +11,8 @@
 
 namespace {
 
-using FieldText::Count;
-
-Count count_of(RowField field)
-{
-    return field == RowField::Tags ? Count::Tags : Count::Chars;
-}
-
-int limit_of(const Limits &limits, RowField field)
-{
-    switch (field) {
-    case RowField::Title:
-        return limits.title;
-    case RowField::Description:
-        return limits.description;
-    case RowField::Tags:
-        break;
-    }
-    return limits.tags;
-}
+using FieldLimits::count_of;
+using FieldLimits::limit_of;
 
 // Cuts the row's field to the limit; a cut is marked with the longest the
 // value was since the user last edited it.
@@ -42,6 +26,38 @@ void cut_field(RowData &row, RowField field, int limit)
     mark.from = std::max(mark.from, FieldText::count(text, count_of(field)));
     mark.to = limit;
     text = cut;
+}
+
+/// What a change makes of each field of its row; none for a field it leaves as it is.
+using Entries = std::array<std::optional<FieldLimits::Entry>, 3>;
+
+// Fills `entries` with what the change makes of the row, and counts it into
+// `outcome`; false when it changes no field of the row. A row never read
+// takes none.
+bool entries_of(const RowData &row, const RowList::TextChange &change, const Limits &limits,
+                Entries &entries, RowList::TextsOutcome &outcome)
+{
+    if (row.facts.unread)
+        return false;
+    int fields = 0;
+    int cut = 0;
+    for (const RowField field : ROW_FIELDS) {
+        const std::size_t i = std::size_t(field);
+        const std::optional<QString> &given = change.texts[i];
+        if (!given)
+            continue;
+        entries[i] = FieldLimits::entry_of(row.text(field), *given, field, limits);
+        if (!entries[i])
+            continue;
+        ++fields;
+        cut += entries[i]->cut.cut() ? 1 : 0;
+    }
+    if (fields == 0)
+        return false;
+    ++outcome.rows;
+    outcome.fields += fields;
+    outcome.cut += cut;
+    return true;
 }
 
 } // namespace
@@ -543,41 +559,36 @@ RowList::TextsOutcome RowList::set_texts(const std::vector<TextChange> &changes,
     int last = -1;
     for (const TextChange &change : changes) {
         RowData &row = m_rows[std::size_t(change.row)];
-        if (row.facts.unread)
+        Entries entries;
+        if (!entries_of(row, change, m_limits, entries, outcome))
             continue;
-        const RowTexts old = row.texts();
-        int fields = 0;
+        before.emplace_back(change.row, row.texts());
         for (const Field field : ROW_FIELDS) {
-            const std::optional<QString> &given = change.texts[std::size_t(field)];
-            if (!given)
+            const std::size_t i = std::size_t(field);
+            if (!entries[i])
                 continue;
-            const QString text = FieldText::as_editor_text(*given);
-            if (text == row.text(field))
-                continue;
-            // The value is new: what was cut of the old one is gone with it.
-            row.cuts[std::size_t(field)] = {};
-            row.text(field) = text;
-            cut_field(row, field, limit_of(m_limits, field));
-            if (row.text(field) == old.texts[std::size_t(field)]) {
-                // Cut back to what the row held: nothing changed after all.
-                row.cuts[std::size_t(field)] = old.cuts[std::size_t(field)];
-                continue;
-            }
-            ++fields;
-            if (row.cuts[std::size_t(field)].cut())
-                ++outcome.cut;
+            // The value is new: what was cut of the old one goes with it.
+            row.text(field) = entries[i]->text;
+            row.cuts[i] = entries[i]->cut;
         }
-        if (fields == 0)
-            continue;
-        before.emplace_back(change.row, old);
-        outcome.fields += fields;
-        ++outcome.rows;
         first = first < 0 ? change.row : std::min(first, change.row);
         last = std::max(last, change.row);
     }
     if (first >= 0)
         emit rows_changed(first, last);
     _push_step(step, std::move(before));
+    return outcome;
+}
+
+RowList::TextsOutcome RowList::preview_texts(const std::vector<TextChange> &changes) const
+{
+    TextsOutcome outcome;
+    if (m_read_only)
+        return outcome;
+    for (const TextChange &change : changes) {
+        Entries entries;
+        entries_of(at(change.row), change, m_limits, entries, outcome);
+    }
     return outcome;
 }
 

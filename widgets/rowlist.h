@@ -118,6 +118,9 @@ public:
     /// text and cut to limits(), the cut marked as one made when reading;
     /// rows never read take none. One rows_changed over the rows changed.
     TextsOutcome set_texts(const std::vector<TextChange> &changes, const QString &step);
+    /// What set_texts would return for the changes, without changing a row,
+    /// announcing anything or recording a step: for a preview of them.
+    TextsOutcome preview_texts(const std::vector<TextChange> &changes) const;
 
     // The undo history. Typing in one field is one step once the user moves
     // on: to another field, or to anything the history records.

@@ -1,15 +1,12 @@
 #include "widgets/tagcompletion.h"
 
+#include "widgets/tagrules.h"
+
 #include <algorithm>
 
 namespace TagCompletion {
 
 namespace {
-
-bool is_delimiter(QChar c)
-{
-    return c == QLatin1Char('\n') || c == QLatin1Char(',') || c == QLatin1Char(';');
-}
 
 /// The piece around the cursor: from after the delimiter before it to the
 /// delimiter after it (or the ends of the text).
@@ -21,9 +18,9 @@ struct Piece {
 Piece piece_at(const QString &text, int cursor)
 {
     Piece piece{cursor, cursor};
-    while (piece.begin > 0 && !is_delimiter(text.at(piece.begin - 1)))
+    while (piece.begin > 0 && !is_tag_delimiter(text.at(piece.begin - 1)))
         --piece.begin;
-    while (piece.end < text.size() && !is_delimiter(text.at(piece.end)))
+    while (piece.end < text.size() && !is_tag_delimiter(text.at(piece.end)))
         ++piece.end;
     return piece;
 }
@@ -51,17 +48,10 @@ QStringList other_tags(const QString &text, int cursor)
 {
     const Piece current = piece_at(text, std::clamp(cursor, 0, int(text.size())));
     QStringList tags;
-    int begin = 0;
-    for (int i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && !is_delimiter(text.at(i)))
-            continue;
-        if (begin != current.begin) {
-            const QString tag = QStringView(text).mid(begin, i - begin).trimmed().toString();
-            if (!tag.isEmpty())
-                tags << tag;
-        }
-        begin = i + 1;
-    }
+    for_each_tag_piece(text, [&tags, &text, &current](const TagPiece &at) {
+        if (at.begin != current.begin && at.core_end > at.core_begin)
+            tags << text.mid(at.core_begin, at.core_end - at.core_begin);
+    });
     return tags;
 }
 

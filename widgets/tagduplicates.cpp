@@ -1,15 +1,12 @@
 #include "widgets/tagduplicates.h"
 
+#include "widgets/tagrules.h"
+
 #include <QSet>
 
 namespace TagDuplicates {
 
 namespace {
-
-bool is_delimiter(QChar c)
-{
-    return c == QLatin1Char('\n') || c == QLatin1Char(',') || c == QLatin1Char(';');
-}
 
 /// One piece of a tags text: from just after the delimiter that precedes it
 /// (or the start) up to the next delimiter (or the end), and its trimmed tag.
@@ -23,26 +20,19 @@ struct Piece {
 template <typename Visit> void for_each_repeat(const QString &text, Visit visit)
 {
     QSet<QString> seen;
-    int begin = 0;
-    for (int i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && !is_delimiter(text.at(i)))
-            continue;
-        int first = begin;
-        int last = i;
-        while (first < last && text.at(first).isSpace())
-            ++first;
-        while (last > first && text.at(last - 1).isSpace())
-            --last;
-        if (last > first) {
-            const QString key =
-                QStringView(text).mid(first, last - first).toString().toCaseFolded();
-            if (seen.contains(key))
-                visit(Piece{begin, i, Range{first, last - first}});
-            else
-                seen.insert(key);
-        }
-        begin = i + 1;
-    }
+    for_each_tag_piece(text, [&seen, &text, &visit](const TagPiece &at) {
+        if (at.core_end == at.core_begin)
+            return;
+        const QString key = QStringView(text)
+                                .mid(at.core_begin, at.core_end - at.core_begin)
+                                .toString()
+                                .toCaseFolded();
+        if (seen.contains(key))
+            visit(Piece{int(at.begin), int(at.end),
+                        Range{int(at.core_begin), int(at.core_end - at.core_begin)}});
+        else
+            seen.insert(key);
+    });
 }
 
 } // namespace

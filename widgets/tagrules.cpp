@@ -2,14 +2,9 @@
 
 namespace {
 
-bool is_delimiter(QChar c)
-{
-    return c == QLatin1Char('\n') || c == QLatin1Char(',') || c == QLatin1Char(';');
-}
-
 bool is_trailing_separator(QChar c)
 {
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || is_delimiter(c);
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || is_tag_delimiter(c);
 }
 
 bool is_tag(const QString &piece)
@@ -29,7 +24,7 @@ int count_tags(const QString &text)
     int count = 0;
     bool in_tag = false;
     for (const QChar c : text) {
-        if (is_delimiter(c)) {
+        if (is_tag_delimiter(c)) {
             count += in_tag ? 1 : 0;
             in_tag = false;
         } else if (!c.isSpace()) {
@@ -49,7 +44,7 @@ QString enforce_tags_limit(const QString &text, int max_tags)
     QString piece;
     int count = 0;
     for (const QChar c : std::as_const(normalized)) {
-        if (!is_delimiter(c)) {
+        if (!is_tag_delimiter(c)) {
             piece.append(c);
             output.append(c);
             continue;
