@@ -16,6 +16,7 @@
 
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 
 IntakeJob::IntakeJob(RowList &rows, IntakeSetup setup, QObject *parent)
     : QObject(parent)
@@ -139,53 +140,88 @@ void IntakeJob::begin_reading(const QStringList &paths)
         emit exiftool_located(m_exiftool);
     });
     connect(m_workers, &SessionWorkers::finished, this, &IntakeJob::reading_ended);
+    m_per_read = files_per_read(total(), m_setup.sessions);
+    const int groups = (total() + m_per_read - 1) / m_per_read;
     m_workers->start(
-        m_setup, total(), [] { return true; }, true,
-        [this](int index, const WorkerContext &context) { read_file(index, context); });
+        m_setup, groups, [] { return true; }, true,
+        [this](int group, const WorkerContext &context) { read_group(group, context); });
+}
+
+int IntakeJob::files_per_read(int files, int sessions)
+{
+    constexpr int MOST = 4;
+    constexpr int READS_PER_SESSION = 4;
+    return std::clamp(files / (std::max(sessions, 1) * READS_PER_SESSION), 1, MOST);
 }
 
 // On a worker thread: everything it touches of the job is fixed while the
 // workers run (the paths, the limits) or safe across threads (the hung files).
-void IntakeJob::read_file(int index, const WorkerContext &context)
+void IntakeJob::read_group(int group, const WorkerContext &context)
 {
-    const QString &path = m_paths.at(index);
-    FileResult result;
+    const int first = group * m_per_read;
+    const int count = std::min(m_per_read, total() - first);
+    std::vector<FileResult> results(static_cast<std::size_t>(count));
     // A stamp taken before the reading tells Save whether the file is still
     // as read: any change after it, during the reading too, moves it.
-    result.stamp = file_stamp(path);
-    if (context.exiftool && !m_hung.gave_up()) {
-        ReadContext reading;
-        reading.session = context.session;
-        reading.timeout_ms = context.limits->read_ms;
-        reading.first_run_read = [&result](const QString &, const ExifRecord &record) {
-            result.first_run = record;
-            result.has_first_run = true;
-        };
-        try {
-            result.record =
-                ExifToolReader::_read_single_metadata(*context.exiftool, path, &reading);
-        } catch (const PassFailure &failure) {
-            result.failure = failure.reason();
-        }
-        // A file that hung is left unread; its session was killed and the
-        // next file starts a new one.
-        if (result.failure.isEmpty())
-            m_hung.file_ended(reading.timed_out);
+    for (int i = 0; i < count; ++i)
+        results[std::size_t(i)].stamp = file_stamp(m_paths.at(first + i));
+    std::vector<std::optional<ExifRecord>> together;
+    if (count > 1 && context.session && context.exiftool && !m_hung.gave_up()) {
+        together = ExifToolReader::read_metadata(*context.session, m_paths.mid(first, count),
+                                                 context.limits->read_ms);
     }
-    result.ready = true;
+    for (int i = 0; i < count; ++i) {
+        FileResult &result = results[std::size_t(i)];
+        if (std::size_t(i) < together.size() && together[std::size_t(i)]) {
+            result.record = *together[std::size_t(i)];
+            result.first_run = result.record;
+            result.has_first_run = true;
+            m_hung.file_ended(false);
+        } else {
+            read_file(first + i, context, result);
+        }
+        result.ready = true;
+    }
     QMetaObject::invokeMethod(
         this,
-        [this, index, result = std::move(result)]() mutable {
-            take_result(index, std::move(result));
+        [this, first, results = std::move(results)]() mutable {
+            take_results(first, std::move(results));
         },
         Qt::QueuedConnection);
 }
 
-void IntakeJob::take_result(int index, FileResult result)
+// A file the group's command did not answer is read on its own, with every
+// run the reader has: the same reading a file would have had by itself.
+void IntakeJob::read_file(int index, const WorkerContext &context, FileResult &result)
 {
-    if (!result.failure.isEmpty() && m_failure.isEmpty())
-        m_failure = result.failure;
-    m_results[std::size_t(index)] = std::move(result);
+    const QString &path = m_paths.at(index);
+    if (!context.exiftool || m_hung.gave_up())
+        return;
+    ReadContext reading;
+    reading.session = context.session;
+    reading.timeout_ms = context.limits->read_ms;
+    reading.first_run_read = [&result](const QString &, const ExifRecord &record) {
+        result.first_run = record;
+        result.has_first_run = true;
+    };
+    try {
+        result.record = ExifToolReader::_read_single_metadata(*context.exiftool, path, &reading);
+    } catch (const PassFailure &failure) {
+        result.failure = failure.reason();
+    }
+    // A file that hung is left unread; its session was killed and the
+    // next file starts a new one.
+    if (result.failure.isEmpty())
+        m_hung.file_ended(reading.timed_out);
+}
+
+void IntakeJob::take_results(int first, std::vector<FileResult> results)
+{
+    for (FileResult &result : results) {
+        if (!result.failure.isEmpty() && m_failure.isEmpty())
+            m_failure = result.failure;
+        m_results[std::size_t(first++)] = std::move(result);
+    }
     // Rows are listed at about the screen's pace, many at once, rather than
     // one by one: each listing lays the table out once more, and with
     // thousands of small files one per read would keep the window from

@@ -69,6 +69,11 @@ public:
     static TakenFiles take_new_files(const QStringList &paths, const QSet<QString> &listed,
                                      const QStringList &other_images = {});
 
+    /// Files read as one command in a reading of `files` over `sessions`:
+    /// up to four, and fewer when there are too few files for every session
+    /// to have several such reads, so that the last ones still share the cores.
+    static int files_per_read(int files, int sessions);
+
     int total() const { return int(m_paths.size()); }
     int done() const { return m_next; }
     bool cancelled() const { return m_cancelled; }
@@ -108,8 +113,9 @@ private:
     };
 
     void begin_reading(const QStringList &paths);
-    void read_file(int index, const WorkerContext &context);
-    void take_result(int index, FileResult result);
+    void read_group(int group, const WorkerContext &context);
+    void read_file(int index, const WorkerContext &context, FileResult &result);
+    void take_results(int first, std::vector<FileResult> results);
     void flush();
     RowData make_row(int index, const FileResult &result) const;
     void reading_ended();
@@ -128,6 +134,7 @@ private:
     bool m_cancelled = false;
     bool m_finished = false;
     int m_next = 0;
+    int m_per_read = 1;
     int m_total_read = 0;
     HungFiles m_hung;
     QString m_failure;

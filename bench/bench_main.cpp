@@ -22,8 +22,9 @@
 //      most 0.5 s each).
 // The pass/plain pairs run four times, alternating, and are summed, so that a slow
 // moment of the machine weighs on both sides.
-// Usage: tessarin_bench [--files N] [--rows N] [--many N] [--tools-only]
-//   (defaults 200, 10000 and 10000; --tools-only measures part 7 alone)
+// Usage: tessarin_bench [--files N] [--rows N] [--many N] [--tools-only] [--passes-only]
+//   (defaults 200, 10000 and 10000; --tools-only measures part 7 alone,
+//   --passes-only the intake and save of the photos, parts 1 to 3)
 #include "benchreport.h"
 #include "completionbench.h"
 #include "exportbench.h"
@@ -285,6 +286,8 @@ int main(int argc, char *argv[])
     }
     if (files > 0)
         bench_passes(exiftool, photos);
+    if (args.contains(QLatin1String("--passes-only")))
+        return 0;
     bench_window(work.path(),
                  files > 0 ? work.filePath(QStringLiteral("photos/plain.jpg")) : QString(), files,
                  many);

@@ -8,23 +8,48 @@
 #include "metadata/processlauncher.h"
 #include "metadata/saveargs.h"
 
+#include <QHash>
+
 namespace {
 bool is_empty_record(const ExifRecord &record)
 {
     return !record.is_object() || record.members().empty();
 }
 
-// The record the text gives as a whole: a non-empty array whose first element
-// is an object.
-std::optional<ExifRecord> record_from(const QString &candidate)
+// The non-empty JSON array the text gives as a whole, or else its bracketed
+// stretch: ExifTool may print warnings before its JSON, and such output still
+// gives its records.
+std::optional<JsonValue> records_in(const QString &stdout_text)
 {
-    const std::optional<JsonValue> value = JsonValue::parse(candidate.toUtf8());
-    if (!value || !value->is_array() || value->items().empty())
-        return std::nullopt;
-    const JsonValue &first = value->items().front();
-    if (!first.is_object())
-        return std::nullopt;
-    return first;
+    QString text = stdout_text.trimmed();
+    int marks = 0;
+    while (marks < text.size() && text.at(marks) == QChar(0xFEFF))
+        ++marks;
+    text.remove(0, marks);
+
+    QStringList candidates{text};
+    const int open = text.indexOf(QLatin1Char('['));
+    const int close = text.lastIndexOf(QLatin1Char(']'));
+    if (open >= 0 && close > open) {
+        const QString stretch = text.mid(open, close - open + 1);
+        if (stretch != text)
+            candidates << stretch;
+    }
+    for (const QString &candidate : candidates) {
+        std::optional<JsonValue> value = JsonValue::parse(candidate.toUtf8());
+        if (value && value->is_array() && !value->items().empty())
+            return value;
+    }
+    return std::nullopt;
+}
+
+// ExifTool names each file as it was given; on Windows it may turn the
+// separators around.
+QString source_key(const QString &path)
+{
+    QString key = path;
+    key.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return key;
 }
 
 // The value under the tag's name, with or without a group before it.
@@ -63,27 +88,22 @@ bool is_failed_read(const ExifRecord &record)
 
 ExifRecord ExifToolReader::_parse_exiftool_json(const QString &stdout_text)
 {
-    QString text = stdout_text.trimmed();
-    int marks = 0;
-    while (marks < text.size() && text.at(marks) == QChar(0xFEFF))
-        ++marks;
-    text.remove(0, marks);
+    const std::optional<JsonValue> records = records_in(stdout_text);
+    if (!records || !records->items().front().is_object())
+        return JsonValue::object();
+    return records->items().front();
+}
 
-    QStringList candidates{text};
-    // ExifTool may print warnings before its JSON; the bracketed stretch is
-    // tried as well so such output still gives its record.
-    const int open = text.indexOf(QLatin1Char('['));
-    const int close = text.lastIndexOf(QLatin1Char(']'));
-    if (open >= 0 && close > open) {
-        const QString stretch = text.mid(open, close - open + 1);
-        if (stretch != text)
-            candidates << stretch;
+std::vector<ExifRecord> ExifToolReader::_parse_exiftool_records(const QString &stdout_text)
+{
+    std::vector<ExifRecord> records;
+    if (const std::optional<JsonValue> array = records_in(stdout_text)) {
+        for (const JsonValue &item : array->items()) {
+            if (item.is_object())
+                records.push_back(item);
+        }
     }
-    for (const QString &candidate : candidates) {
-        if (std::optional<ExifRecord> record = record_from(candidate))
-            return *record;
-    }
-    return JsonValue::object();
+    return records;
 }
 
 QStringList ExifToolReader::run_arguments(int run, const QStringList &charset_args,
@@ -131,6 +151,41 @@ QStringList ExifToolReader::run_arguments(int run, const QStringList &charset_ar
     // add options or split into several arguments.
     args << path;
     return args;
+}
+
+std::vector<std::optional<ExifRecord>>
+ExifToolReader::read_metadata(ExifToolSession &session, const QStringList &paths, int timeout_ms)
+{
+    std::vector<std::optional<ExifRecord>> found(std::size_t(paths.size()));
+    if (paths.isEmpty())
+        return found;
+    QStringList arguments = run_arguments(0, {}, paths.first());
+    arguments << paths.mid(1);
+    QStringList lines;
+    for (const QString &argument : arguments)
+        lines << SaveArguments::argument_line(argument);
+    // One limit for the whole command: a few files take a small part of it,
+    // and a file that hangs costs its companions one limit before each is
+    // read on its own.
+    const ProcessResult result = session.execute(lines, timeout_ms);
+    if (!result.started || result.timed_out || result.stopped)
+        return found;
+    QHash<QString, int> index;
+    for (int i = 0; i < paths.size(); ++i)
+        index.insert(source_key(paths.at(i)), i);
+    for (ExifRecord &record : _parse_exiftool_records(result.standard_output)) {
+        const JsonValue *source = record.find(QStringLiteral("SourceFile"));
+        if (!source || !source->is_string())
+            continue;
+        const int at = index.value(source_key(source->text()), -1);
+        // An error of any kind is left to the file's own reading, which
+        // judges it as it always has; a record is taken whole only.
+        if (at < 0 || found[std::size_t(at)] || tag_value(record, QLatin1String("Error")) ||
+            is_failed_read(record))
+            continue;
+        found[std::size_t(at)] = std::move(record);
+    }
+    return found;
 }
 
 ExifRecord ExifToolReader::_read_single_metadata(const QString &exiftool, const QString &path,

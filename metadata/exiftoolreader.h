@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
+#include <vector>
 
 class ExifToolSession;
 
@@ -79,6 +81,21 @@ public:
 
     /// The arguments of read run 0, 1 or 2, the file's path last.
     static QStringList run_arguments(int run, const QStringList &charset_args, const QString &path);
+
+    /// Every record in the standard output of a run over several files, in
+    /// ExifTool's order; none when the output holds no JSON array.
+    static std::vector<ExifRecord> _parse_exiftool_records(const QString &stdout_text);
+
+    /// Read run 0 of several files as one command of the session: ExifTool
+    /// sets up each command afresh, and over many small reads that costs
+    /// about a tenth of the time. For each path, in order, its record when
+    /// ExifTool answered it whole and without an error; nothing otherwise (a
+    /// file ExifTool could not read, a run stopped or past its time limit,
+    /// output not understood). A file without a record is then read on its
+    /// own, with every run and rule _read_single_metadata has, so that a
+    /// file reads the same whether or not it was read with others.
+    static std::vector<std::optional<ExifRecord>>
+    read_metadata(ExifToolSession &session, const QStringList &paths, int timeout_ms);
 
     /// The first non-empty record of up to three runs, or an empty object; an
     /// empty object too, at once, when a run's record is a failed read or a

@@ -1,5 +1,6 @@
 #include "metadata/exiftoollocator.h"
 #include "metadata/exiftoolreader.h"
+#include "metadata/exiftoolsession.h"
 #include "metadata/exifvalues.h"
 #include "metadata/passfailure.h"
 #include "metadata/processlauncher.h"
@@ -103,6 +104,7 @@ private slots:
     void realFilesRead_data();
     void realFilesRead();
     void awkwardFilesRead();
+    void filesReadTogether();
 };
 
 void TestExifToolReader::parse_data()
@@ -398,6 +400,64 @@ void TestExifToolReader::awkwardFilesRead()
     QCOMPARE(without_source(read(link)), QStringLiteral("XMP-dc:Title=good one"));
     QCOMPARE(read(link).find("SourceFile")->text(), link);
     QCOMPARE(describe(ExifToolReader::_read_single_metadata(exiftool, missing)), QString());
+}
+
+void TestExifToolReader::filesReadTogether()
+{
+    TempAppDir app;
+    const QString exiftool = app.link_system_exiftool();
+    QVERIFY(QDir().mkpath(app.file(QStringLiteral("a folder"))));
+    const QString good = app.file(QStringLiteral("a folder/-Ünïcode файл.jpg"));
+    const QString legacy = app.file(QStringLiteral("legacy.jpg"));
+    const QString png = app.file(QStringLiteral("other.png"));
+    QVERIFY(write_test_image(good) && write_test_image(legacy) && write_test_image(png));
+    run_system_exiftool({"-q", "-overwrite_original", "-XMP-dc:Title=good one",
+                         "-XMP-dc:Title-de=gutes", "-IPTC:Keywords=a", good});
+    // IPTC in a code page, as older programs write it: no character set marker.
+    run_system_exiftool({"-q", "-overwrite_original", "-charset", "iptc=Latin",
+                         "-IPTC:ObjectName=Café", "-IPTC:Keywords=Müller", legacy});
+    run_system_exiftool({"-q", "-overwrite_original", "-XMP-dc:Description=from the web", png});
+    const QString link = app.file(QStringLiteral("link.jpg"));
+    QVERIFY(QFile::link(good, link));
+    const QString text = app.file(QStringLiteral("not an image.jpg"));
+    const QString empty = app.file(QStringLiteral("empty.jpg"));
+    QFile file(text);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("just some text\n") > 0);
+    file.close();
+    QFile blank(empty);
+    QVERIFY(blank.open(QIODevice::WriteOnly));
+    blank.close();
+    const QString missing = app.file(QStringLiteral("missing.jpg"));
+
+    const QStringList paths{good, text, legacy, missing, link, empty, png};
+    const std::unique_ptr<ExifToolSession> session = ExifToolSession::open(exiftool);
+    QVERIFY(session);
+    const std::vector<std::optional<ExifRecord>> together =
+        ExifToolReader::read_metadata(*session, paths, ReadContext::DEFAULT_TIMEOUT_MS);
+    QCOMPARE(int(together.size()), paths.size());
+    for (int i = 0; i < paths.size(); ++i) {
+        const QString &path = paths.at(i);
+        ReadContext alone;
+        alone.session = session.get();
+        ExifRecord first_run;
+        alone.first_run_read = [&first_run](const QString &, const ExifRecord &record) {
+            first_run = record;
+        };
+        const ExifRecord single = ExifToolReader::_read_single_metadata(exiftool, path, &alone);
+        if (path == text || path == empty || path == missing) {
+            // Left to the file's own reading, which finds nothing either.
+            QVERIFY2(!together[std::size_t(i)], qPrintable(path));
+            QCOMPARE(describe(single), QString());
+            continue;
+        }
+        // Read with others, a file gives what its own first run gives, named
+        // as it was given.
+        QVERIFY2(together[std::size_t(i)], qPrintable(path));
+        QCOMPARE(describe(*together[std::size_t(i)]), describe(first_run));
+        QCOMPARE(describe(*together[std::size_t(i)]), describe(single));
+        QCOMPARE(together[std::size_t(i)]->find("SourceFile")->text(), path);
+    }
+    QVERIFY(without_source(*together[2]).contains(QStringLiteral("IPTC:ObjectName=")));
 }
 
 QTEST_GUILESS_MAIN(TestExifToolReader)

@@ -2,6 +2,7 @@
 // filters, the rows, thumbnails, the warning when nothing can be read, and
 // the commands turned off while an intake runs.
 #include "app/folderwalk.h"
+#include "app/intakejob.h"
 #include "app/jobcontrol.h"
 #include "app/tessarinwindow.h"
 #include "metadata/paths.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -102,6 +104,9 @@ private slots:
     void skippedFilesAreCounted();
     void nothingReadShowsWarningAndLog();
     void unreadableFilesAreNotRead();
+    void filesPerRead_data();
+    void filesPerRead();
+    void filesReadTogetherReadAsAlone();
     void thumbnailSizes_data();
     void thumbnailSizes();
     void thumbnailFollowsOrientation();
@@ -443,6 +448,99 @@ void TestIntake::unreadableFilesAreNotRead()
     QVERIFY(!rows[1].facts.unread && !window.table->show_row(1).title->isReadOnly());
     QCOMPARE(row_title(rows[1]), QStringLiteral("Good"));
     QVERIFY(!thumbnail_of(window, 1)->picture().isNull());
+}
+
+void TestIntake::filesPerRead_data()
+{
+    QTest::addColumn<int>("files");
+    QTest::addColumn<int>("sessions");
+    QTest::addColumn<int>("per_read");
+    QTest::newRow("many files") << 200 << 2 << 4;
+    QTest::newRow("each session still has several reads") << 16 << 1 << 4;
+    QTest::newRow("fewer files: smaller reads") << 8 << 1 << 2;
+    QTest::newRow("too few to share: one by one") << 16 << 4 << 1;
+    QTest::newRow("one file") << 1 << 2 << 1;
+    QTest::newRow("no sessions counted") << 40 << 0 << 4;
+}
+
+void TestIntake::filesPerRead()
+{
+    QFETCH(int, files);
+    QFETCH(int, sessions);
+    QFETCH(int, per_read);
+    QCOMPARE(IntakeJob::files_per_read(files, sessions), per_read);
+}
+
+// A file read in one command with others becomes the same row, with the
+// same facts for Save, as a file read by itself, whatever the files beside it.
+void TestIntake::filesReadTogetherReadAsAlone()
+{
+    TempAppDir app_dir;
+    app_dir.link_system_exiftool();
+    QTemporaryDir photos;
+    QStringList paths;
+    QStringList xmp;
+    QStringList legacy;
+    QStringList headline;
+    for (int i = 0; i < 16; ++i) {
+        const QString path = photos.filePath(QStringLiteral("p%1.jpg").arg(i, 2, 10, QChar(u'0')));
+        paths << path;
+        if (i == 5) {
+            QVERIFY(make_file(path, "not an image at all"));
+        } else if (i == 10) {
+            QVERIFY(make_file(path, ""));
+        } else if (i != 14) { // 14 is gone
+            QVERIFY(write_test_image(path));
+            (i % 3 == 0 ? xmp : i % 3 == 1 ? legacy : headline) << path;
+        }
+    }
+    // Each file's values name the file, so a record given to another row shows.
+    run_system_exiftool(QStringList{"-q", "-overwrite_original", "-XMP-dc:Title<XMP ${FileName}",
+                                    "-XMP-dc:Title-de<DE ${FileName}",
+                                    "-XMP-dc:Subject<${FileName}", "-XMP-dc:Subject=xmp"} +
+                        xmp);
+    run_system_exiftool(QStringList{"-q", "-overwrite_original", "-charset", "iptc=Latin",
+                                    "-IPTC:ObjectName<Café ${FileName}",
+                                    "-IPTC:Caption-Abstract<Müller ${FileName}",
+                                    "-IPTC:Keywords<${FileName}"} +
+                        legacy);
+    run_system_exiftool(QStringList{"-q", "-overwrite_original",
+                                    "-XMP-photoshop:Headline<Headline ${FileName}",
+                                    "-XMP-dc:Description<Web ${FileName}"} +
+                        headline);
+
+    TessarinWindow together;
+    together.sessions = 1;
+    QCOMPARE(IntakeJob::files_per_read(paths.size(), together.sessions), 4);
+    when_modal(together, [](QWidget *box) { qobject_cast<QDialog *>(box)->accept(); });
+    add_files_and_wait(together, paths);
+    TessarinWindow alone;
+    alone.sessions = 4;
+    QCOMPARE(IntakeJob::files_per_read(paths.size(), alone.sessions), 1);
+    when_modal(alone, [](QWidget *box) { qobject_cast<QDialog *>(box)->accept(); });
+    add_files_and_wait(alone, paths);
+
+    QCOMPARE(together.rows().size(), std::size_t(16));
+    QCOMPARE(alone.rows().size(), std::size_t(16));
+    for (int i = 0; i < 16; ++i) {
+        const RowData &a = together.rows()[std::size_t(i)];
+        const RowData &b = alone.rows()[std::size_t(i)];
+        const QString name = QFileInfo(paths.at(i)).fileName();
+        QCOMPARE(a.path, resolved_absolute_path(paths.at(i)));
+        QCOMPARE(a.facts.unread, i == 5 || i == 10 || i == 14);
+        if (!a.facts.unread)
+            QVERIFY2(a.title.endsWith(name) || a.description.endsWith(name), qPrintable(name));
+        QCOMPARE(a.title, b.title);
+        QCOMPARE(a.description, b.description);
+        QCOMPARE(a.tags, b.tags);
+        QCOMPARE(a.facts.unread, b.facts.unread);
+        QCOMPARE(a.facts.legacy_iptc, b.facts.legacy_iptc);
+        QCOMPARE(a.facts.legacy_iptc, legacy.contains(paths.at(i)));
+        QCOMPARE(a.facts.title_tags, b.facts.title_tags);
+        QCOMPARE(a.facts.description_tags, b.facts.description_tags);
+        QCOMPARE(a.facts.held_known, b.facts.held_known);
+        QCOMPARE(a.facts.held_known, !a.facts.unread);
+    }
 }
 
 void TestIntake::thumbnailSizes_data()
