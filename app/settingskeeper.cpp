@@ -1,5 +1,6 @@
 #include "app/settingskeeper.h"
 
+#include "widgets/disclaimerdialog.h"
 #include "widgets/filterbar.h"
 #include "widgets/rowlist.h"
 #include "widgets/rowtable.h"
@@ -39,6 +40,27 @@ QString SettingsKeeper::take_warning()
     QString warning;
     warning.swap(m_warning);
     return warning;
+}
+
+bool SettingsKeeper::accept_disclaimer(QWidget *parent)
+{
+    if (values.disclaimer_accepted)
+        return true;
+    DisclaimerDialog dialog(parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    values.disclaimer_accepted = true;
+    save(parent);
+    return true;
+}
+
+void SettingsKeeper::remember_open_dir(const QString &path, QWidget *parent)
+{
+    const QString folder = open_dir_after_choosing(path);
+    if (folder.isEmpty())
+        return;
+    values.last_open_dir = folder;
+    save(parent);
 }
 
 bool SettingsKeeper::edit(QWidget *parent)

@@ -27,6 +27,12 @@ public:
     /// Gives the checker the user's word list and language, and keeps the
     /// language the user chooses; `parent` hears of a failed write.
     void keep_spelling(SpellChecker &checker, QWidget *parent);
+    /// Shows the first-start notice unless it was accepted before, over
+    /// `parent`; false when the user declined it now.
+    bool accept_disclaimer(QWidget *parent);
+    /// The next file dialog opens where the user chose `path` (a file's
+    /// folder, or the folder itself).
+    void remember_open_dir(const QString &path, QWidget *parent);
     /// Lets the user choose limits and agency in the settings dialog; true
     /// when they were accepted (and written).
     bool edit(QWidget *parent);

@@ -9,7 +9,6 @@
 #include "metadata/sessionworkers.h"
 #include "widgets/agency.h"
 #include "widgets/checkboxheader.h"
-#include "widgets/disclaimerdialog.h"
 #include "widgets/filedrop.h"
 #include "widgets/filterbar.h"
 #include "widgets/rowtable.h"
@@ -125,14 +124,7 @@ void TessarinWindow::_set_pass(Pass pass)
 
 bool TessarinWindow::ensure_disclaimer_accepted()
 {
-    if (_settings.values.disclaimer_accepted)
-        return true;
-    DisclaimerDialog dialog(this);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    _settings.values.disclaimer_accepted = true;
-    _save_config();
-    return true;
+    return _settings.accept_disclaimer(this);
 }
 
 void TessarinWindow::showEvent(QShowEvent *event)
@@ -188,11 +180,7 @@ void TessarinWindow::keyPressEvent(QKeyEvent *event)
 
 void TessarinWindow::_remember_last_open_dir(const QString &path)
 {
-    const QString folder = open_dir_after_choosing(path);
-    if (folder.isEmpty())
-        return;
-    _settings.values.last_open_dir = folder;
-    _save_config();
+    _settings.remember_open_dir(path, this);
 }
 
 void TessarinWindow::add_files_dialog()

@@ -112,7 +112,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void _save_config() { _settings.save(this); }
     void _wire_controls();
     void _wire_view();
     void _wire_save_checks();
