@@ -92,6 +92,7 @@ private slots:
     void keysStartExactlyOnePass_data();
     void keysStartExactlyOnePass();
     void commandsDuringSaveChangeNothing();
+    void stopBeforeWritingDropsTheSave();
     void floodOfErrorTextStaysReadable();
     void crashIsToldWithItsLeftover();
 };
@@ -298,6 +299,33 @@ void TestSavePass::keysStartExactlyOnePass()
     QCOMPARE(watch.saves.load(), 1);
     QCOMPARE(title->toPlainText(), QStringLiteral("Typed"));
     QCOMPARE(read_title(jpg), QStringLiteral("Typed"));
+}
+
+void TestSavePass::stopBeforeWritingDropsTheSave()
+{
+    TempAppDir app_dir;
+    app_dir.link_system_exiftool();
+    QTemporaryDir photos;
+    const QString jpg = photos.filePath(QStringLiteral("a.jpg"));
+    QVERIFY(write_test_image(jpg));
+    TessarinWindow window;
+    add_files_and_wait(window, {jpg});
+    window.row_list().set_text(0, RowField::Title, QStringLiteral("New title"));
+    QFile file(jpg);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    // Stopped while it still looks for files changed since they were read:
+    // nothing is asked and nothing written, and the row can be edited again.
+    window.save_all();
+    QCOMPARE(window.pass(), TessarinWindow::Pass::Save);
+    QVERIFY(window.row_list().read_only());
+    window.stop_pass();
+    wait_for_pass(window);
+    QVERIFY(!window.row_list().read_only());
+    QCOMPARE(window.row_list().unsaved_count(), 1);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
 }
 
 void TestSavePass::commandsDuringSaveChangeNothing()
