@@ -2,8 +2,8 @@
 
 #include "widgets/fieldtext.h"
 #include "widgets/tagduplicates.h"
+#include "widgets/tagrules.h"
 
-#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -20,13 +20,12 @@ QString entered(const QString &text, FieldText::Count what, int limit)
 
 QStringList tags_of(const QString &text)
 {
-    static const QRegularExpression separators(QStringLiteral("[\\n,;]"));
+    const QString editor_text = FieldText::as_editor_text(text);
     QStringList tags;
-    for (const QString &piece : FieldText::as_editor_text(text).split(separators)) {
-        const QString tag = piece.trimmed();
-        if (!tag.isEmpty())
-            tags << tag;
-    }
+    for_each_tag_piece(editor_text, [&editor_text, &tags](const TagPiece &piece) {
+        if (piece.core_end > piece.core_begin)
+            tags << editor_text.mid(piece.core_begin, piece.core_end - piece.core_begin);
+    });
     return tags;
 }
 

@@ -2,6 +2,7 @@
 
 #include "widgets/rowfilter.h"
 #include "widgets/rowlist.h"
+#include "widgets/tagrules.h"
 
 #include <QSet>
 
@@ -15,18 +16,10 @@ namespace {
 /// the half million tags of a long list.
 template <typename Visit> void for_each_tag(const QString &text, Visit visit)
 {
-    qsizetype begin = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size()) {
-            const QChar c = text.at(i);
-            if (c != QLatin1Char(',') && c != QLatin1Char(';') && c != QLatin1Char('\n'))
-                continue;
-        }
-        const QStringView tag = QStringView(text).mid(begin, i - begin).trimmed();
-        if (!tag.isEmpty())
-            visit(tag.toString());
-        begin = i + 1;
-    }
+    for_each_tag_piece(text, [&text, &visit](const TagPiece &piece) {
+        if (piece.core_end > piece.core_begin)
+            visit(text.mid(piece.core_begin, piece.core_end - piece.core_begin));
+    });
 }
 
 } // namespace
