@@ -4,6 +4,7 @@
 #include "app/userquestions.h"
 #include "widgets/rowlist.h"
 
+#include <QMessageBox>
 #include <QWidget>
 
 SaveChecks::SaveChecks(RowList &rows, QWidget *window)
@@ -12,33 +13,63 @@ SaveChecks::SaveChecks(RowList &rows, QWidget *window)
     , m_window(window)
 {}
 
-bool SaveChecks::start()
+void SaveChecks::start()
 {
     m_cancelled = false;
     m_skip_cut = false;
-    // Rows holding values cut to the limits would shorten their files.
-    if (const int cut = m_rows.cut_count(); cut > 0) {
-        const CutFilesAnswer answer = ask_about_cut_files(m_window, cut);
-        if (answer == CutFilesAnswer::Cancel)
-            return false;
-        m_skip_cut = answer == CutFilesAnswer::SkipThem;
-    }
     m_rows.set_read_only(true);
+    const int cut = m_rows.cut_count();
+    if (cut == 0) {
+        look_for_changed_files();
+        return;
+    }
+    // Rows holding values cut to the limits would shorten their files.
+    m_question = open_cut_files_question(m_window, cut, [this](CutFilesAnswer answer) {
+        if (answer == CutFilesAnswer::Cancel || m_cancelled) {
+            drop();
+            return;
+        }
+        m_skip_cut = answer == CutFilesAnswer::SkipThem;
+        look_for_changed_files();
+    });
+}
+
+void SaveChecks::cancel()
+{
+    m_cancelled = true;
+    // Its answer is Cancel, which drops the save.
+    if (m_question)
+        m_question->reject();
+}
+
+void SaveChecks::look_for_changed_files()
+{
     // Files another program changed since they were read are asked about
     // once, before anything is written.
     auto *look = new ChangedFiles(this);
     connect(look, &ChangedFiles::found, this, [this, look](const QStringList &paths) {
         look->deleteLater();
-        ChangedFilesAnswer answer = ChangedFilesAnswer::Reload;
-        if (!paths.isEmpty() && !m_cancelled)
-            answer = ask_about_changed_files(m_window, paths);
-        if (answer == ChangedFilesAnswer::Cancel || m_cancelled) {
-            m_rows.set_read_only(false);
-            emit dropped();
+        if (m_cancelled) {
+            drop();
             return;
         }
-        emit passed(m_skip_cut, answer == ChangedFilesAnswer::Overwrite);
+        if (paths.isEmpty()) {
+            emit passed(m_skip_cut, false);
+            return;
+        }
+        m_question =
+            open_changed_files_question(m_window, paths, [this](ChangedFilesAnswer answer) {
+                if (answer == ChangedFilesAnswer::Cancel || m_cancelled)
+                    drop();
+                else
+                    emit passed(m_skip_cut, answer == ChangedFilesAnswer::Overwrite);
+            });
     });
     look->start(m_rows.rows());
-    return true;
+}
+
+void SaveChecks::drop()
+{
+    m_rows.set_read_only(false);
+    emit dropped();
 }

@@ -1,14 +1,17 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
+class QMessageBox;
 class QWidget;
 class RowList;
 
 /// The questions a Save asks before it writes anything: about rows holding
 /// values cut to the limits, then about files another program changed since
-/// they were read. The rows are read-only from the first answer on, so that
-/// no edit can fall between the checks and the save's copy of the rows.
+/// they were read. Each question opens over the window without a loop of its
+/// own. The rows are read-only from the start, so that no edit can fall
+/// between the checks and the save's copy of the rows.
 class SaveChecks final : public QObject
 {
     Q_OBJECT
@@ -16,12 +19,12 @@ class SaveChecks final : public QObject
 public:
     SaveChecks(RowList &rows, QWidget *window);
 
-    /// Asks about cut values; false when the user cancelled there (nothing
-    /// else follows). Otherwise the look for changed files has started and
-    /// passed() or dropped() follows.
-    bool start();
-    /// Ends the checks without asking anything more: dropped() follows.
-    void cancel() { m_cancelled = true; }
+    /// Starts the checks; passed() or dropped() follows, never before this
+    /// returns.
+    void start();
+    /// Ends the checks without asking anything more: a question still open
+    /// is closed, and dropped() follows.
+    void cancel();
 
 signals:
     /// The save may write: without the rows holding cut values when
@@ -31,8 +34,12 @@ signals:
     void dropped();
 
 private:
+    void look_for_changed_files();
+    void drop();
+
     RowList &m_rows;
     QWidget *m_window;
+    QPointer<QMessageBox> m_question;
     bool m_skip_cut = false;
     bool m_cancelled = false;
 };

@@ -347,8 +347,8 @@ void TessarinWindow::save_all()
         QMessageBox::information(this, QStringLiteral("Save"), QStringLiteral("No files loaded."));
         return;
     }
-    if (_save_checks->start())
-        _set_pass(Pass::Save);
+    _set_pass(Pass::Save);
+    _save_checks->start();
 }
 
 void TessarinWindow::_wire_save_checks()
@@ -357,11 +357,16 @@ void TessarinWindow::_wire_save_checks()
     connect(_save_checks, &SaveChecks::passed, this, [this](bool skip_cut, bool overwrite) {
         _jobs->start_save(sessions, time_limits, skip_cut, overwrite);
     });
-    connect(_save_checks, &SaveChecks::dropped, this, [this] {
-        _set_pass(Pass::None);
-        if (_close_after_pass)
-            close();
-    });
+    // Queued: a close request that drops the checks is over before the
+    // window closes.
+    connect(
+        _save_checks, &SaveChecks::dropped, this,
+        [this] {
+            _set_pass(Pass::None);
+            if (_close_after_pass)
+                close();
+        },
+        Qt::QueuedConnection);
 }
 
 ThumbnailLoader &TessarinWindow::thumbnails()

@@ -3,29 +3,45 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-CutFilesAnswer ask_about_cut_files(QWidget *parent, int files)
+namespace {
+// Opens the box over its window without a loop of its own; `done` learns
+// which button ended it (none: closed otherwise) and the box goes after.
+QMessageBox *open_question(QMessageBox *box, std::function<void(QAbstractButton *)> done)
+{
+    QObject::connect(box, &QMessageBox::finished, box, [box, done = std::move(done)] {
+        done(box->clickedButton());
+        box->deleteLater();
+    });
+    box->open();
+    return box;
+}
+} // namespace
+
+QMessageBox *open_cut_files_question(QWidget *parent, int files,
+                                     std::function<void(CutFilesAnswer)> answered)
 {
     const QString text =
         files == 1 ? QStringLiteral("1 file holds more than the limits allow; saving shortens it.")
                    : QStringLiteral("%1 files hold more than the limits allow; saving shortens "
                                     "them.")
                          .arg(files);
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Save"), text, QMessageBox::NoButton,
-                    parent);
-    QPushButton *save_all = box.addButton(QStringLiteral("Save all"), QMessageBox::AcceptRole);
-    QPushButton *skip = box.addButton(QStringLiteral("Skip those files"), QMessageBox::AcceptRole);
-    box.addButton(QMessageBox::Cancel);
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Save"), text,
+                                QMessageBox::NoButton, parent);
+    QPushButton *save_all = box->addButton(QStringLiteral("Save all"), QMessageBox::AcceptRole);
+    QPushButton *skip = box->addButton(QStringLiteral("Skip those files"), QMessageBox::AcceptRole);
+    box->addButton(QMessageBox::Cancel);
     // Enter keeps the files whole.
-    box.setDefaultButton(skip);
-    box.exec();
-    if (box.clickedButton() == save_all)
-        return CutFilesAnswer::SaveAll;
-    if (box.clickedButton() == skip)
-        return CutFilesAnswer::SkipThem;
-    return CutFilesAnswer::Cancel;
+    box->setDefaultButton(skip);
+    return open_question(
+        box, [save_all, skip, answered = std::move(answered)](QAbstractButton *clicked) {
+            answered(clicked == save_all ? CutFilesAnswer::SaveAll
+                     : clicked == skip   ? CutFilesAnswer::SkipThem
+                                         : CutFilesAnswer::Cancel);
+        });
 }
 
-ChangedFilesAnswer ask_about_changed_files(QWidget *parent, const QStringList &paths)
+QMessageBox *open_changed_files_question(QWidget *parent, const QStringList &paths,
+                                         std::function<void(ChangedFilesAnswer)> answered)
 {
     constexpr int SHOWN = 10;
     QString text = paths.size() == 1
@@ -40,19 +56,19 @@ ChangedFilesAnswer ask_about_changed_files(QWidget *parent, const QStringList &p
                            "are not written; your edits are kept and written, and a field the "
                            "other program changed too is marked and not written.\n"
                            "Overwrite: the files get what the rows show.");
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Save"), text, QMessageBox::NoButton,
-                    parent);
-    QPushButton *reload = box.addButton(QStringLiteral("Reload"), QMessageBox::AcceptRole);
-    QPushButton *overwrite = box.addButton(QStringLiteral("Overwrite"), QMessageBox::AcceptRole);
-    box.addButton(QMessageBox::Cancel);
+    auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("Save"), text,
+                                QMessageBox::NoButton, parent);
+    QPushButton *reload = box->addButton(QStringLiteral("Reload"), QMessageBox::AcceptRole);
+    QPushButton *overwrite = box->addButton(QStringLiteral("Overwrite"), QMessageBox::AcceptRole);
+    box->addButton(QMessageBox::Cancel);
     // Enter keeps the other program's changes.
-    box.setDefaultButton(reload);
-    box.exec();
-    if (box.clickedButton() == reload)
-        return ChangedFilesAnswer::Reload;
-    if (box.clickedButton() == overwrite)
-        return ChangedFilesAnswer::Overwrite;
-    return ChangedFilesAnswer::Cancel;
+    box->setDefaultButton(reload);
+    return open_question(
+        box, [reload, overwrite, answered = std::move(answered)](QAbstractButton *clicked) {
+            answered(clicked == reload      ? ChangedFilesAnswer::Reload
+                     : clicked == overwrite ? ChangedFilesAnswer::Overwrite
+                                            : ChangedFilesAnswer::Cancel);
+        });
 }
 
 bool ask_close(QWidget *parent, int unsaved_files)

@@ -3,21 +3,29 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QMessageBox;
 class QWidget;
 
 /// What the user chose when Save would shorten files.
 enum class CutFilesAnswer { SaveAll, SkipThem, Cancel };
 
 /// Asks once, before a Save, about the files whose rows hold values cut to
-/// the limits that the user has not edited since.
-CutFilesAnswer ask_about_cut_files(QWidget *parent, int files);
+/// the limits that the user has not edited since. The box opens over the
+/// window and this returns at once; `answered` follows with the choice
+/// (Cancel also when the box is closed or rejected).
+QMessageBox *open_cut_files_question(QWidget *parent, int files,
+                                     std::function<void(CutFilesAnswer)> answered);
 
 /// What the user chose when another program changed files since they were read.
 enum class ChangedFilesAnswer { Reload, Overwrite, Cancel };
 
 /// Asks once, before a Save writes anything, about the files another program
-/// changed since they were read; names up to ten of them.
-ChangedFilesAnswer ask_about_changed_files(QWidget *parent, const QStringList &paths);
+/// changed since they were read; names up to ten of them. Opens and returns
+/// as open_cut_files_question does.
+QMessageBox *open_changed_files_question(QWidget *parent, const QStringList &paths,
+                                         std::function<void(ChangedFilesAnswer)> answered);
 
 /// Asks before closing with files listed, naming the unsaved changes when
 /// there are any; true: close.

@@ -12,10 +12,12 @@
 #include "widgets/rowwidgets.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,6 +57,7 @@ class TestBatchSafety final : public QObject
 private slots:
     void filesOverTheLimitAreAskedAbout_data();
     void filesOverTheLimitAreAskedAbout();
+    void cutQuestionWaitsWithoutBlocking();
     void closeNamesUnsavedFiles();
     void undoKeysReachTheListOnceTheEditorHasNoneLeft();
 };
@@ -146,6 +149,38 @@ void TestBatchSafety::filesOverTheLimitAreAskedAbout()
     // What was written is no longer unsaved; a skipped or cancelled file still is.
     QCOMPARE(window.row_list().unsaved_count(),
              answer == QStringLiteral("Save all") ? 0 : 1 + !saved);
+}
+
+void TestBatchSafety::cutQuestionWaitsWithoutBlocking()
+{
+    TempAppDir app_dir;
+    app_dir.link_system_exiftool();
+    QTemporaryDir photos;
+    const QString many = photos.filePath(QStringLiteral("many.jpg"));
+    QVERIFY(write_keyworded_photo(many, 61));
+    const QByteArray before = bytes_of(many);
+    TessarinWindow window;
+    window.show();
+    add_files_and_wait(window, {many});
+    QCOMPARE(window.row_list().cut_count(), 1);
+
+    // Save returns with the question open over the window: the window's own
+    // event loop goes on, with the Save's commands off and the rows read-only.
+    window.save_all();
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    QVERIFY(box);
+    QCOMPARE(box->text(),
+             QStringLiteral("1 file holds more than the limits allow; saving shortens it."));
+    QCOMPARE(window.pass(), TessarinWindow::Pass::Save);
+    QVERIFY(window.row_list().read_only());
+    QVERIFY(!window.save_btn->isEnabled());
+    // Stop while it asks: the question closes and nothing is written.
+    window.stop_pass();
+    QVERIFY(!QApplication::activeModalWidget());
+    wait_for_pass(window);
+    QVERIFY(!window.row_list().read_only());
+    QCOMPARE(window.row_list().cut_count(), 1);
+    QVERIFY(bytes_of(many) == before);
 }
 
 void TestBatchSafety::closeNamesUnsavedFiles()
