@@ -22,9 +22,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QShortcut>
-#include <QTimer>
 
 TessarinWindow::TessarinWindow(const ExifToolTimeLimits &limits)
     : QMainWindow(nullptr)
@@ -141,29 +139,29 @@ void TessarinWindow::showEvent(QShowEvent *event)
 
 void TessarinWindow::closeEvent(QCloseEvent *event)
 {
-    if (!pass_running() && (_close_after_pass || _rows.empty())) {
+    if (!pass_running() && (_close_agreed || _rows.empty())) {
         event->accept();
         return;
     }
     event->ignore();
     // One question at a time: a second close request while it is open is the
     // same request, and one after the user agreed waits for the job to end.
-    if (_asking_close || _close_after_pass)
+    if (_close_question || _close_agreed)
         return;
-    const QScopedValueRollback<bool> asking(_asking_close, true);
-    if (!pass_running()) {
-        event->setAccepted(ask_close(this, _rows.unsaved_count()));
-        return;
-    }
-    // The job works on the list: it stops after the files in progress, and
-    // the window closes when it has ended.
-    if (!ask_close_during_pass(this, _pass == Pass::Save))
-        return;
-    _close_after_pass = true;
-    stop_pass();
-    // The job may have ended while the question was open.
-    if (!pass_running())
-        QTimer::singleShot(0, this, &QWidget::close);
+    const auto answered = [this](bool close_now) {
+        _close_question = nullptr;
+        if (!close_now)
+            return;
+        // A job works on the list: it stops after the files in progress, and
+        // the window closes when it has ended (it may have ended already).
+        _close_agreed = true;
+        stop_pass();
+        if (!pass_running())
+            close();
+    };
+    _close_question = pass_running()
+                          ? open_close_during_pass_question(this, _pass == Pass::Save, answered)
+                          : open_close_question(this, _rows.unsaved_count(), answered);
 }
 
 void TessarinWindow::keyPressEvent(QKeyEvent *event)
@@ -231,7 +229,7 @@ void TessarinWindow::_job_finished(const JobReport &report)
         show_note(report.status, report.status_details);
     // The job looked for ExifTool again: a slow one may have answered now.
     show_exiftool_status(_jobs->exiftool_search(), time_limits.probe_ms);
-    if (!_close_after_pass) {
+    if (!_close_agreed) {
         show_job_report(report, this, [this, unread = report.unread] { reread_files(unread); });
     } else if (report.leftovers.isEmpty()) {
         close();
@@ -363,7 +361,7 @@ void TessarinWindow::_wire_save_checks()
         _save_checks, &SaveChecks::dropped, this,
         [this] {
             _set_pass(Pass::None);
-            if (_close_after_pass)
+            if (_close_agreed)
                 close();
         },
         Qt::QueuedConnection);

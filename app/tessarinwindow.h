@@ -9,12 +9,14 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <vector>
 
 class CsvCommands;
 class JobControl;
 class QAction;
+class QMessageBox;
 class SaveChecks;
 class ThumbnailLoader;
 struct JobReport;
@@ -127,7 +129,8 @@ private:
     SettingsKeeper _settings;
 
     Pass _pass = Pass::None;
-    /// The user agreed to close while a job ran: the window closes when it ends.
-    bool _close_after_pass = false;
-    bool _asking_close = false;
+    /// The user agreed to close: the window closes, once a job running has ended.
+    bool _close_agreed = false;
+    /// The close question, while it is open.
+    QPointer<QMessageBox> _close_question;
 };

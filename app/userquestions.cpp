@@ -15,6 +15,18 @@ QMessageBox *open_question(QMessageBox *box, std::function<void(QAbstractButton 
     box->open();
     return box;
 }
+
+// A "Confirm Exit" question whose default answer is No.
+QMessageBox *open_yes_no(QWidget *parent, const QString &text, std::function<void(bool)> answered)
+{
+    auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("Confirm Exit"), text,
+                                QMessageBox::Yes | QMessageBox::No, parent);
+    box->setDefaultButton(QMessageBox::No);
+    QAbstractButton *yes = box->button(QMessageBox::Yes);
+    return open_question(box, [yes, answered = std::move(answered)](QAbstractButton *clicked) {
+        answered(clicked == yes);
+    });
+}
 } // namespace
 
 QMessageBox *open_cut_files_question(QWidget *parent, int files,
@@ -71,16 +83,15 @@ QMessageBox *open_changed_files_question(QWidget *parent, const QStringList &pat
         });
 }
 
-bool ask_close(QWidget *parent, int unsaved_files)
+QMessageBox *open_close_question(QWidget *parent, int unsaved_files,
+                                 std::function<void(bool)> answered)
 {
     const QString text =
         unsaved_files == 1 ? QStringLiteral("1 file has unsaved changes. Close anyway?")
         : unsaved_files > 1
             ? QStringLiteral("%1 files have unsaved changes. Close anyway?").arg(unsaved_files)
             : QStringLiteral("There are files in the list. Close the app anyway?");
-    return QMessageBox::question(parent, QStringLiteral("Confirm Exit"), text,
-                                 QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+    return open_yes_no(parent, text, std::move(answered));
 }
 
 bool ask_clear(QWidget *parent, int unsaved_files)
@@ -94,12 +105,12 @@ bool ask_clear(QWidget *parent, int unsaved_files)
                                  QMessageBox::No) == QMessageBox::Yes;
 }
 
-bool ask_close_during_pass(QWidget *parent, bool saving)
+QMessageBox *open_close_during_pass_question(QWidget *parent, bool saving,
+                                             std::function<void(bool)> answered)
 {
-    return QMessageBox::question(
-               parent, QStringLiteral("Confirm Exit"),
-               saving ? QStringLiteral("Files are being saved. Stop after the files in progress "
-                                       "and close?")
-                      : QStringLiteral("Files are being added. Stop and close the app?"),
-               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    return open_yes_no(parent,
+                       saving ? QStringLiteral("Files are being saved. Stop after the files in "
+                                               "progress and close?")
+                              : QStringLiteral("Files are being added. Stop and close the app?"),
+                       std::move(answered));
 }

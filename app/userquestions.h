@@ -28,12 +28,15 @@ QMessageBox *open_changed_files_question(QWidget *parent, const QStringList &pat
                                          std::function<void(ChangedFilesAnswer)> answered);
 
 /// Asks before closing with files listed, naming the unsaved changes when
-/// there are any; true: close.
-bool ask_close(QWidget *parent, int unsaved_files);
+/// there are any; opens and returns as open_cut_files_question does, and
+/// `answered` learns whether to close.
+QMessageBox *open_close_question(QWidget *parent, int unsaved_files,
+                                 std::function<void(bool)> answered);
 
 /// Asks before Clear List empties a list holding unsaved changes; true: clear.
 bool ask_clear(QWidget *parent, int unsaved_files);
 
-/// Asks before closing while a job runs (a Save, with `saving`); true: stop
-/// the job and close.
-bool ask_close_during_pass(QWidget *parent, bool saving);
+/// Asks before closing while a job runs (a Save, with `saving`), as
+/// open_close_question does; true: stop the job and close.
+QMessageBox *open_close_during_pass_question(QWidget *parent, bool saving,
+                                             std::function<void(bool)> answered);

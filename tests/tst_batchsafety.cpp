@@ -186,6 +186,7 @@ void TestBatchSafety::cutQuestionWaitsWithoutBlocking()
 void TestBatchSafety::closeNamesUnsavedFiles()
 {
     TessarinWindow window;
+    window.show();
     window._insert_row(QStringLiteral("/photos/a.jpg"), QStringLiteral("A"), QString(), {});
     window._insert_row(QStringLiteral("/photos/b.jpg"), QStringLiteral("B"), QString(), {});
     QStringList asked;
@@ -196,12 +197,18 @@ void TestBatchSafety::closeNamesUnsavedFiles()
             qobject_cast<QMessageBox *>(box)->reject();
         },
         ModalAnswers::Every);
-    window.close();
+    // The question opens over the window and the request returns at once.
+    QVERIFY(!window.close());
+    QVERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
+    wait_until([&asked] { return asked.size() == 1; });
     window.row_list().set_text(0, RowField::Title, QStringLiteral("Changed"));
     window.row_list().set_text(1, RowField::Tags, QStringLiteral("new"));
     window.close();
+    wait_until([&asked] { return asked.size() == 2; });
     QCOMPARE(asked, QStringList({"There are files in the list. Close the app anyway?",
                                  "2 files have unsaved changes. Close anyway?"}));
+    // Declined both times: the window stays.
+    QVERIFY(window.isVisible());
 }
 
 void TestBatchSafety::undoKeysReachTheListOnceTheEditorHasNoneLeft()

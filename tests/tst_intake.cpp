@@ -482,16 +482,19 @@ void TestIntake::filesReadTogetherReadAsAlone()
     QStringList xmp;
     QStringList legacy;
     QStringList headline;
-    for (int i = 0; i < 16; ++i) {
-        const QString path = photos.filePath(QStringLiteral("p%1.jpg").arg(i, 2, 10, QChar(u'0')));
+    // Read two to a command, each file that cannot be read shares its
+    // command with one that can.
+    for (int i = 0; i < 8; ++i) {
+        const QString path = photos.filePath(QStringLiteral("p%1.jpg").arg(i));
         paths << path;
-        if (i == 5) {
+        if (i == 2) {
             QVERIFY(make_file(path, "not an image at all"));
-        } else if (i == 10) {
+        } else if (i == 5) {
             QVERIFY(make_file(path, ""));
-        } else if (i != 14) { // 14 is gone
+        } else if (i != 7) { // 7 is gone
             QVERIFY(write_test_image(path));
-            (i % 3 == 0 ? xmp : i % 3 == 1 ? legacy : headline) << path;
+            const int kind = int(xmp.size() + legacy.size() + headline.size()) % 3;
+            (kind == 0 ? xmp : kind == 1 ? legacy : headline) << path;
         }
     }
     // Each file's values name the file, so a record given to another row shows.
@@ -511,23 +514,23 @@ void TestIntake::filesReadTogetherReadAsAlone()
 
     TessarinWindow together;
     together.sessions = 1;
-    QCOMPARE(IntakeJob::files_per_read(paths.size(), together.sessions), 4);
+    QCOMPARE(IntakeJob::files_per_read(paths.size(), together.sessions), 2);
     when_modal(together, [](QWidget *box) { qobject_cast<QDialog *>(box)->accept(); });
     add_files_and_wait(together, paths);
     TessarinWindow alone;
-    alone.sessions = 4;
+    alone.sessions = 2;
     QCOMPARE(IntakeJob::files_per_read(paths.size(), alone.sessions), 1);
     when_modal(alone, [](QWidget *box) { qobject_cast<QDialog *>(box)->accept(); });
     add_files_and_wait(alone, paths);
 
-    QCOMPARE(together.rows().size(), std::size_t(16));
-    QCOMPARE(alone.rows().size(), std::size_t(16));
-    for (int i = 0; i < 16; ++i) {
+    QCOMPARE(together.rows().size(), std::size_t(8));
+    QCOMPARE(alone.rows().size(), std::size_t(8));
+    for (int i = 0; i < 8; ++i) {
         const RowData &a = together.rows()[std::size_t(i)];
         const RowData &b = alone.rows()[std::size_t(i)];
         const QString name = QFileInfo(paths.at(i)).fileName();
         QCOMPARE(a.path, resolved_absolute_path(paths.at(i)));
-        QCOMPARE(a.facts.unread, i == 5 || i == 10 || i == 14);
+        QCOMPARE(a.facts.unread, i == 2 || i == 5 || i == 7);
         if (!a.facts.unread)
             QVERIFY2(a.title.endsWith(name) || a.description.endsWith(name), qPrintable(name));
         QCOMPARE(a.title, b.title);

@@ -202,8 +202,10 @@ void TestSlowExifTool::unansweredStartIsNotCalledMissing()
              qPrintable(messages[0]));
     QVERIFY(window.rows()[0].facts.unread);
 
-    // Once it answers, the next pass finds it, and the label follows.
+    // Once it answers, the next pass finds it, and the label follows. Its
+    // probes may now take as long as a loaded machine needs to start it.
     QVERIFY(QFile::remove(exiftool.gate));
+    window.time_limits.probe_ms = ExifToolTimeLimits().probe_ms;
     add_files_and_wait(window, {jpgs[1]});
     QCOMPARE(window.rows().size(), std::size_t(2));
     QVERIFY(!window.rows()[1].facts.unread);

@@ -218,7 +218,9 @@ void TestTessarinWindow::closeQuestionDefaultsToNo()
         no_is_default = box->defaultButton() == box->button(QMessageBox::No);
         QTest::keyClick(box, Qt::Key_Return);
     });
+    // The question opens over the window; the request returns at once.
     QVERIFY(!window.close());
+    wait_until([&text] { return !text.isEmpty(); });
     QCOMPARE(text, QStringLiteral("There are files in the list. Close the app anyway?"));
     QVERIFY(no_is_default);
     QVERIFY(window.isVisible());
@@ -235,7 +237,8 @@ void TestTessarinWindow::closeQuestionYesCloses()
         auto *box = qobject_cast<QMessageBox *>(widget);
         box->button(QMessageBox::Yes)->click();
     });
-    QVERIFY(window.close());
+    window.close();
+    wait_until([&window] { return !window.isVisible(); });
     QVERIFY(!QFile::exists(app_dir.file(QStringLiteral("tessarin_config.json"))));
 }
 
