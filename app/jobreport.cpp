@@ -22,10 +22,10 @@ void show_job_report(const JobReport &report, QWidget *parent, std::function<voi
     case JobReport::Kind::None:
         break;
     case JobReport::Kind::Information:
-        QMessageBox::information(parent, report.title, report.text);
+        open_box(QMessageBox::Information, report.title, report.text, parent)->open();
         break;
     case JobReport::Kind::Critical:
-        QMessageBox::critical(parent, report.title, report.text);
+        open_box(QMessageBox::Critical, report.title, report.text, parent)->open();
         break;
     case JobReport::Kind::Warning: {
         if (!report.unread.isEmpty() && retry) {
@@ -37,9 +37,9 @@ void show_job_report(const JobReport &report, QWidget *parent, std::function<voi
             box->open();
             break;
         }
-        QMessageBox box(QMessageBox::Warning, report.title, report.text, QMessageBox::Ok, parent);
-        box.setDetailedText(report.details);
-        box.exec();
+        QMessageBox *box = open_box(QMessageBox::Warning, report.title, report.text, parent);
+        box->setDetailedText(report.details);
+        box->open();
         break;
     }
     }
