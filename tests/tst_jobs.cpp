@@ -170,6 +170,7 @@ void TestJobs::closeDuringAJobAsksOnceAndClosesWhenItEnds()
     window.add_files(paths);
     wait_until([&] { return exiftool.read_waits(); });
     int questions = 0;
+    bool answered = false;
     when_modal(
         window,
         [&](QWidget *box) {
@@ -177,10 +178,13 @@ void TestJobs::closeDuringAJobAsksOnceAndClosesWhenItEnds()
             // A second request while the question is open asks nothing more.
             window.close();
             qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click();
+            answered = true;
         },
         ModalAnswers::Every);
     window.close();
-    // The read in progress finishes first; the window then closes by itself.
+    // The question opens over the window; the read in progress is let go only
+    // once it is answered, and finishes first; the window then closes by itself.
+    wait_until([&] { return answered; });
     QVERIFY(window.isVisible());
     QVERIFY(exiftool.let_go());
     wait_until([&] { return !window.isVisible(); });

@@ -600,15 +600,17 @@ void TestSlowExifTool::closeRequestIsAnsweredDuringSlowRead()
         asked = true;
         when_modal(
             window,
-            [&messages](QWidget *box) {
+            [&](QWidget *box) {
                 messages << box->windowTitle() + QLatin1Char('|') +
                                 qobject_cast<QMessageBox *>(box)->text();
                 qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click();
+                // The read in progress is let go only once the answer has
+                // stopped the pass: no later file may start.
+                shown_after_answer = window.isVisible() && window.pass_running();
+                QVERIFY(exiftool.let_go());
             },
             ModalAnswers::Every);
         window.close();
-        shown_after_answer = window.isVisible() && window.pass_running();
-        QVERIFY(exiftool.let_go());
     });
     add_files_and_wait(window, paths);
     QVERIFY(asked);
