@@ -20,8 +20,14 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QThreadPool>
 
+#include <hunspell/hunspell.hxx>
+
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -117,6 +123,7 @@ private slots:
     void converts_to_dictionary_encoding();
     void added_words_last_ignored_do_not();
     void off_without_dictionary();
+    void dictionaries_come_and_go_on_many_threads();
 
     void highlighter_marks_and_reports();
     void menu_replaces_through_editor();
@@ -275,6 +282,32 @@ void TestSpelling::added_words_last_ignored_do_not()
         QVERIFY(checker->is_correct("Tessarin"));
         QVERIFY(!checker->is_correct("zorblat"));
     }
+}
+
+void TestSpelling::dictionaries_come_and_go_on_many_threads()
+{
+    // Hunspell keeps one letter-case table for all its instances: made and
+    // dropped on several threads at once, unguarded, it was freed twice or
+    // leaked, which crashed a program that switched languages during a load.
+    const std::vector<SpellChecker::Dictionary> found =
+        SpellChecker::find_dictionaries({m_english});
+    QCOMPARE(found.size(), std::size_t(1));
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 200; ++i) {
+                const std::shared_ptr<Hunspell> hunspell = SpellChecker::load_dictionary(found[0]);
+                if (!hunspell->spell(std::string("sunset")) ||
+                    hunspell->spell(std::string("snuset")))
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(-1));
+    QCOMPARE(wrong.load(), 0);
 }
 
 void TestSpelling::off_without_dictionary()

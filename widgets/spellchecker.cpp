@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QMutex>
 #include <QTextBoundaryFinder>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <hunspell/hunspell.hxx>
@@ -16,6 +18,16 @@
 namespace {
 
 const QChar TYPOGRAPHIC_APOSTROPHE(0x2019);
+
+// Hunspell's instances share one table of letter cases, which each makes and
+// drops through a count kept without a lock: two instances made or dropped at
+// once on different threads can free the table under a third, or free it
+// twice. Every instance is made and dropped under this lock.
+QMutex &hunspell_lifetimes()
+{
+    static QMutex lock;
+    return lock;
+}
 
 bool is_apostrophe(QChar c)
 {
@@ -184,10 +196,30 @@ void SpellChecker::set_language(const QString &language)
         if (load == m_loads)
             _install(watcher->result(), chosen);
     });
-    watcher->setFuture(QtConcurrent::run([aff = file_name_for_hunspell(dictionary.aff_path),
-                                          dic = file_name_for_hunspell(dictionary.dic_path)] {
-        return std::make_shared<Hunspell>(aff.constData(), dic.constData());
-    }));
+    watcher->setFuture(QtConcurrent::run([dictionary] { return load_dictionary(dictionary); }));
+}
+
+std::shared_ptr<Hunspell> SpellChecker::load_dictionary(const Dictionary &dictionary)
+{
+    const QByteArray aff = file_name_for_hunspell(dictionary.aff_path);
+    const QByteArray dic = file_name_for_hunspell(dictionary.dic_path);
+    Hunspell *loaded = nullptr;
+    {
+        const QMutexLocker lock(&hunspell_lifetimes());
+        loaded = new Hunspell(aff.constData(), dic.constData());
+    }
+    return std::shared_ptr<Hunspell>(loaded, [](Hunspell *hunspell) {
+        const auto drop = [hunspell] {
+            const QMutexLocker lock(&hunspell_lifetimes());
+            delete hunspell;
+        };
+        // A load in progress holds the lock for as long as reading its
+        // dictionary takes: the window's thread does not wait for it.
+        if (QThreadPool *pool = QThreadPool::globalInstance())
+            pool->start(drop);
+        else
+            drop();
+    });
 }
 
 void SpellChecker::choose_language(const QString &language)

@@ -60,6 +60,10 @@ public:
     /// is taken from the first.
     static std::vector<Dictionary> find_dictionaries(const QStringList &folders);
 
+    /// The dictionary's Hunspell, made on any thread alongside others made
+    /// and dropped elsewhere; the last owner to let go drops it on a worker.
+    static std::shared_ptr<Hunspell> load_dictionary(const Dictionary &dictionary);
+
     /// Finds the dictionaries; nothing is loaded until a language is set.
     explicit SpellChecker(const QStringList &folders = default_folders(),
                           QObject *parent = nullptr);
