@@ -287,8 +287,8 @@ void TestSpelling::added_words_last_ignored_do_not()
 void TestSpelling::dictionaries_come_and_go_on_many_threads()
 {
     // Hunspell keeps one letter-case table for all its instances: made and
-    // dropped on several threads at once, unguarded, it was freed twice or
-    // leaked, which crashed a program that switched languages during a load.
+    // dropped on several threads at once, unguarded, it is freed twice or
+    // leaked. The sanitizer build tells either; a plain build may only crash.
     const std::vector<SpellChecker::Dictionary> found =
         SpellChecker::find_dictionaries({m_english});
     QCOMPARE(found.size(), std::size_t(1));
