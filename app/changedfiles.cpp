@@ -1,6 +1,6 @@
 #include "app/changedfiles.h"
 
-#include "widgets/rowdata.h"
+#include "core/rowdata.h"
 
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>

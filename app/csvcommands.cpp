@@ -5,7 +5,7 @@
 #include "widgets/exportdialog.h"
 #include "widgets/importdialog.h"
 #include "widgets/mainwidgets.h"
-#include "widgets/rowlist.h"
+#include "core/rowlist.h"
 
 #include <QDir>
 #include <QFile>

@@ -12,7 +12,7 @@
 #include "metadata/sessionworkers.h"
 #include "metadata/shellreader.h"
 #include "metadata/unchangedcheck.h"
-#include "widgets/rowlist.h"
+#include "core/rowlist.h"
 
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>

@@ -7,7 +7,7 @@
 #include "metadata/exiftoollocator.h"
 #include "metadata/exiftoolsession.h"
 #include "metadata/sessionpool.h"
-#include "widgets/rowlist.h"
+#include "core/rowlist.h"
 #include "widgets/thumbnailloader.h"
 
 #include <QDir>

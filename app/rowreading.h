@@ -2,7 +2,7 @@
 
 #include "metadata/exifrecord.h"
 #include "metadata/filestamp.h"
-#include "widgets/rowdata.h"
+#include "core/rowdata.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "app/changedfiles.h"
 #include "app/userquestions.h"
-#include "widgets/rowlist.h"
+#include "core/rowlist.h"
 
 #include <QMessageBox>
 #include <QWidget>

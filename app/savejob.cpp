@@ -12,8 +12,8 @@
 #include "metadata/shellrecord.h"
 #include "metadata/unchangedcheck.h"
 #include "metadata/writelock.h"
-#include "widgets/outsidechange.h"
-#include "widgets/rowlist.h"
+#include "core/outsidechange.h"
+#include "core/rowlist.h"
 
 #include <QFileInfo>
 #include <QLocale>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "metadata/sessionworkers.h"
-#include "widgets/rowdata.h"
+#include "core/rowdata.h"
 
 #include <QObject>
 #include <QStringList>

@@ -2,7 +2,7 @@
 
 #include "widgets/disclaimerdialog.h"
 #include "widgets/filterbar.h"
-#include "widgets/rowlist.h"
+#include "core/rowlist.h"
 #include "widgets/rowtable.h"
 #include "widgets/settingsdialog.h"
 #include "widgets/spellchecker.h"

@@ -12,7 +12,7 @@
 #include "widgets/filedrop.h"
 #include "widgets/filterbar.h"
 #include "widgets/rowtable.h"
-#include "widgets/rowview.h"
+#include "core/rowview.h"
 #include "widgets/thumbnail.h"
 #include "widgets/thumbnailloader.h"
 

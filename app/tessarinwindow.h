@@ -5,7 +5,7 @@
 #include "metadata/readfacts.h"
 #include "widgets/loadingindicator.h"
 #include "widgets/mainwidgets.h"
-#include "widgets/rowlist.h"
+#include "core/rowlist.h"
 
 #include <QImage>
 #include <QMainWindow>

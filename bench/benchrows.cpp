@@ -1,6 +1,6 @@
 #include "benchrows.h"
 
-#include "widgets/rowlist.h"
+#include "core/rowlist.h"
 
 #include <vector>
 

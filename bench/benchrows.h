@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/rowdata.h"
+#include "core/rowdata.h"
 
 #include <QStringList>
 

@@ -2,8 +2,8 @@
 
 #include "benchreport.h"
 
-#include "widgets/rowlist.h"
-#include "widgets/tagindex.h"
+#include "core/rowlist.h"
+#include "core/tagindex.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>

@@ -4,7 +4,7 @@
 #include "benchrows.h"
 
 #include "widgets/csvimport.h"
-#include "widgets/rowlist.h"
+#include "core/rowlist.h"
 
 #include <QElapsedTimer>
 

@@ -4,8 +4,8 @@
 #include "benchrows.h"
 
 #include "widgets/findreplacedialog.h"
-#include "widgets/rowlist.h"
-#include "widgets/rowview.h"
+#include "core/rowlist.h"
+#include "core/rowview.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>

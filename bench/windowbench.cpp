@@ -4,7 +4,7 @@
 #include "stallmeter.h"
 
 #include "app/tessarinwindow.h"
-#include "widgets/rowlist.h"
+#include "core/rowlist.h"
 #include "widgets/thumbnailloader.h"
 
 #include <QCoreApplication>

@@ -14,6 +14,9 @@ packages=(
   # Spell checking of titles, descriptions and tags: the library, and one
   # dictionary so that it is on from the first start.
   libhunspell-dev hunspell-en-us
+  # Property tests: random sequences of list operations against a small
+  # reference model.
+  librapidcheck-dev
 )
 
 missing=()

@@ -4,7 +4,7 @@
 #include "metadata/csvtext.h"
 #include "widgets/csvexport.h"
 #include "widgets/exportdialog.h"
-#include "widgets/rowdata.h"
+#include "core/rowdata.h"
 
 #include <QComboBox>
 #include <QDir>

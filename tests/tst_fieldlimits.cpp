@@ -2,7 +2,7 @@
 // many rows, their preview and a find and replace plan share: nothing when
 // the field keeps what it holds, else the editor text cut to the field's own
 // limit and the cut marked from the uncut count.
-#include "widgets/fieldlimits.h"
+#include "core/fieldlimits.h"
 
 #include <QTest>
 

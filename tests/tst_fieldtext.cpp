@@ -2,7 +2,7 @@
 // text taken in, counted and cut by the free functions comes out as the
 // editor holds, counts and cuts it, character for character.
 #include "widgets/counterplaintextedit.h"
-#include "widgets/fieldtext.h"
+#include "core/fieldtext.h"
 
 #include <QLabel>
 #include <QTest>

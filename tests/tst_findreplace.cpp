@@ -7,8 +7,8 @@
 #include "support/testsupport.h"
 #include "widgets/findreplace.h"
 #include "widgets/findreplacedialog.h"
-#include "widgets/rowlist.h"
-#include "widgets/rowview.h"
+#include "core/rowlist.h"
+#include "core/rowview.h"
 
 #include <QCheckBox>
 #include <QLabel>

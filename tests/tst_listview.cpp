@@ -9,10 +9,10 @@
 #include "widgets/filterbar.h"
 #include "widgets/listcount.h"
 #include "widgets/multieditdialog.h"
-#include "widgets/rowfilter.h"
-#include "widgets/rowlist.h"
+#include "core/rowfilter.h"
+#include "core/rowlist.h"
 #include "widgets/rowtable.h"
-#include "widgets/rowview.h"
+#include "core/rowview.h"
 #include "widgets/rowwidgets.h"
 
 #include "widgets/counterplaintextedit.h"

@@ -2,8 +2,8 @@
 // and texts of the checked rows, values cut to their limits marked until the
 // user edits them, rows that differ from their files known, and every
 // whole-list operation undone and redone back to identical rows.
-#include "widgets/rowlist.h"
-#include "widgets/tagrules.h"
+#include "core/rowlist.h"
+#include "core/tagrules.h"
 
 #include <QTest>
 

@@ -6,9 +6,9 @@
 #include "support/describedphotos.h"
 #include "support/testsupport.h"
 #include "widgets/counterplaintextedit.h"
-#include "widgets/fieldtext.h"
-#include "widgets/outsidechange.h"
-#include "widgets/rowlist.h"
+#include "core/fieldtext.h"
+#include "core/outsidechange.h"
+#include "core/rowlist.h"
 #include "widgets/rowtable.h"
 #include "widgets/rowwidgets.h"
 

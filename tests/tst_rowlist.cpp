@@ -2,7 +2,7 @@
 // limits change and as a multi edit sets it; the multi edit and the check
 // states over the right rows; every change announced once, over the rows it
 // touched; the path index and the read-only state of a save.
-#include "widgets/rowlist.h"
+#include "core/rowlist.h"
 
 #include <QSignalSpy>
 #include <QTest>

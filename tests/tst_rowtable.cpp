@@ -11,10 +11,10 @@
 #include "support/eventwait.h"
 #include "support/screencheck.h"
 #include "widgets/counterplaintextedit.h"
-#include "widgets/fieldtext.h"
-#include "widgets/rowlist.h"
+#include "core/fieldtext.h"
+#include "core/rowlist.h"
 #include "widgets/rowtable.h"
-#include "widgets/rowview.h"
+#include "core/rowview.h"
 #include "widgets/rowwidgets.h"
 #include "widgets/thumbnailcell.h"
 

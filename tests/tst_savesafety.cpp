@@ -7,7 +7,7 @@
 #include "support/describedphotos.h"
 #include "support/testsupport.h"
 #include "widgets/counterplaintextedit.h"
-#include "widgets/rowlist.h"
+#include "core/rowlist.h"
 #include "widgets/rowtable.h"
 #include "widgets/rowwidgets.h"
 

@@ -13,7 +13,7 @@
 #include "support/gatedexiftool.h"
 #include "support/testsupport.h"
 #include "widgets/counterplaintextedit.h"
-#include "widgets/rowlist.h"
+#include "core/rowlist.h"
 #include "widgets/rowtable.h"
 #include "widgets/rowwidgets.h"
 

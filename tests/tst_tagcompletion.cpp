@@ -3,8 +3,8 @@
 // change of the list; and the editor taking an offered tag with Return or Tab.
 #include "support/eventwait.h"
 #include "widgets/counterplaintextedit.h"
-#include "widgets/rowlist.h"
-#include "widgets/tagindex.h"
+#include "core/rowlist.h"
+#include "core/tagindex.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -4,8 +4,8 @@
 #include "support/eventwait.h"
 #include "widgets/counterplaintextedit.h"
 #include "widgets/multieditdialog.h"
-#include "widgets/rowlist.h"
-#include "widgets/tagduplicates.h"
+#include "core/rowlist.h"
+#include "core/tagduplicates.h"
 
 #include <QCheckBox>
 #include <QComboBox>

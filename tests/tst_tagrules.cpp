@@ -1,4 +1,4 @@
-#include "widgets/tagrules.h"
+#include "core/tagrules.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -2,7 +2,7 @@
 // gets exactly what decoding its own file gives, rows on screen go first,
 // and a cleared list takes nothing that was decoded for the old one.
 #include "support/testsupport.h"
-#include "widgets/rowlist.h"
+#include "core/rowlist.h"
 #include "widgets/thumbnailloader.h"
 
 #include <QFile>

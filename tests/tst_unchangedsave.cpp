@@ -9,7 +9,7 @@
 #include "support/fixturewriter.h"
 #include "support/testsupport.h"
 #include "widgets/counterplaintextedit.h"
-#include "widgets/rowdata.h"
+#include "core/rowdata.h"
 #include "widgets/rowtable.h"
 #include "widgets/rowwidgets.h"
 

@@ -1,10 +1,10 @@
 #include "widgets/counterplaintextedit.h"
 
-#include "widgets/fieldtext.h"
+#include "core/fieldtext.h"
 #include "widgets/tagcompletion.h"
-#include "widgets/tagduplicates.h"
-#include "widgets/tagindex.h"
-#include "widgets/tagrules.h"
+#include "core/tagduplicates.h"
+#include "core/tagindex.h"
+#include "core/tagrules.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/fieldtext.h"
+#include "core/fieldtext.h"
 
 #include <QPlainTextEdit>
 

@@ -2,9 +2,9 @@
 
 #include "metadata/csvtext.h"
 #include "metadata/saveargs.h"
-#include "widgets/fieldtext.h"
-#include "widgets/rowdata.h"
-#include "widgets/rowfilter.h"
+#include "core/fieldtext.h"
+#include "core/rowdata.h"
+#include "core/rowfilter.h"
 
 #include <QDir>
 #include <QFileInfo>

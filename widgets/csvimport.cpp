@@ -1,6 +1,6 @@
 #include "widgets/csvimport.h"
 
-#include "widgets/rowfilter.h"
+#include "core/rowfilter.h"
 
 #include <QDir>
 #include <QHash>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "metadata/csvread.h"
-#include "widgets/multiedit.h"
-#include "widgets/rowlist.h"
+#include "core/multiedit.h"
+#include "core/rowlist.h"
 
 #include <array>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "widgets/filterbar.h"
 
-#include "widgets/rowview.h"
+#include "core/rowview.h"
 
 #include <QAction>
 #include <QComboBox>

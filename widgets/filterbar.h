@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/rowfilter.h"
+#include "core/rowfilter.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
 #include "widgets/findreplace.h"
 
-#include "widgets/fieldlimits.h"
-#include "widgets/fieldtext.h"
-#include "widgets/multiedit.h"
-#include "widgets/tagrules.h"
+#include "core/fieldlimits.h"
+#include "core/fieldtext.h"
+#include "core/multiedit.h"
+#include "core/tagrules.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widgets/limits.h"
-#include "widgets/rowlist.h"
+#include "core/limits.h"
+#include "core/rowlist.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "widgets/findreplacedialog.h"
 
-#include "widgets/rowview.h"
+#include "core/rowview.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,7 +1,7 @@
 #include "widgets/listcount.h"
 
-#include "widgets/rowlist.h"
-#include "widgets/rowview.h"
+#include "core/rowlist.h"
+#include "core/rowview.h"
 
 #include <QLocale>
 #include <QTimer>

@@ -9,12 +9,12 @@
 #include "widgets/loadingindicator.h"
 #include "widgets/loadingspinner.h"
 #include "widgets/multieditdialog.h"
-#include "widgets/rowlist.h"
+#include "core/rowlist.h"
 #include "widgets/rowtable.h"
-#include "widgets/rowview.h"
+#include "core/rowview.h"
 #include "widgets/spellchecker.h"
 #include "widgets/spellingmenu.h"
-#include "widgets/tagindex.h"
+#include "core/tagindex.h"
 
 #include <QAction>
 #include <QApplication>

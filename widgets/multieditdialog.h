@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widgets/limits.h"
-#include "widgets/multiedit.h"
+#include "core/limits.h"
+#include "core/multiedit.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
 #include "widgets/rowtable.h"
 
 #include "widgets/counterplaintextedit.h"
-#include "widgets/rowlist.h"
-#include "widgets/rowview.h"
+#include "core/rowlist.h"
+#include "core/rowview.h"
 #include "widgets/rowwidgets.h"
 #include "widgets/spellingmenu.h"
 #include "widgets/steadyscrollbar.h"

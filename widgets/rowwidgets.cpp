@@ -3,10 +3,10 @@
 #include "metadata/fieldtable.h"
 #include "metadata/paths.h"
 #include "metadata/placevalues.h"
-#include "widgets/rowlist.h"
+#include "core/rowlist.h"
 
 #include "widgets/counterplaintextedit.h"
-#include "widgets/rowdata.h"
+#include "core/rowdata.h"
 #include "widgets/thumbnailcell.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/limits.h"
+#include "core/limits.h"
 
 #include <QRect>
 

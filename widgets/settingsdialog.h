@@ -1,7 +1,7 @@
 #pragma once
 
 #include "widgets/agency.h"
-#include "widgets/limits.h"
+#include "core/limits.h"
 
 #include <QDialog>
 

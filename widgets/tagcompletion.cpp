@@ -1,6 +1,6 @@
 #include "widgets/tagcompletion.h"
 
-#include "widgets/tagrules.h"
+#include "core/tagrules.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "widgets/thumbnailloader.h"
 
-#include "widgets/rowlist.h"
+#include "core/rowlist.h"
 
 #include <QPixmap>
 #include <QPointer>

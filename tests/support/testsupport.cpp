@@ -4,7 +4,7 @@
 
 #include "metadata/appdir.h"
 #include "metadata/saveargs.h"
-#include "widgets/rowdata.h"
+#include "core/rowdata.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "widgets/fieldtext.h"
-#include "widgets/limits.h"
-#include "widgets/rowdata.h"
+#include "core/fieldtext.h"
+#include "core/limits.h"
+#include "core/rowdata.h"
 
 #include <optional>
 

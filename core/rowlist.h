@@ -1,8 +1,8 @@
 #pragma once
 
-#include "widgets/limits.h"
-#include "widgets/multiedit.h"
-#include "widgets/rowdata.h"
+#include "core/limits.h"
+#include "core/multiedit.h"
+#include "core/rowdata.h"
 
 #include <QHash>
 #include <QObject>

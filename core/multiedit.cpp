@@ -1,8 +1,8 @@
-#include "widgets/multiedit.h"
+#include "core/multiedit.h"
 
-#include "widgets/fieldtext.h"
-#include "widgets/tagduplicates.h"
-#include "widgets/tagrules.h"
+#include "core/fieldtext.h"
+#include "core/tagduplicates.h"
+#include "core/tagrules.h"
 
 #include <QSet>
 

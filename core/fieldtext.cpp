@@ -1,6 +1,6 @@
-#include "widgets/fieldtext.h"
+#include "core/fieldtext.h"
 
-#include "widgets/tagrules.h"
+#include "core/tagrules.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "widgets/tagindex.h"
+#include "core/tagindex.h"
 
-#include "widgets/rowfilter.h"
-#include "widgets/rowlist.h"
-#include "widgets/tagrules.h"
+#include "core/rowfilter.h"
+#include "core/rowlist.h"
+#include "core/tagrules.h"
 
 #include <QSet>
 

@@ -1,4 +1,4 @@
-#include "widgets/rowdata.h"
+#include "core/rowdata.h"
 
 RowData new_row(const QString &path, const QString &title, const QString &description,
                 const QStringList &tags, QImage thumbnail, const ReadFacts &facts, bool checked)

@@ -1,4 +1,4 @@
-#include "widgets/rowlistcommand.h"
+#include "core/rowlistcommand.h"
 
 RowListCommand::RowListCommand(const QString &text, std::function<void()> undo,
                                std::function<void()> redo)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/rowdata.h"
+#include "core/rowdata.h"
 
 /// A row whose file another program changed since it was read, brought
 /// together with a new reading of that file: the fields the user did not

@@ -1,4 +1,4 @@
-#include "widgets/fieldlimits.h"
+#include "core/fieldlimits.h"
 
 namespace FieldLimits {
 

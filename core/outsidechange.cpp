@@ -1,6 +1,6 @@
-#include "widgets/outsidechange.h"
+#include "core/outsidechange.h"
 
-#include "widgets/fieldtext.h"
+#include "core/fieldtext.h"
 
 OutsideChange merge_outside_change(const RowData &row, const RowData &fresh)
 {

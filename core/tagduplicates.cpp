@@ -1,6 +1,6 @@
-#include "widgets/tagduplicates.h"
+#include "core/tagduplicates.h"
 
-#include "widgets/tagrules.h"
+#include "core/tagrules.h"
 
 #include <QSet>
 

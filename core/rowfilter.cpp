@@ -1,7 +1,7 @@
-#include "widgets/rowfilter.h"
+#include "core/rowfilter.h"
 
-#include "widgets/fieldtext.h"
-#include "widgets/rowdata.h"
+#include "core/fieldtext.h"
+#include "core/rowdata.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
-#include "widgets/rowview.h"
+#include "core/rowview.h"
 
-#include "widgets/fieldtext.h"
-#include "widgets/rowlist.h"
+#include "core/fieldtext.h"
+#include "core/rowlist.h"
 
 #include <algorithm>
 

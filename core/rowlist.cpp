@@ -1,8 +1,8 @@
-#include "widgets/rowlist.h"
+#include "core/rowlist.h"
 
-#include "widgets/fieldlimits.h"
-#include "widgets/fieldtext.h"
-#include "widgets/rowlistcommand.h"
+#include "core/fieldlimits.h"
+#include "core/fieldtext.h"
+#include "core/rowlistcommand.h"
 
 #include <QLocale>
 
