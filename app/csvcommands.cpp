@@ -2,10 +2,10 @@
 
 #include "app/jobreport.h"
 #include "app/settingskeeper.h"
+#include "core/rowlist.h"
 #include "widgets/exportdialog.h"
 #include "widgets/importdialog.h"
 #include "widgets/mainwidgets.h"
-#include "core/rowlist.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,10 +58,10 @@ void CsvCommands::import_file(const QString &path)
         QString note = QStringLiteral("Imported CSV: %1 of %2 files changed")
                            .arg(outcome.rows)
                            .arg(m_rows.size());
-        if (outcome.cut == 1)
-            note += QStringLiteral(" \u00b7 1 value cut to its limit");
-        else if (outcome.cut > 1)
-            note += QStringLiteral(" \u00b7 %1 values cut to their limits").arg(outcome.cut);
+        if (outcome.over == 1)
+            note += QStringLiteral(" \u00b7 1 value over its limit");
+        else if (outcome.over > 1)
+            note += QStringLiteral(" \u00b7 %1 values over their limits").arg(outcome.over);
         m_widgets.show_note(note);
     });
     dialog->open();

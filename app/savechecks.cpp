@@ -18,12 +18,12 @@ void SaveChecks::start()
     m_cancelled = false;
     m_skip_cut = false;
     m_rows.set_read_only(true);
-    const int cut = m_rows.cut_count();
+    const int cut = m_rows.over_limit_count();
     if (cut == 0) {
         look_for_changed_files();
         return;
     }
-    // Rows holding values cut to the limits would shorten their files.
+    // Rows holding values past the limits would shorten their files.
     m_question = open_cut_files_question(m_window, cut, [this](CutFilesAnswer answer) {
         if (answer == CutFilesAnswer::Cancel || m_cancelled) {
             drop();

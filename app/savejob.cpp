@@ -3,6 +3,9 @@
 #include "app/changedfiles.h"
 #include "app/rowreading.h"
 
+#include "core/fieldlimits.h"
+#include "core/outsidechange.h"
+#include "core/rowlist.h"
 #include "metadata/exiftoollocator.h"
 #include "metadata/exiftoolsession.h"
 #include "metadata/passfailure.h"
@@ -12,8 +15,6 @@
 #include "metadata/shellrecord.h"
 #include "metadata/unchangedcheck.h"
 #include "metadata/writelock.h"
-#include "core/outsidechange.h"
-#include "core/rowlist.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -29,10 +30,17 @@ struct Values {
     QString tags;
 };
 
-Values values_of(const RowData &row)
+// What Save writes of the row: the texts it shows, those past their limits
+// shortened to them (the question before Save allowed it).
+Values values_of(const RowData &row, const Limits &limits)
 {
-    return {SaveArguments::written_value(row.title, row.facts.title),
-            SaveArguments::written_value(row.description, row.facts.description), row.tags};
+    using FieldLimits::written_text;
+    return {
+        SaveArguments::written_value(written_text(row.title, RowField::Title, limits),
+                                     row.facts.title),
+        SaveArguments::written_value(written_text(row.description, RowField::Description, limits),
+                                     row.facts.description),
+        written_text(row.tags, RowField::Tags, limits)};
 }
 
 bool may_write(const RowData &row)
@@ -57,6 +65,7 @@ SaveJob::SaveJob(RowList &rows, SaveSetup setup, QObject *parent)
     , m_rows(rows)
     , m_setup(std::move(setup))
     , m_rows_saved(rows.rows())
+    , m_limits(rows.limits())
 {}
 
 SaveJob::~SaveJob()
@@ -64,19 +73,19 @@ SaveJob::~SaveJob()
     delete m_workers;
 }
 
-QStringList SaveJob::lines_of(const RowData &row, bool windows_fields)
+QStringList SaveJob::lines_of(const RowData &row, const Limits &limits, bool windows_fields)
 {
-    const Values values = values_of(row);
+    const Values values = values_of(row, limits);
     return SaveArguments::argument_lines(values.title, values.description, values.tags, row.path,
                                          row.facts, windows_fields);
 }
 
 bool SaveJob::needs_exiftool() const
 {
-    return std::any_of(m_rows_saved.begin(), m_rows_saved.end(), [](const RowData &row) {
-        if (!may_write(row) || holds_saved(row, lines_of(row)))
+    return std::any_of(m_rows_saved.begin(), m_rows_saved.end(), [this](const RowData &row) {
+        if (!may_write(row) || holds_saved(row, lines_of(row, m_limits)))
             return false;
-        const Values values = values_of(row);
+        const Values values = values_of(row, m_limits);
         return !UnchangedCheck::holds_as_read(values.title, values.description, values.tags,
                                               row.facts, row.path)
                     .value_or(false);
@@ -177,7 +186,7 @@ SaveJob::Outcome SaveJob::save_row(const RowData &listed, const WorkerContext &c
         outcome.error = entry(UNREAD_REASON);
         return outcome;
     }
-    if (m_setup.skip_cut && listed.any_cut()) {
+    if (m_setup.skip_cut && FieldLimits::any_over(listed, m_limits)) {
         outcome.skipped = true;
         return outcome;
     }
@@ -187,7 +196,7 @@ SaveJob::Outcome SaveJob::save_row(const RowData &listed, const WorkerContext &c
                                              "replaced), so nothing was written."));
         return outcome;
     }
-    if (holds_saved(listed, lines_of(listed))) {
+    if (holds_saved(listed, lines_of(listed, m_limits))) {
         outcome.written = true;
         outcome.up_to_date = true;
         return outcome;
@@ -258,8 +267,8 @@ void SaveJob::write_checked(const RowData &row, const WorkerContext &context,
                             Outcome &outcome) const
 {
     const QString exiftool = context.exiftool.value_or(QString());
-    const QStringList lines = lines_of(row);
-    const Values values = values_of(row);
+    const QStringList lines = lines_of(row, m_limits);
+    const Values values = values_of(row, m_limits);
     try {
         // What the reading found tells, while the file is as it was read;
         // else a read of the written fields does.
@@ -310,7 +319,7 @@ void SaveJob::write_checked(const RowData &row, const WorkerContext &context,
         }
         const int limit_ms = context.limits->write_limit_ms(size);
         const auto write = [&](bool windows_fields) {
-            const QStringList written = windows_fields ? lines : lines_of(row, false);
+            const QStringList written = windows_fields ? lines : lines_of(row, m_limits, false);
             if (context.session)
                 return write_row(*context.session, written, row.path, limit_ms);
             return write_row(exiftool, ExifToolLocator::working_directory(exiftool),
@@ -341,7 +350,7 @@ void SaveJob::write_checked(const RowData &row, const WorkerContext &context,
         else if (!warning.isEmpty())
             outcome.warning = entry(warning);
         outcome.written = written.written;
-        outcome.shortened = written.written && row.any_cut();
+        outcome.shortened = written.written && FieldLimits::any_over(row, m_limits);
         // Only what the full lines wrote may be taken as held: after a write
         // without the Windows fields, the next Save tries them again.
         if (written.written && full_lines) {
@@ -360,32 +369,41 @@ void SaveJob::take_outcome(int index, Outcome outcome)
         m_failure = outcome.failure;
     if (outcome.written)
         ++m_written;
+    // The list may not change while the job holds it, but the row is found
+    // by its id all the same: a position proves nothing about a row.
+    const int row = m_rows.row_of_id(m_rows_saved[std::size_t(index)].id);
+    if (row >= 0)
+        take_into_row(row, outcome);
+    m_outcomes[std::size_t(index)] = std::move(outcome);
+    ++m_done;
+    emit progress(m_done, total());
+}
+
+void SaveJob::take_into_row(int row, const Outcome &outcome)
+{
     // A file changed outside: the row shows what it holds now, and the
     // user's edits that were kept.
-    if (outcome.merged && index < m_rows.size())
-        m_rows.take_outside_change(index, *outcome.merged);
+    if (outcome.merged)
+        m_rows.take_outside_change(row, *outcome.merged);
+    ReadFacts facts = m_rows.at(row).facts;
+    bool new_facts = false;
     if (!outcome.held_lines.isEmpty()) {
-        ReadFacts facts =
-            outcome.merged ? outcome.merged->facts : m_rows_saved[std::size_t(index)].facts;
         facts.saved_lines = outcome.held_lines;
         facts.saved_stamp = outcome.stamp;
         // The write gave every place the shown values: they agree now.
         facts.disagreeing_places.clear();
-        if (index < m_rows.size())
-            m_rows.set_facts(index, facts);
+        new_facts = true;
     }
-    // The file holds the row's texts now: nothing of the row is unsaved, and
-    // no leftover stood in the way.
-    if (outcome.written && index < m_rows.size() && !m_rows.at(index).facts.leftover.isEmpty()) {
-        ReadFacts facts = m_rows.at(index).facts;
+    // No leftover stood in the way of the write.
+    if (outcome.written && !facts.leftover.isEmpty()) {
         facts.leftover.clear();
-        m_rows.set_facts(index, facts);
+        new_facts = true;
     }
-    if (outcome.written && index < m_rows.size())
-        m_rows.mark_saved(index);
-    m_outcomes[std::size_t(index)] = std::move(outcome);
-    ++m_done;
-    emit progress(m_done, total());
+    if (new_facts)
+        m_rows.set_facts(row, facts);
+    // The file holds the row's texts now: nothing of the row is unsaved.
+    if (outcome.written)
+        m_rows.mark_saved(row);
 }
 
 void SaveJob::workers_finished()

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "metadata/sessionworkers.h"
+#include "core/limits.h"
 #include "core/rowdata.h"
+#include "metadata/sessionworkers.h"
 
 #include <QObject>
 #include <QStringList>
@@ -14,8 +15,8 @@ class RowList;
 
 /// How the window has a Save done.
 struct SaveSetup : WorkerSetup {
-    /// Rows holding a value cut to its limit that the user has not edited
-    /// since are not written: their files stay as they are.
+    /// Rows holding a value longer than its limit are not written: their
+    /// files stay as they are. Otherwise such values are written shortened.
     bool skip_cut = false;
     /// Files another program changed since they were read are written as
     /// the rows show them. Without it such a row first takes the file's new
@@ -86,8 +87,10 @@ public:
     /// Temporary files ExifTool left beside photos it was stopped writing.
     QStringList leftovers() const { return entries(&Outcome::leftover); }
 
-    /// The lines that write the row's values, with or without the Windows fields.
-    static QStringList lines_of(const RowData &row, bool windows_fields = true);
+    /// The lines that write the row's values within `limits`, with or without
+    /// the Windows fields.
+    static QStringList lines_of(const RowData &row, const Limits &limits,
+                                bool windows_fields = true);
 
 signals:
     void progress(int done, int total);
@@ -129,6 +132,8 @@ private:
                        const std::function<QString(const QString &)> &entry,
                        Outcome &outcome) const;
     void take_outcome(int index, Outcome outcome);
+    /// What the row's file holds now, as the outcome tells it.
+    void take_into_row(int row, const Outcome &outcome);
     void workers_finished();
 
     RowList &m_rows;
@@ -136,6 +141,8 @@ private:
     /// The rows as they were when Save was pressed; the list is read-only
     /// meanwhile, so they are what the rows show.
     std::vector<RowData> m_rows_saved;
+    /// The limits when Save was pressed: values past them are written shortened.
+    Limits m_limits;
     std::vector<Outcome> m_outcomes;
     QString m_exiftool;
     SessionWorkers *m_workers = nullptr;

@@ -92,7 +92,12 @@ void bench_many(const QStringList &paths)
 
     // Every row gets a new title, so that every file is written.
     window.row_list().set_all_checked(true);
-    window.row_list().set_on_checked(QStringLiteral("Many"), QString(), QStringLiteral("many"));
+    MultiEdit many;
+    many.title_mode = MultiEdit::Mode::Replace;
+    many.title = QStringLiteral("Many");
+    many.tags_mode = MultiEdit::Mode::Replace;
+    many.tags = QStringLiteral("many");
+    window.row_list().apply_multi_edit(many);
     {
         StallMeter meter;
         timer.restart();

@@ -35,16 +35,25 @@ struct Known {
     int tags = -1;
 };
 
-/// The text a field would hold, and how it was cut to get there (`from` 0: not cut).
+/// How far the text goes past the field's limit (count 0 for the empty text).
+FieldOver over_of(const QString &text, RowField field, const Limits &limits);
+/// Some field of the row is longer than its limit.
+bool any_over(const RowData &row, const Limits &limits);
+/// What Save writes for the text: the text itself, or, past the limit, its
+/// beginning within the limit (by the editors' rules).
+QString written_text(const QString &text, RowField field, const Limits &limits);
+/// "61 of 50 tags: Save writes the first 50", said where the value is shown.
+QString over_note(RowField field, const FieldOver &over);
+
+/// The text a field would hold, and how far it goes past the limit.
 struct Entry {
     QString text;
-    FieldCut cut;
+    FieldOver over;
 };
 
-/// What giving `text` to a field that holds `held` makes of it: the text is
-/// made an editor text and cut to the field's limit, a cut marked from the
-/// count of the uncut text to the limit. None when the field keeps what it
-/// holds: the text is what it holds already, or is cut back to it.
+/// What giving `text` to a field that shows `held` makes of it: the text is
+/// made an editor text and kept whole, marked when it goes past the field's
+/// limit. None when the field keeps what it shows.
 std::optional<Entry> entry_of(const QString &held, const QString &text, RowField field,
                               const Limits &limits, Known known = {});
 

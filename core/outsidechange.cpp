@@ -12,7 +12,8 @@ OutsideChange merge_outside_change(const RowData &row, const RowData &fresh)
         const QString now_in_file = FieldText::as_editor_text(fresh.text(field));
         const QString &was_in_file = row.in_file[i];
         const QString &shown = row.text(field);
-        const bool edited = shown != was_in_file && !row.cuts[i].cut();
+        // The user's side: what the row shows where it differs from the file.
+        const bool edited = shown != was_in_file;
         change.row.in_file[i] = now_in_file;
         change.row.conflicts[i].reset();
         if (!edited) {
@@ -20,8 +21,11 @@ OutsideChange merge_outside_change(const RowData &row, const RowData &fresh)
             continue;
         }
         change.row.text(field) = shown;
+        // The file came to hold what the user wrote: nothing is left to save.
+        if (now_in_file == shown)
+            continue;
         change.edited = true;
-        if (now_in_file != was_in_file && now_in_file != shown)
+        if (now_in_file != was_in_file)
             change.row.conflicts[i] = now_in_file;
     }
     return change;

@@ -15,10 +15,11 @@ struct OutsideChange {
     bool edited = false;
 
     /// Some field is in conflict (see RowData::conflicts).
-    bool any_conflict() const { return row.conflicts[0] || row.conflicts[1] || row.conflicts[2]; }
+    bool any_conflict() const { return row.any_conflict(); }
 };
 
 /// Merges `row` with `fresh`, the row that a new reading of its file gives
-/// (texts as read, uncut); the list keeps the row's thumbnail. A field counts as edited when its
-/// text differs from what the file held and the difference is not a cut to the limits.
+/// (texts as read); the list keeps the row's thumbnail. A field counts as
+/// edited when its text differs from what the file held; an edit that the
+/// file now holds too is no edit any more.
 OutsideChange merge_outside_change(const RowData &row, const RowData &fresh);

@@ -15,26 +15,32 @@ enum class RowField { Title, Description, Tags };
 inline constexpr std::array<RowField, 3> ROW_FIELDS{RowField::Title, RowField::Description,
                                                     RowField::Tags};
 
-/// A value that was longer than its limit when it was read or when new limits
-/// came: how long it was (characters, or tags for the tags) and the limit it
-/// was cut to. `from` 0: the value was not cut, or the user has edited it since.
-struct FieldCut {
-    int from = 0;
-    int to = 0;
-    bool cut() const { return from > 0; }
-    bool operator==(const FieldCut &o) const { return from == o.from && to == o.to; }
-};
-
-/// What a whole-list operation changes of one row and its undo restores.
-struct RowTexts {
-    std::array<QString, 3> texts;
-    std::array<FieldCut, 3> cuts;
+/// A value longer than its limit: how long it is (characters, or tags for
+/// the tags) and the limit. The value stays whole in the row; Save writes it
+/// shortened to the limit, once the question before Save allows it.
+struct FieldOver {
+    int count = 0;
+    int limit = 0;
+    bool over() const { return count > limit; }
+    bool operator==(const FieldOver &o) const { return count == o.count && limit == o.limit; }
 };
 
 /// One row of the image list: the file, whether it is checked, its three
-/// texts as the row's editors hold them, its thumbnail and what reading the
-/// file learned. Rows are data; widgets show them only while in view.
+/// texts, its thumbnail and what reading the file learned. Rows are data;
+/// widgets show them only while in view.
+///
+/// Each field has two sides: what the file holds (`in_file`, as read, whole,
+/// never cut) and what the user wants it to hold. The row shows (`title`,
+/// `description`, `tags`) the user's value where there is one, else the
+/// file's; a user's value equal to the file's is no user value at all, so a
+/// field is edited exactly when what it shows differs from its file side.
+/// The user's operations change what is shown; reading and Save change the
+/// file side (and Save drops the user's value it wrote). Only RowList changes
+/// either, so the two never drift apart.
 struct RowData {
+    /// Stable for the row's life in the list, across removals and their
+    /// undo: undo steps and jobs find their row by it, never by position.
+    quint64 id = 0;
     QString path; ///< absolute, links followed, letter case as on disk
     bool checked = false;
     QString title;
@@ -44,10 +50,10 @@ struct RowData {
     /// The thumbnail is still being decoded: the cell shows nothing yet.
     bool thumbnail_pending = false;
     ReadFacts facts; ///< saving respects it; an unread row takes no edits
-    /// What the file holds, as the editors would show it uncut: a row whose
-    /// texts differ has changes that only a Save puts into the file.
+    /// What the file holds, as an editor text, whole: a field whose shown
+    /// text differs holds a change of the user's that only a Save puts into
+    /// the file.
     std::array<QString, 3> in_file;
-    std::array<FieldCut, 3> cuts;
     /// Per field, what another program put into the file after the row was
     /// read while the user edited the same field: the file's value then; none
     /// without such a conflict. The user's text stays; the next Save writes it.
@@ -60,14 +66,15 @@ struct RowData {
                                                 : tags;
     }
     const QString &text(RowField field) const { return const_cast<RowData *>(this)->text(field); }
-    RowTexts texts() const { return {{title, description, tags}, cuts}; }
-    /// The texts differ from what the file holds.
+    /// The field holds a value of the user's: it differs from the file's.
+    bool edited(RowField field) const { return text(field) != in_file[std::size_t(field)]; }
+    /// Some field holds a value of the user's.
     bool unsaved() const
     {
         return !facts.unread &&
-               (title != in_file[0] || description != in_file[1] || tags != in_file[2]);
+               (edited(RowField::Title) || edited(RowField::Description) || edited(RowField::Tags));
     }
-    bool any_cut() const { return cuts[0].cut() || cuts[1].cut() || cuts[2].cut(); }
+    bool any_conflict() const { return conflicts[0] || conflicts[1] || conflicts[2]; }
 };
 
 /// A row for a file as reading made it: its picked texts (the tags joined

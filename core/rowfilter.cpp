@@ -1,5 +1,6 @@
 #include "core/rowfilter.h"
 
+#include "core/fieldlimits.h"
 #include "core/fieldtext.h"
 #include "core/rowdata.h"
 
@@ -46,7 +47,7 @@ bool found(const QString &haystack, const QString &folded_query)
     return true;
 }
 
-bool passes(const RowData &row, QuickFilter filter, int fewer_than)
+bool passes(const RowData &row, QuickFilter filter, int fewer_than, const Limits &limits)
 {
     switch (filter) {
     case QuickFilter::None:
@@ -58,7 +59,7 @@ bool passes(const RowData &row, QuickFilter filter, int fewer_than)
     case QuickFilter::FewTags:
         return !row.facts.unread && FieldText::count(row.tags, FieldText::Count::Tags) < fewer_than;
     case QuickFilter::OverLimit:
-        return row.any_cut();
+        return !row.facts.unread && FieldLimits::any_over(row, limits);
     case QuickFilter::Unsaved:
         return row.unsaved();
     case QuickFilter::NotRead:

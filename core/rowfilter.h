@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/limits.h"
+
 #include <QString>
 
 struct RowData;
@@ -10,7 +12,7 @@ enum class QuickFilter {
     MissingTitle,
     MissingDescription,
     FewTags,   ///< fewer tags than a number the user sets
-    OverLimit, ///< a value longer than its limit, cut until the user edits it
+    OverLimit, ///< a value longer than its limit (Save writes it shortened)
     Unsaved,
     NotRead,
     PlacesDisagree,
@@ -34,8 +36,9 @@ QString search_text(const RowData &row);
 /// query must occur, in any order.
 bool found(const QString &haystack, const QString &folded_query);
 
-/// Whether the row passes the quick filter; `fewer_than` is the FewTags number.
-bool passes(const RowData &row, QuickFilter filter, int fewer_than);
+/// Whether the row passes the quick filter; `fewer_than` is the FewTags
+/// number, `limits` those OverLimit measures against.
+bool passes(const RowData &row, QuickFilter filter, int fewer_than, const Limits &limits);
 
 /// The file's name: the last part of its path.
 QString file_name(const QString &path);

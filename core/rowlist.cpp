@@ -4,29 +4,11 @@
 #include "core/fieldtext.h"
 #include "core/rowlistcommand.h"
 
-#include <QLocale>
-
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
-
-using FieldLimits::count_of;
-using FieldLimits::limit_of;
-
-// Cuts the row's field to the limit; a cut is marked with the longest the
-// value was since the user last edited it.
-void cut_field(RowData &row, RowField field, int limit)
-{
-    QString &text = row.text(field);
-    const QString cut = FieldText::cut_to_limit(text, count_of(field), limit);
-    if (cut == text)
-        return;
-    FieldCut &mark = row.cuts[std::size_t(field)];
-    mark.from = std::max(mark.from, FieldText::count(text, count_of(field)));
-    mark.to = limit;
-    text = cut;
-}
 
 /// What a change makes of each field of its row; none for a field it leaves as it is.
 using Entries = std::array<std::optional<FieldLimits::Entry>, 3>;
@@ -40,7 +22,7 @@ bool entries_of(const RowData &row, const RowList::TextChange &change, const Lim
     if (row.facts.unread)
         return false;
     int fields = 0;
-    int cut = 0;
+    int over = 0;
     for (const RowField field : ROW_FIELDS) {
         const std::size_t i = std::size_t(field);
         const std::optional<QString> &given = change.texts[i];
@@ -50,13 +32,13 @@ bool entries_of(const RowData &row, const RowList::TextChange &change, const Lim
         if (!entries[i])
             continue;
         ++fields;
-        cut += entries[i]->cut.cut() ? 1 : 0;
+        over += entries[i]->over.over() ? 1 : 0;
     }
     if (fields == 0)
         return false;
     ++outcome.rows;
     outcome.fields += fields;
-    outcome.cut += cut;
+    outcome.over += over;
     return true;
 }
 
@@ -66,91 +48,77 @@ RowList::RowList(QObject *parent)
     : QObject(parent)
 {}
 
+QString RowList::read_only_reason()
+{
+    return QStringLiteral("The rows cannot be changed while Save runs: they are what it writes.");
+}
+
+bool RowList::_refused()
+{
+    if (!m_read_only)
+        return false;
+    emit change_refused(read_only_reason());
+    return true;
+}
+
 void RowList::set_limits(const Limits &limits)
 {
-    // Cutting is what costs here; limits that did not change cut nothing.
     if (limits == m_limits)
         return;
-    _cut_to(limits);
+    // Nothing is cut: a value past the new limits is only marked, so raising
+    // them again, or trying another agency's, never loses a word.
+    m_limits = limits;
     emit limits_changed();
     if (!m_rows.empty())
         emit rows_changed(0, size() - 1);
 }
 
-void RowList::change_limits(const Limits &limits)
+bool RowList::change_limits(const Limits &limits)
 {
-    if (limits == m_limits)
-        return;
+    if (_refused())
+        return false;
     end_typing();
-    const Limits old = m_limits;
-    std::vector<std::pair<int, RowTexts>> before;
-    for (int i = 0; i < size(); ++i) {
-        const RowData &row = at(i);
-        for (const Field field : ROW_FIELDS) {
-            if (FieldText::count(row.text(field), count_of(field)) > limit_of(limits, field)) {
-                before.emplace_back(i, row.texts());
-                break;
-            }
-        }
-    }
     set_limits(limits);
-    _push_step(QStringLiteral("New limits"), std::move(before), old);
+    return true;
 }
 
-void RowList::_cut_to(const Limits &limits)
+void RowList::_replay(const std::vector<FieldChange> &changes, bool undoing)
 {
-    m_limits = limits;
-    for (RowData &row : m_rows) {
-        for (const Field field : ROW_FIELDS)
-            cut_field(row, field, limit_of(limits, field));
-    }
-}
-
-void RowList::_restore_limits(const Limits &limits)
-{
-    m_limits = limits;
-    emit limits_changed();
-}
-
-void RowList::_restore(const std::vector<std::pair<int, RowTexts>> &texts)
-{
-    if (texts.empty())
-        return;
     int first = size();
     int last = -1;
-    for (const auto &[index, state] : texts) {
-        RowData &row = m_rows[std::size_t(index)];
-        for (const Field field : ROW_FIELDS)
-            row.text(field) = state.texts[std::size_t(field)];
-        row.cuts = state.cuts;
+    int left = 0;
+    for (const FieldChange &change : changes) {
+        const int index = row_of_id(change.id);
+        const QString &from = undoing ? change.after : change.before;
+        const QString &to = undoing ? change.before : change.after;
+        if (index < 0) {
+            ++left;
+            continue;
+        }
+        QString &text = m_rows[std::size_t(index)].text(change.field);
+        // A reading, a Save or a later edit changed the field since: what it
+        // shows now is newer than the step, and stays.
+        if (text != from) {
+            ++left;
+            continue;
+        }
+        text = to;
         first = std::min(first, index);
         last = std::max(last, index);
     }
-    emit rows_changed(first, last);
+    if (last >= 0)
+        emit rows_changed(first, last);
+    if (left > 0)
+        emit steps_left_fields(left, undoing);
 }
 
-void RowList::_push_step(const QString &text, std::vector<std::pair<int, RowTexts>> before,
-                         std::optional<Limits> old_limits)
+void RowList::_push_step(const QString &text, std::vector<FieldChange> changes)
 {
-    if (before.empty() && !old_limits)
+    if (changes.empty())
         return;
-    std::vector<std::pair<int, RowTexts>> after;
-    after.reserve(before.size());
-    for (const auto &entry : before)
-        after.emplace_back(entry.first, at(entry.first).texts());
-    const Limits new_limits = m_limits;
+    auto held = std::make_shared<const std::vector<FieldChange>>(std::move(changes));
     m_undo.push(new RowListCommand(
-        text,
-        [this, before = std::move(before), old_limits] {
-            if (old_limits)
-                _restore_limits(*old_limits);
-            _restore(before);
-        },
-        [this, after = std::move(after), old_limits, new_limits] {
-            if (old_limits)
-                _restore_limits(new_limits);
-            _restore(after);
-        }));
+        text, [this, held] { _replay(*held, true); }, [this, held] { _replay(*held, false); }));
 }
 
 void RowList::append(RowData row)
@@ -185,19 +153,19 @@ void RowList::append(std::vector<RowData> rows)
     emit rows_appended(first, size() - 1);
 }
 
-void RowList::_take_texts(RowData &row) const
+void RowList::_take_texts(RowData &row)
 {
     for (const Field field : ROW_FIELDS) {
         QString &text = row.text(field);
         text = FieldText::as_editor_text(text);
         row.in_file[std::size_t(field)] = text;
-        cut_field(row, field, limit_of(m_limits, field));
     }
 }
 
 void RowList::take_reading(int row, RowData reading)
 {
     RowData &data = m_rows[std::size_t(row)];
+    reading.id = data.id;
     reading.path = data.path;
     reading.checked = data.checked;
     reading.thumbnail = data.thumbnail;
@@ -210,15 +178,12 @@ void RowList::take_reading(int row, RowData reading)
 void RowList::take_outside_change(int row, RowData merged)
 {
     RowData &data = m_rows[std::size_t(row)];
+    merged.id = data.id;
     merged.path = data.path;
     merged.checked = data.checked;
     // The thumbnail may have come while the file was read again.
     merged.thumbnail = data.thumbnail;
     merged.thumbnail_pending = data.thumbnail_pending;
-    for (const Field field : ROW_FIELDS) {
-        if (merged.text(field) == merged.in_file[std::size_t(field)])
-            cut_field(merged, field, limit_of(m_limits, field));
-    }
     data = std::move(merged);
     emit rows_changed(row, row);
 }
@@ -226,6 +191,8 @@ void RowList::take_outside_change(int row, RowData merged)
 void RowList::_push(RowData row)
 {
     _take_texts(row);
+    row.id = m_next_id++;
+    m_by_id.insert(row.id, size());
     if (row.checked)
         ++m_checked;
     // A path listed twice keeps the row it was first listed with.
@@ -235,14 +202,17 @@ void RowList::_push(RowData row)
     m_rows.push_back(std::move(row));
 }
 
-void RowList::clear()
+bool RowList::clear()
 {
+    if (_refused())
+        return false;
     end_typing();
     if (m_rows.empty())
-        return;
+        return true;
     std::vector<RowData> gone;
     gone.swap(m_rows);
     m_index.clear();
+    m_by_id.clear();
     m_checked = 0;
     emit cleared();
     // The rows come back only into the empty list they left: adding files
@@ -257,17 +227,23 @@ void RowList::clear()
                 if (row.checked)
                     ++m_checked;
                 m_index.insert(path_key(row.path), size());
+                m_by_id.insert(row.id, size());
                 m_rows.push_back(std::move(row));
             }
             emit rows_appended(first, size() - 1);
             emit check_state_changed();
         },
-        [this] {
+        [this, rows] {
+            // The rows as they are by then go out again (a thumbnail may
+            // have come meanwhile).
+            *rows = std::move(m_rows);
             m_rows.clear();
             m_index.clear();
+            m_by_id.clear();
             m_checked = 0;
             emit cleared();
         }));
+    return true;
 }
 
 std::vector<std::pair<int, RowData>> RowList::_take_out(const std::vector<int> &rows)
@@ -295,18 +271,23 @@ void RowList::_reindex()
 {
     m_index.clear();
     m_index.reserve(size());
+    m_by_id.clear();
+    m_by_id.reserve(size());
     m_checked = 0;
     for (int i = 0; i < size(); ++i) {
         const RowData &row = at(i);
         m_checked += row.checked ? 1 : 0;
+        m_by_id.insert(row.id, i);
         const QString key = path_key(row.path);
         if (!m_index.contains(key))
             m_index.insert(key, i);
     }
 }
 
-void RowList::remove(std::vector<int> rows)
+bool RowList::remove(std::vector<int> rows)
 {
+    if (_refused())
+        return false;
     end_typing();
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
@@ -314,7 +295,7 @@ void RowList::remove(std::vector<int> rows)
                               [this](int row) { return row < 0 || row >= size(); }),
                rows.end());
     if (rows.empty())
-        return;
+        return true;
     // The rows taken out, kept by the step: its redo takes them out again as
     // they are by then (a thumbnail may have come), its undo puts them back.
     auto held = std::make_shared<std::vector<std::pair<int, RowData>>>(_take_out(rows));
@@ -348,6 +329,7 @@ void RowList::remove(std::vector<int> rows)
             emit rows_renumbered();
             emit check_state_changed();
         }));
+    return true;
 }
 
 QString RowList::path_key(const QString &resolved_path)
@@ -377,43 +359,53 @@ void RowList::set_checked(int row, bool checked)
 
 void RowList::set_text(int row, Field field, const QString &text)
 {
-    if (m_read_only)
+    if (_refused())
         return;
     RowData &data = m_rows[std::size_t(row)];
     QString &held = data.text(field);
     if (held == text)
         return;
-    if (m_typing.row != row || m_typing.field != field) {
+    if (m_typing.id != data.id || m_typing.field != field) {
         end_typing();
-        m_typing = {row, field, data.texts()};
+        m_typing = {data.id, field, held};
     }
     held = text;
-    // The user has seen and edited the value: it is theirs now, not a cut.
-    data.cuts[std::size_t(field)] = {};
     emit rows_changed(row, row);
 }
 
 void RowList::end_typing()
 {
-    if (m_typing.row < 0)
+    if (m_typing.id == 0)
         return;
-    const int row = m_typing.row;
-    RowTexts before = m_typing.before;
-    m_typing.row = -1;
-    if (row < size() && at(row).texts().texts != before.texts)
-        _push_step(QStringLiteral("Typing"), {{row, std::move(before)}});
+    const Typing typing = std::exchange(m_typing, Typing());
+    const int row = row_of_id(typing.id);
+    if (row < 0)
+        return;
+    const QString &now = at(row).text(typing.field);
+    if (now != typing.before)
+        _push_step(QStringLiteral("Typing"), {{typing.id, typing.field, typing.before, now}});
 }
 
-void RowList::undo()
+bool RowList::undo()
 {
+    if (_refused())
+        return false;
     end_typing();
+    if (!m_undo.canUndo())
+        return false;
     m_undo.undo();
+    return true;
 }
 
-void RowList::redo()
+bool RowList::redo()
 {
+    if (_refused())
+        return false;
     end_typing();
+    if (!m_undo.canRedo())
+        return false;
     m_undo.redo();
+    return true;
 }
 
 int RowList::unsaved_count() const
@@ -422,30 +414,25 @@ int RowList::unsaved_count() const
                              [](const RowData &row) { return row.unsaved(); }));
 }
 
-int RowList::cut_count() const
+int RowList::over_limit_count() const
 {
-    return int(std::count_if(m_rows.begin(), m_rows.end(), [](const RowData &row) {
-        return !row.facts.unread && row.any_cut();
+    return int(std::count_if(m_rows.begin(), m_rows.end(), [this](const RowData &row) {
+        return !row.facts.unread && FieldLimits::any_over(row, m_limits);
     }));
 }
 
 void RowList::mark_saved(int row)
 {
     RowData &data = m_rows[std::size_t(row)];
-    for (const Field field : ROW_FIELDS)
-        data.in_file[std::size_t(field)] = data.text(field);
-    data.cuts = {};
+    for (const Field field : ROW_FIELDS) {
+        // Save wrote the shown value within the limits; that is the file's
+        // now, and the row shows what its file holds.
+        QString written = FieldLimits::written_text(data.text(field), field, m_limits);
+        data.in_file[std::size_t(field)] = written;
+        data.text(field) = std::move(written);
+    }
     data.conflicts = {};
     emit rows_changed(row, row);
-}
-
-QString RowList::cut_note(Field field, const FieldCut &cut)
-{
-    const QLocale locale(QLocale::English);
-    return QStringLiteral("cut from %1 %2 to %3")
-        .arg(locale.toString(cut.from),
-             field == Field::Tags ? QStringLiteral("tags") : QStringLiteral("characters"),
-             locale.toString(cut.to));
 }
 
 void RowList::set_all_checked(bool checked)
@@ -478,21 +465,14 @@ void RowList::set_checked_rows(const std::vector<int> &rows, bool checked)
     emit check_state_changed();
 }
 
-void RowList::set_on_checked(const QString &title, const QString &description, const QString &tags)
-{
-    MultiEdit edit;
-    edit.title = title;
-    edit.description = description;
-    edit.tags = tags;
-    apply_multi_edit(edit);
-}
-
 RowList::MultiEditOutcome RowList::apply_multi_edit(const MultiEdit &edit,
                                                     const std::vector<int> *scope)
 {
-    end_typing();
     MultiEditOutcome outcome;
-    std::vector<std::pair<int, RowTexts>> before;
+    if (_refused())
+        return outcome;
+    end_typing();
+    std::vector<FieldChange> changes;
     int first = -1;
     int last = -1;
     const int count = scope ? int(scope->size()) : size();
@@ -505,28 +485,26 @@ RowList::MultiEditOutcome RowList::apply_multi_edit(const MultiEdit &edit,
             ::apply_multi_edit(edit, row.title, row.description, row.tags, m_limits);
         if (result.tags_left_out > 0)
             outcome.not_all_added << row.path;
-        if (result.title == row.title && result.description == row.description &&
-            result.tags == row.tags)
-            continue;
-        before.emplace_back(i, row.texts());
-        // A value replaced is the user's own now; one added to or taken from
-        // still holds what was cut of it.
         const std::array<QString, 3> texts{result.title, result.description, result.tags};
+        bool changed = false;
         for (const Field field : ROW_FIELDS) {
             QString &text = row.text(field);
-            if (text == texts[std::size_t(field)])
+            const QString &given = texts[std::size_t(field)];
+            if (text == given)
                 continue;
-            text = texts[std::size_t(field)];
-            if (field != Field::Tags || edit.tags_mode == MultiEdit::Mode::Replace)
-                row.cuts[std::size_t(field)] = {};
+            changes.push_back({row.id, field, text, given});
+            text = given;
+            changed = true;
         }
+        if (!changed)
+            continue;
         ++outcome.changed;
         first = first < 0 ? i : std::min(first, i);
         last = std::max(last, i);
     }
     if (first >= 0)
         emit rows_changed(first, last);
-    _push_step(QStringLiteral("Multi Edit"), std::move(before));
+    _push_step(QStringLiteral("Multi Edit"), std::move(changes));
     return outcome;
 }
 
@@ -550,11 +528,11 @@ int RowList::multi_edit_changes(const MultiEdit &edit, const std::vector<int> *s
 RowList::TextsOutcome RowList::set_texts(const std::vector<TextChange> &changes,
                                          const QString &step)
 {
-    end_typing();
     TextsOutcome outcome;
-    if (m_read_only)
+    if (_refused())
         return outcome;
-    std::vector<std::pair<int, RowTexts>> before;
+    end_typing();
+    std::vector<FieldChange> done;
     int first = -1;
     int last = -1;
     for (const TextChange &change : changes) {
@@ -562,21 +540,20 @@ RowList::TextsOutcome RowList::set_texts(const std::vector<TextChange> &changes,
         Entries entries;
         if (!entries_of(row, change, m_limits, entries, outcome))
             continue;
-        before.emplace_back(change.row, row.texts());
         for (const Field field : ROW_FIELDS) {
             const std::size_t i = std::size_t(field);
             if (!entries[i])
                 continue;
-            // The value is new: what was cut of the old one goes with it.
-            row.text(field) = entries[i]->text;
-            row.cuts[i] = entries[i]->cut;
+            QString &text = row.text(field);
+            done.push_back({row.id, field, text, entries[i]->text});
+            text = entries[i]->text;
         }
         first = first < 0 ? change.row : std::min(first, change.row);
         last = std::max(last, change.row);
     }
     if (first >= 0)
         emit rows_changed(first, last);
-    _push_step(step, std::move(before));
+    _push_step(step, std::move(done));
     return outcome;
 }
 

@@ -14,13 +14,17 @@
 #include <vector>
 
 /// The rows of the image list in list order, and the one place they change.
-/// Texts keep to the limits by the rules the editors follow: a text is cut as
-/// it enters, and new limits cut every row at once. Every change is announced,
-/// so that whatever shows the rows follows without being told. A value cut
-/// when read or by new limits is marked until the user edits it, and each row
-/// knows whether its texts differ from what its file holds. Whole-list
-/// operations and finished typing are steps of one undo history; undo never
-/// touches a file.
+/// Every change is announced, so that whatever shows the rows follows without
+/// being told. Each field knows what its file holds and what the user wants
+/// (see RowData); nothing here ever cuts a text: a value over its limit stays
+/// whole and marked, and Save writes it shortened when the user allows it.
+///
+/// The user's operations and finished typing are steps of one undo history,
+/// recorded per field by row id: undo gives a field back its old value only
+/// while it still shows what the step left in it, so a field that a reading,
+/// a Save or a later edit changed since is left alone. Undo never touches a
+/// file. While a job holds the rows (set_read_only) every change of the
+/// user's is refused with a reason.
 class RowList final : public QObject
 {
     Q_OBJECT
@@ -38,25 +42,26 @@ public:
     explicit RowList(QObject *parent = nullptr);
 
     const Limits &limits() const { return m_limits; }
-    /// New limits cut every row at once; emits limits_changed, then
-    /// rows_changed over all rows. The same limits again change nothing.
-    /// Not a step of the undo history: for the limits a list starts with.
+    /// New limits: no text changes, values past them are marked; emits
+    /// limits_changed, then rows_changed over all rows. The same limits again
+    /// change nothing.
     void set_limits(const Limits &limits);
-    /// As set_limits, as the user's step: what it cuts is marked, and undo
-    /// brings back the old limits and every text they cut.
-    void change_limits(const Limits &limits);
+    /// As set_limits, as the user's change; refused while a job holds the rows.
+    bool change_limits(const Limits &limits);
 
-    /// Appends the rows, their texts made editor texts and cut to limits();
-    /// one rows_appended for them all.
+    /// Appends the rows, their texts made editor texts (what their files
+    /// hold, whole); each gets its id. One rows_appended for them all.
     void append(RowData row);
     void append(std::vector<RowData> rows);
     /// Empties the list; emits cleared(). A step of the undo history: undo
     /// brings every row back as it was, unless files were added since.
-    void clear();
+    /// False: refused (a job holds the rows).
+    bool clear();
     /// Takes the rows out of the list (their files are untouched); emits
     /// rows_renumbered(). A step of the undo history: undo puts them back
     /// where they were, unless one of their files was added again since.
-    void remove(std::vector<int> rows);
+    /// False: refused (a job holds the rows).
+    bool remove(std::vector<int> rows);
 
     const std::vector<RowData> &rows() const { return m_rows; }
     int size() const { return int(m_rows.size()); }
@@ -74,12 +79,14 @@ public:
     QSet<QString> keys() const;
     /// The row with this key (the first, should a path be listed twice), or -1.
     int row_of_key(const QString &key) const { return m_index.value(key, -1); }
+    /// The row with this id, or -1 when it is no longer listed.
+    int row_of_id(quint64 id) const { return m_by_id.value(id, -1); }
 
     // Edits. Each emits rows_changed for the rows whose data changed.
     /// Also emits check_state_changed.
     void set_checked(int row, bool checked);
-    /// The text as an editor holds it, stored as given: the editor has cut it
-    /// already. Refused while the list is read-only.
+    /// The text as an editor holds it, stored as given (the editor keeps
+    /// typing within the limit). Refused while the list is read-only.
     void set_text(int row, Field field, const QString &text);
     /// One rows_changed over all rows and one check_state_changed, or nothing
     /// when every row is so already.
@@ -90,10 +97,6 @@ public:
     bool all_checked() const { return !m_rows.empty() && m_checked == size(); }
     bool any_checked() const { return m_checked > 0; }
     int checked_count() const { return m_checked; }
-    /// Sets the three texts, made editor texts and cut to limits(), on every
-    /// checked row that was read; rows never read take no edits. A multi
-    /// edit that replaces all three fields.
-    void set_on_checked(const QString &title, const QString &description, const QString &tags);
     /// The multi edit on every checked row that was read, as one undo step;
     /// with `scope`, on those of its rows only (ascending).
     MultiEditOutcome apply_multi_edit(const MultiEdit &edit,
@@ -106,17 +109,17 @@ public:
         int row = -1;
         std::array<std::optional<QString>, 3> texts;
     };
-    /// What set_texts did: rows and fields changed, and fields cut to their
-    /// limit on the way in.
+    /// What set_texts did: rows and fields changed, and fields that now go
+    /// past their limit.
     struct TextsOutcome {
         int rows = 0;
         int fields = 0;
-        int cut = 0;
+        int over = 0;
     };
     /// Sets texts of many rows at once as one undo step named `step`, for
     /// operations that give each row its own texts. A text is made an editor
-    /// text and cut to limits(), the cut marked as one made when reading;
-    /// rows never read take none. One rows_changed over the rows changed.
+    /// text and kept whole, marked where it goes past its limit; rows never
+    /// read take none. One rows_changed over the rows changed.
     TextsOutcome set_texts(const std::vector<TextChange> &changes, const QString &step);
     /// What set_texts would return for the changes, without changing a row,
     /// announcing anything or recording a step: for a preview of them.
@@ -127,18 +130,18 @@ public:
     QUndoStack &undo_stack() { return m_undo; }
     /// Closes the typing in progress as one step.
     void end_typing();
-    void undo();
-    void redo();
+    /// False: refused (a job holds the rows) or nothing to undo.
+    bool undo();
+    bool redo();
 
     /// Rows whose texts differ from what their files hold.
     int unsaved_count() const;
-    /// Rows holding a value cut to its limit that the user has not edited since.
-    int cut_count() const;
-    /// The row's file now holds its texts (Save wrote them, or found them
-    /// there): it has no unsaved changes and no cut value left.
+    /// Rows (read) holding a value longer than its limit.
+    int over_limit_count() const;
+    /// The row's file now holds what Save wrote: each field's file side
+    /// becomes the shown text within the limits, and the user's values are
+    /// dropped; its conflicts are settled.
     void mark_saved(int row);
-    /// "cut from 61 tags to 50", "cut from 2,134 characters to 250".
-    static QString cut_note(Field field, const FieldCut &cut);
     /// The row's thumbnail, decoded; a null one: the file has none to show.
     void set_thumbnail(int row, const QPixmap &thumbnail);
     /// What reading or saving learned of the row's file; an unread row takes
@@ -151,15 +154,18 @@ public:
     void take_reading(int row, RowData reading);
     /// Another program changed the row's file since it was read, and the row
     /// was merged with a new reading of it (see merge_outside_change): the
-    /// row takes it whole; fields that keep no edit are cut to the limits.
-    /// Not a step of the undo history either.
+    /// row takes it whole. Not a step of the undo history either.
     void take_outside_change(int row, RowData merged);
 
     /// While a save runs every row is read-only, so that no edit can be made
-    /// that the save does not write. Check boxes stay live: Save writes every
-    /// row, checked or not.
+    /// that the save does not write: typing, removal, Clear List, undo and
+    /// redo, Multi Edit, new limits, an import and Find and Replace are all
+    /// refused, each with change_refused. Check boxes stay live: Save writes
+    /// every row, checked or not.
     void set_read_only(bool read_only);
     bool read_only() const { return m_read_only; }
+    /// What the user is told when a change is refused while read-only.
+    static QString read_only_reason();
 
 signals:
     void rows_appended(int first, int last);
@@ -170,31 +176,46 @@ signals:
     void limits_changed();
     void check_state_changed();
     void read_only_changed(bool read_only);
+    /// A change of the user's was refused; `why` says why, in plain words.
+    void change_refused(const QString &why);
+    /// An undo or redo left fields alone that changed since the step (a
+    /// reading, a Save or a later edit): how many, for the status line.
+    void steps_left_fields(int left, bool undoing);
 
 private:
+    /// One field's change within a step: the row it was made on, by id, and
+    /// what the field showed before and after.
+    struct FieldChange {
+        quint64 id = 0;
+        Field field = Field::Title;
+        QString before;
+        QString after;
+    };
+
+    /// Refuses (and says so) while a job holds the rows.
+    bool _refused();
     /// Adds the row without announcing it.
     void _push(RowData row);
     /// Takes out the rows at these ascending positions; they are returned,
     /// with their positions. No announcement.
     std::vector<std::pair<int, RowData>> _take_out(const std::vector<int> &rows);
-    /// The row index and the checked count, after rows moved.
+    /// The row indexes and the checked count, after rows moved.
     void _reindex();
-    /// Makes a new reading's texts editor texts, known as what the file
-    /// holds, and cuts them to the limits.
-    void _take_texts(RowData &row) const;
-    /// Puts the rows' texts back as they were and announces them.
-    void _restore(const std::vector<std::pair<int, RowTexts>> &texts);
-    /// Cuts every row to `limits`, marking what is cut; no announcement.
-    void _cut_to(const Limits &limits);
-    void _restore_limits(const Limits &limits);
-    /// Records a done operation as a step: `before` and the rows' texts now.
-    void _push_step(const QString &text, std::vector<std::pair<int, RowTexts>> before,
-                    std::optional<Limits> old_limits = std::nullopt);
+    /// Makes a new reading's texts editor texts, known as what the file holds.
+    static void _take_texts(RowData &row);
+    /// Gives each field its `from` value's counterpart where it still shows
+    /// `from`; announces the rows changed and says how many were left.
+    void _replay(const std::vector<FieldChange> &changes, bool undoing);
+    /// Records a done operation's field changes as one step.
+    void _push_step(const QString &text, std::vector<FieldChange> changes);
 
     std::vector<RowData> m_rows;
     /// Row of each path key, so that a file already listed is found at once
     /// among thousands.
     QHash<QString, int> m_index;
+    /// Row of each id.
+    QHash<quint64, int> m_by_id;
+    quint64 m_next_id = 1;
     /// Kept as rows change, so that the header's state costs nothing to ask.
     int m_checked = 0;
     Limits m_limits = DEFAULT_LIMITS;
@@ -203,10 +224,10 @@ private:
     /// Keys of rows that a removal in the history would put back: adding one
     /// of those files again ends that history, so that no file is listed twice.
     QSet<QString> m_removed_keys;
-    /// The field being typed in and its row's texts before the typing.
+    /// The field being typed in and what it showed before the typing.
     struct Typing {
-        int row = -1;
+        quint64 id = 0;
         Field field = Field::Title;
-        RowTexts before;
+        QString before;
     } m_typing;
 };

@@ -178,7 +178,7 @@ void RowView::_forget_all()
 bool RowView::_passes(int row)
 {
     const RowData &data = m_rows.at(row);
-    if (!RowFilter::passes(data, m_filter, m_fewer_than))
+    if (!RowFilter::passes(data, m_filter, m_fewer_than, m_rows.limits()))
         return false;
     if (m_query.isEmpty())
         return true;

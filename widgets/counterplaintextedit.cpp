@@ -1,10 +1,10 @@
 #include "widgets/counterplaintextedit.h"
 
 #include "core/fieldtext.h"
-#include "widgets/tagcompletion.h"
 #include "core/tagduplicates.h"
 #include "core/tagindex.h"
 #include "core/tagrules.h"
+#include "widgets/tagcompletion.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -73,22 +73,23 @@ CounterPlainTextEdit::CounterPlainTextEdit(const QString &counter_mode, int max_
     // that takes the user to the next field.
     setTabChangesFocus(true);
     connect(this, &QPlainTextEdit::textChanged, this, &CounterPlainTextEdit::_update_counter);
-    // The initial text was set before the connection, so this first update is
-    // what cuts an initial text that goes past the limit.
+    m_ceiling = std::max(max_value, counted_text(text));
     _update_counter();
 }
 
 void CounterPlainTextEdit::set_max_value(int value)
 {
     max_value = value;
-    _enforce_limit();
-    // Without a cut nothing else refreshes the label, and it must show the new limit.
+    // A lower limit cuts nothing: the text stays whole and the counter shows
+    // it past the limit.
+    m_ceiling = std::max(max_value, counted_text(text()));
     _update_counter();
 }
 
 void CounterPlainTextEdit::show_text(const QString &text, int value)
 {
     max_value = value;
+    m_ceiling = std::max(max_value, counted_text(text));
     // Set even when it is the same text, so that nothing of what the editor
     // showed before (cursor, scrolling, undo steps) carries over.
     setPlainText(text);
@@ -225,10 +226,17 @@ FieldText::Count CounterPlainTextEdit::counted() const
     return is_tags_mode() ? FieldText::Count::Tags : FieldText::Count::Chars;
 }
 
+int CounterPlainTextEdit::counted_text(const QString &text) const
+{
+    return FieldText::count(text, counted());
+}
+
 void CounterPlainTextEdit::_update_counter()
 {
     _enforce_limit();
-    const int count = FieldText::count(text(), counted());
+    const int count = counted_text(text());
+    // What the user took off a text past the limit cannot be typed back.
+    m_ceiling = std::max(max_value, std::min(m_ceiling, count));
     counter_label->setText(QStringLiteral("%1/%2").arg(count).arg(max_value));
     counter_label->adjustSize();
     _show_warnings(count);
@@ -339,7 +347,7 @@ void CounterPlainTextEdit::_enforce_limit()
     if (_enforcing)
         return;
     const QString current = text();
-    const QString new_text = FieldText::cut_to_limit(current, counted(), max_value);
+    const QString new_text = FieldText::cut_to_limit(current, counted(), m_ceiling);
     if (new_text == current)
         return;
 

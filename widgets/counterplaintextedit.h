@@ -10,9 +10,11 @@ class QMouseEvent;
 class QStringListModel;
 class TagIndex;
 
-/// A plain text editor that never holds more than its limit and shows a live
+/// A plain text editor that keeps typing within its limit and shows a live
 /// "count/limit" counter near its lower right corner. In "chars" mode the
-/// limit counts Unicode code points, in "tags" mode it counts tags.
+/// limit counts Unicode code points, in "tags" mode it counts tags. A text
+/// the program gives it past the limit (read from a file, or under a lower
+/// limit) is shown whole: the user may shorten it, never lengthen it.
 ///
 /// The text keeps clear of the counter: it wraps before a column on the right
 /// as wide as the counter at the limit, and a press in that column (on the
@@ -34,12 +36,11 @@ public:
     CounterPlainTextEdit(const QString &counter_mode, int max_value,
                          const QString &text = QString(), QWidget *parent = nullptr);
 
-    /// Gives the editor a new limit, cuts its text if it now goes past it and
-    /// refreshes the counter.
+    /// Gives the editor a new limit and refreshes the counter; the text stays.
     void set_max_value(int value);
 
     /// Takes a new limit and text at once, as a new editor would: the text
-    /// is set afresh, counted and, past the limit, cut.
+    /// is set afresh and counted, whole even past the limit.
     void show_text(const QString &text, int max_value);
 
     /// The text exactly as the editor holds it, every character kept (unlike
@@ -82,6 +83,7 @@ protected:
 private:
     bool is_tags_mode() const;
     FieldText::Count counted() const;
+    int counted_text(const QString &text) const;
     void _update_counter();
     void _position_counter();
     /// The counter at its widest for the limit, so that the text does not
@@ -104,6 +106,9 @@ private:
     QString counter_mode;
     int max_value;
     bool _enforcing = false;
+    /// The most the text may count: the limit, or what a text given past it
+    /// counts, down to what the user has shortened it to since.
+    int m_ceiling = 0;
     /// A press in the counter's column went to the text; until its button
     /// is released, the mouse follows it there.
     bool _forwarding = false;

@@ -286,7 +286,7 @@ ReplacePlan plan_replace(const std::vector<RowData> &rows, const std::vector<int
                 field == RowField::Tags ? rename.apply(old, &tags) : replace.apply(old);
             if (replaced == old)
                 continue;
-            // As the row will hold it: an editor's text, cut to the limit.
+            // As the row will hold it: an editor's text, whole.
             // The rename knows how many tags its result holds, and counting
             // the tags of thousands of rows again would cost more than it.
             const QString entered = plain ? replaced : FieldText::as_editor_text(replaced);
@@ -296,8 +296,8 @@ ReplacePlan plan_replace(const std::vector<RowData> &rows, const std::vector<int
                 continue;
             change.texts[i] = entered;
             ++plan.fields[i];
-            if (entry->cut.cut())
-                ++plan.cut[i];
+            if (entry->over.over())
+                ++plan.over[i];
             changed = true;
         }
         if (!changed)
@@ -316,14 +316,14 @@ QString plan_summary(const ReplacePlan &plan)
         .arg(rows_text(plan.rows, nullptr), counted_fields(plan.fields).join(QStringLiteral(", ")));
 }
 
-QString plan_cut_warning(const ReplacePlan &plan)
+QString plan_over_warning(const ReplacePlan &plan)
 {
-    const QStringList parts = counted_fields(plan.cut);
+    const QStringList parts = counted_fields(plan.over);
     if (parts.isEmpty())
         return QString();
     return parts.join(QStringLiteral(", ")) +
-           (parts.size() == 1 ? QStringLiteral(" would be cut to the limit")
-                              : QStringLiteral(" would be cut to their limits"));
+           QStringLiteral(" would go past the limit: kept whole and marked, written shortened "
+                          "by Save");
 }
 
 ReplaceScope replace_scope(const std::vector<RowData> &rows, const std::vector<int> *shown)

@@ -45,9 +45,9 @@ struct ReplacePlan {
     std::vector<RowList::TextChange> changes;
     int rows = 0;
     /// Per field, in RowField order: fields changed, and of those the ones
-    /// whose new value is over its limit and will be cut.
+    /// whose new value goes past its limit (kept whole, marked).
     std::array<int, 3> fields{};
-    std::array<int, 3> cut{};
+    std::array<int, 3> over{};
     bool empty() const { return rows == 0; }
 };
 
@@ -58,8 +58,8 @@ ReplacePlan plan_replace(const std::vector<RowData> &rows, const std::vector<int
 
 /// "Changes 16 rows: 3 titles, 16 tags"; "No row changes" for an empty plan.
 QString plan_summary(const ReplacePlan &plan);
-/// "2 titles would be cut to the limit"; empty when nothing would be cut.
-QString plan_cut_warning(const ReplacePlan &plan);
+/// "2 titles would go past the limit: …"; empty when nothing would.
+QString plan_over_warning(const ReplacePlan &plan);
 
 /// The rows a find and replace works on, and the words saying which.
 struct ReplaceScope {

@@ -119,7 +119,7 @@ void FindReplaceDialog::update_preview()
         preview_label->setText(QStringLiteral("Type the text or tag to find."));
     else
         preview_label->setText(plan_summary(m_plan));
-    const QString cut = plan_cut_warning(m_plan);
+    const QString cut = plan_over_warning(m_plan);
     cut_label->setText(cut);
     cut_label->setVisible(!cut.isEmpty());
     apply_button->setEnabled(!m_plan.empty() && !m_rows.read_only());

@@ -167,11 +167,13 @@ void ImportDialog::update_summary()
                 .arg(files(outcome.rows))
                 .arg(outcome.fields)
                 .arg(outcome.fields == 1 ? QStringLiteral("field") : QStringLiteral("fields"));
-        if (outcome.cut > 0)
-            text += outcome.cut == 1
-                        ? QStringLiteral(" 1 value is over its limit and will be cut.")
-                        : QStringLiteral(" %1 values are over their limits and will be cut.")
-                              .arg(outcome.cut);
+        if (outcome.over > 0)
+            text += outcome.over == 1
+                        ? QStringLiteral(" 1 value goes past its limit: it is kept whole and "
+                                         "marked, and Save writes it shortened.")
+                        : QStringLiteral(" %1 values go past their limits: they are kept whole "
+                                         "and marked, and Save writes them shortened.")
+                              .arg(outcome.over);
         summary->setText(text);
     }
     apply_button->setEnabled(outcome.rows > 0);

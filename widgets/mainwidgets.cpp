@@ -1,5 +1,8 @@
 #include "widgets/mainwidgets.h"
 
+#include "core/rowlist.h"
+#include "core/rowview.h"
+#include "core/tagindex.h"
 #include "metadata/exiftoollocator.h"
 #include "widgets/checkboxheader.h"
 #include "widgets/counterplaintextedit.h"
@@ -9,12 +12,9 @@
 #include "widgets/loadingindicator.h"
 #include "widgets/loadingspinner.h"
 #include "widgets/multieditdialog.h"
-#include "core/rowlist.h"
 #include "widgets/rowtable.h"
-#include "core/rowview.h"
 #include "widgets/spellchecker.h"
 #include "widgets/spellingmenu.h"
-#include "core/tagindex.h"
 
 #include <QAction>
 #include <QApplication>
@@ -202,6 +202,17 @@ void MainWidgets::build_main_widgets(QMainWindow *window, RowList &rows, const Q
     QObject::connect(undo_action, &QAction::triggered, &rows, &RowList::undo);
     QObject::connect(redo_action, &QAction::triggered, &rows, &RowList::redo);
     QObject::connect(qApp, &QApplication::focusChanged, &rows, &RowList::end_typing);
+    QObject::connect(&rows, &RowList::change_refused, status_note,
+                     [this](const QString &why) { show_note(why); });
+    QObject::connect(
+        &rows, &RowList::steps_left_fields, status_note, [this](int left, bool undoing) {
+            show_note(QStringLiteral("%1 left %2 as %3: changed since by a Save, a "
+                                     "reading or a later edit")
+                          .arg(undoing ? QStringLiteral("Undo") : QStringLiteral("Redo"),
+                               left == 1 ? QStringLiteral("1 field")
+                                         : QStringLiteral("%1 fields").arg(left),
+                               left == 1 ? QStringLiteral("it is") : QStringLiteral("they are")));
+        });
 
     // While a search or filter is on, the select-all box is about the rows
     // shown: it checks those, and shows whether all of them are.

@@ -1,12 +1,13 @@
 #include "widgets/rowwidgets.h"
 
+#include "core/fieldlimits.h"
+#include "core/rowlist.h"
 #include "metadata/fieldtable.h"
 #include "metadata/paths.h"
 #include "metadata/placevalues.h"
-#include "core/rowlist.h"
 
-#include "widgets/counterplaintextedit.h"
 #include "core/rowdata.h"
+#include "widgets/counterplaintextedit.h"
 #include "widgets/thumbnailcell.h"
 
 #include <QCheckBox>
@@ -21,8 +22,7 @@ const QString TAGS_PLACEHOLDER = QStringLiteral("tag1, tag2, tag3");
 
 void bring_up_to_date(CounterPlainTextEdit *edit, const QString &text, int limit)
 {
-    // A new limit cuts as it would in any editor, keeping the cursor where it
-    // can; the data was cut by the same rule, so only other changes are left.
+    // A new limit cuts nothing: a value past it stays whole and is marked.
     if (edit->limit() != limit)
         edit->set_max_value(limit);
     if (edit->text() != text)
@@ -80,6 +80,7 @@ void RowWidgets::bind(int row, const RowData &data, const Limits &limits, bool r
 {
     m_row = row;
     m_read_only = read_only;
+    m_limits = limits;
     selected->setChecked(data.checked);
     thumbnail->show_path(data.path);
     thumbnail->show_picture(data.thumbnail, data.thumbnail_pending);
@@ -91,6 +92,7 @@ void RowWidgets::bind(int row, const RowData &data, const Limits &limits, bool r
 
 void RowWidgets::refresh(const RowData &data, const Limits &limits)
 {
+    m_limits = limits;
     selected->setChecked(data.checked);
     // A picture already shown is not set again: that would repaint the cell
     // for nothing.
@@ -107,6 +109,7 @@ void RowWidgets::refresh(const RowData &data, const Limits &limits)
 
 void RowWidgets::take_limits(const Limits &limits)
 {
+    m_limits = limits;
     const std::pair<CounterPlainTextEdit *, int> limited[] = {
         {title, limits.title}, {description, limits.description}, {tags, limits.tags}};
     for (const auto &[edit, limit] : limited) {
@@ -136,22 +139,20 @@ void RowWidgets::_show_read_state(const RowData &data)
 
 void RowWidgets::_show_marks(const RowData &data)
 {
-    // A value cut to its limit, or held differently by the file's places,
+    // A value past its limit, or held differently by the file's places,
     // shows where the user looks: on the field's counter and in its tooltip.
     const std::array<CounterPlainTextEdit *, 3> editors{title, description, tags};
     for (const RowField field : ROW_FIELDS) {
         CounterPlainTextEdit *edit = editors[std::size_t(field)];
-        const FieldCut &cut = data.cuts[std::size_t(field)];
+        const FieldOver over = FieldLimits::over_of(data.text(field), field, m_limits);
         QStringList notes;
         const bool leftover = field == RowField::Title && !data.facts.leftover.isEmpty();
         if (field == RowField::Title)
             notes << (m_unread ? data.path + QLatin1Char('\n') + UNREAD_REASON : data.path);
         if (leftover)
             notes << leftover_reason(data.facts.leftover);
-        if (cut.cut()) {
-            notes << QStringLiteral("Longer than the limit: %1. Save writes the shorter value.")
-                         .arg(RowList::cut_note(field, cut));
-        }
+        if (over.over() && !m_unread)
+            notes << FieldLimits::over_note(field, over);
         const auto places =
             data.facts.disagreeing_places.find(FieldTable::VALUES[std::size_t(field)]);
         const bool disagree = places != data.facts.disagreeing_places.end();
@@ -164,7 +165,7 @@ void RowWidgets::_show_marks(const RowData &data)
                                     "next Save writes it over that.")
                          .arg(conflict->isEmpty() ? QStringLiteral("(nothing)") : *conflict);
         }
-        edit->set_marked(cut.cut() || disagree || conflict || leftover);
+        edit->set_marked((over.over() && !m_unread) || disagree || conflict || leftover);
         edit->setToolTip(notes.join(QStringLiteral("\n\n")));
     }
     // A row whose texts differ from its file says so at its check box.

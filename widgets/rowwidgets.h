@@ -72,6 +72,8 @@ private:
     int m_row = -1;
     /// The list is read-only (a save runs).
     bool m_read_only = false;
+    /// The limits the row is shown against: its marks say what goes past them.
+    Limits m_limits = DEFAULT_LIMITS;
     /// The row shown was never read.
     bool m_unread = false;
     std::array<QRect, COLUMNS> m_placed;
