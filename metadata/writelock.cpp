@@ -4,91 +4,202 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QLockFile>
 #include <QThread>
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+#include <sddl.h>
+
+#include <string>
+#else
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef Q_OS_LINUX
+#include <sys/vfs.h>
+#endif
 #endif
 
-namespace {
-constexpr int RETRY_MS = 5;
-}
+#ifdef Q_OS_WIN
 
-WriteLock::WriteLock(const QString &path, int timeout_ms)
+// Windows locks on a file are mandatory: one held on the photo would keep
+// ExifTool from reading it. A named mutex stands for the photo instead; in
+// the Global namespace every session of the machine sees it, and a mutex
+// whose holder ended passes on (abandoned) to the next waiter.
+WriteLock::WriteLock(const QString &path, int timeout_ms, Pause)
 {
-    const QString file = lock_path(path);
-    if (!QDir().mkpath(QFileInfo(file).path())) {
+    // Anyone may wait on it and release it: an instance another user runs
+    // must take turns too, and a mutex made with the maker's default rights
+    // would turn that user away.
+    PSECURITY_DESCRIPTOR everyone = nullptr;
+    ::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;;0x00100001;;;WD)",
+                                                           SDDL_REVISION_1, &everyone, nullptr);
+    SECURITY_ATTRIBUTES attributes = {sizeof(attributes), everyone, FALSE};
+    const std::wstring name = mutex_name(path).toStdWString();
+    HANDLE mutex = ::CreateMutexExW(&attributes, name.c_str(), 0, SYNCHRONIZE | MUTEX_MODIFY_STATE);
+    ::LocalFree(everyone);
+    if (!mutex) {
         m_locked = true;
         return;
     }
-#ifdef Q_OS_WIN
-    m_lock = std::make_unique<QLockFile>(file);
-    // A write can take long on a large file: only a lock whose process has
-    // ended is stale, never one that is merely old.
-    m_lock->setStaleLockTime(0);
-    m_locked = m_lock->tryLock(timeout_ms) || m_lock->error() == QLockFile::PermissionError;
-#else
-    // flock rather than QLockFile: QLockFile syncs its file to disk, which
-    // costs more than the write it guards on some disks, and the system
-    // frees an flock by itself when its process ends.
-    const QByteArray name = QFile::encodeName(file);
-    const QDeadlineTimer deadline(timeout_ms);
-    for (;;) {
-        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            m_locked = true;
-            return;
-        }
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            // The holder before removes the file as it lets go: a lock on a
-            // file no longer at that name locks nothing.
-            struct stat held = {};
-            struct stat named = {};
-            if (::fstat(fd, &held) == 0 && ::stat(name.constData(), &named) == 0 &&
-                held.st_ino == named.st_ino && held.st_dev == named.st_dev) {
-                m_file = file;
-                m_fd = fd;
-                m_locked = true;
-                return;
-            }
-            ::close(fd);
-            continue;
-        }
-        ::close(fd);
-        if (deadline.hasExpired())
-            return;
-        QThread::msleep(RETRY_MS);
+    const DWORD waited =
+        ::WaitForSingleObject(mutex, timeout_ms < 0 ? INFINITE : DWORD(timeout_ms));
+    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
+        m_mutex = mutex;
+        m_locked = true;
+    } else {
+        ::CloseHandle(mutex);
     }
-#endif
 }
 
 WriteLock::~WriteLock()
 {
-#ifdef Q_OS_WIN
-    if (m_lock && m_lock->isLocked())
-        m_lock->unlock();
-#else
-    if (m_fd >= 0) {
-        ::unlink(QFile::encodeName(m_file).constData());
-        ::close(m_fd);
+    if (m_mutex) {
+        ::ReleaseMutex(m_mutex);
+        ::CloseHandle(m_mutex);
     }
+}
+
+#else
+
+// The lock is an flock on the photo itself, not on a file named after it in
+// some folder: the photo is the one thing every instance reaches alike,
+// whatever its temporary folder, its user or its sandbox, and under any
+// spelling of its path; and nothing is left behind. On a local disk reading
+// is enough to take it (a file its user cannot read, it cannot write
+// either). It is advisory, so ExifTool, which takes no lock, reads and
+// replaces the photo as usual.
+//
+// ExifTool writes by renaming a new file over the photo, so a lock taken on
+// the file the path named a moment ago may be on one no longer there: it is
+// checked against what the path names now and taken again if need be. The
+// holder's own write replaces the file as well: from then on a newcomer may
+// lock the new file, but it sees that write in the stamp, which is what the
+// lock is for.
+//
+// In a folder shared between machines: Linux NFS clients emulate an flock
+// with a byte-range lock the server sees, so instances on different
+// machines take turns as well. Such a lock belongs to the process rather
+// than to the open file, and any close of the photo in the process lets it
+// go: there it narrows the window more than it closes it. SMB mounts make an
+// flock a byte-range lock too, but a mandatory one that would fail
+// ExifTool's own read, so none is taken there. There, and where a mount
+// keeps its locks on the client, the stamp check before each write is what
+// guards.
+
+namespace {
+constexpr int RETRY_MS = 5;
+
+bool is_smb_mount(int fd)
+{
+#ifdef Q_OS_LINUX
+    constexpr quint32 CIFS_MAGIC = 0xFF534D42;
+    constexpr quint32 SMB2_MAGIC = 0xFE534D42;
+    struct statfs disk = {};
+    if (::fstatfs(fd, &disk) != 0)
+        return false;
+    const auto type = quint32(disk.f_type);
+    return type == CIFS_MAGIC || type == SMB2_MAGIC;
+#else
+    Q_UNUSED(fd)
+    return false;
 #endif
 }
 
-QString WriteLock::lock_path(const QString &path)
+// A regular file on a disk whose locks leave ExifTool free to read it.
+bool lockable(int fd)
 {
-    // Paths name the same file in different letter case on Windows.
-#ifdef Q_OS_WIN
-    const QString key = QDir::cleanPath(path).toLower();
-#else
-    const QString key = QDir::cleanPath(path);
+    struct stat status = {};
+    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && !is_smb_mount(fd);
+}
+
+bool names_same_file(int fd, const QByteArray &name)
+{
+    struct stat held = {};
+    struct stat named = {};
+    return ::fstat(fd, &held) == 0 && ::stat(name.constData(), &named) == 0 &&
+           held.st_ino == named.st_ino && held.st_dev == named.st_dev;
+}
+
+// 0 once the lock is taken, else the error: EWOULDBLOCK once the deadline
+// passed with another holder on it.
+int take_within(int fd, const QDeadlineTimer &deadline, const WriteLock::Pause &pause)
+{
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return 0;
+        const int error = errno;
+        if (error == EINTR)
+            continue;
+        if (error != EWOULDBLOCK || deadline.hasExpired())
+            return error;
+        pause();
+    }
+}
+} // namespace
+
+WriteLock::WriteLock(const QString &path, int timeout_ms, Pause pause)
+{
+    if (!pause)
+        pause = [] { QThread::msleep(RETRY_MS); };
+    const QByteArray name = QFile::encodeName(path);
+    const QDeadlineTimer deadline(timeout_ms);
+    int access = O_RDONLY;
+    for (;;) {
+        // Without blocking: a pipe put at the path since it was checked would
+        // hold the open until something wrote to it.
+        const int fd = ::open(name.constData(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0) {
+            m_locked = true;
+            return;
+        }
+        if (!lockable(fd)) {
+            ::close(fd);
+            m_locked = true;
+            return;
+        }
+        const int error = take_within(fd, deadline, pause);
+        if (error == 0 && names_same_file(fd, name)) {
+            m_fd = fd;
+            m_locked = true;
+            return;
+        }
+        ::close(fd);
+        if (error == 0)
+            continue; // replaced while waiting: lock the file it names now
+        if (error == EWOULDBLOCK)
+            return;
+        if (error == EBADF && access == O_RDONLY) {
+            // NFS takes an exclusive lock only on a file open for writing.
+            access = O_RDWR;
+            continue;
+        }
+        // No locks on this disk.
+        m_locked = true;
+        return;
+    }
+}
+
+WriteLock::~WriteLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
 #endif
-    const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1);
-    return QDir::tempPath() + QStringLiteral("/tessarin-locks/") +
-           QString::fromLatin1(hash.toHex()) + QStringLiteral(".lock");
+
+QString WriteLock::mutex_name(const QString &path)
+{
+    // Windows takes either slash, and ignores letter case the way NTFS
+    // compares names: by upper-casing them.
+    QString key = path;
+    key.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    key = QDir::cleanPath(key).toUpper();
+    // A mutex name has no backslash past its namespace and is at most
+    // MAX_PATH long, which a path can outgrow: its hash keeps to both.
+    const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256);
+    return QStringLiteral("Global\\tessarin-write-") + QString::fromLatin1(hash.toHex());
 }

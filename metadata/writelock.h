@@ -2,38 +2,42 @@
 
 #include <QString>
 
-#include <memory>
-
-class QLockFile;
+#include <functional>
 
 /// Held while one file is checked and written, so that two Tessarin windows
 /// (or programs) saving the same file take turns: the second sees the
 /// first's write in the file's stamp instead of writing over it unseen.
-/// The lock is a file in the temporary folder named after the path; a lock
-/// whose process ended is free again.
+/// Every instance on the machine sees it, whatever its temporary folder and
+/// whichever user runs it, and a holder whose process ended frees it. Made
+/// and dropped on one thread (a Windows mutex belongs to its thread).
 class WriteLock final
 {
 public:
+    /// Between two tries while another holder has the file, where the lock
+    /// is polled (not on Windows): a short sleep unless a test gives its own.
+    using Pause = std::function<void()>;
+
     /// Waits up to `timeout_ms` for the file's lock.
-    WriteLock(const QString &path, int timeout_ms);
+    WriteLock(const QString &path, int timeout_ms, Pause pause = {});
     ~WriteLock();
     WriteLock(const WriteLock &) = delete;
     WriteLock &operator=(const WriteLock &) = delete;
 
-    /// The file may be written: the lock came, or no lock can be made here
-    /// (a temporary folder another user owns), where the stamp check before
-    /// the write is all there is. False: another holder kept it past the wait.
+    /// The file may be written: the lock came, or no lock can be had on this
+    /// file (it cannot be opened, or its disk has no lock that leaves
+    /// ExifTool free to write), where the stamp check before the write is
+    /// all there is. False: another holder kept it past the wait.
     bool locked() const { return m_locked; }
 
-    /// The lock file of a path (the same path always gives the same file).
-    static QString lock_path(const QString &path);
+    /// The name of the machine-wide mutex that stands for the path on
+    /// Windows: every spelling of one path gives the same name.
+    static QString mutex_name(const QString &path);
 
 private:
     bool m_locked = false;
 #ifdef Q_OS_WIN
-    std::unique_ptr<QLockFile> m_lock;
+    void *m_mutex = nullptr;
 #else
-    QString m_file;
     int m_fd = -1;
 #endif
 };
