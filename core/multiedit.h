@@ -35,7 +35,9 @@ QString add_tags(const QString &text, const QStringList &added, int limit, int *
 QString remove_tags(const QString &text, const QStringList &removed);
 
 /// One row's three texts after the edit. The dialog's texts come as the
-/// dialog's editors hold them, within the limits.
+/// dialog's editors hold them, within the limits. No mode gives a row a tag
+/// twice: Add skips the tags it holds, and Replace keeps the first of a tag
+/// the dialog's text repeats.
 struct MultiEditResult {
     QString title;
     QString description;
