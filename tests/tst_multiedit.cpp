@@ -180,6 +180,9 @@ void TestMultiEdit::oneRow_data()
     const QString description = QStringLiteral("Boats at dawn");
     const QString tags = QStringLiteral("sea, boat");
 
+    // An edit made for one field never touches the others.
+    QTest::newRow("an edit keeps every field unless told")
+        << MultiEdit() << title << description << tags;
     QTest::newRow("title cleared")
         << edit_of(Mode::Replace, QString(), Mode::Keep, QString()) << "" << description << tags;
     QTest::newRow("tags added, title kept")
