@@ -36,14 +36,14 @@
 
 #include "app/appstyle.h"
 #include "app/tessarinwindow.h"
+#include "core/rowlist.h"
+#include "core/rowview.h"
 #include "metadata/appdir.h"
 #include "widgets/checkboxheader.h"
 #include "widgets/counterplaintextedit.h"
 #include "widgets/filterbar.h"
 #include "widgets/multieditdialog.h"
-#include "core/rowlist.h"
 #include "widgets/rowtable.h"
-#include "core/rowview.h"
 #include "widgets/rowwidgets.h"
 #include "widgets/settingsdialog.h"
 #include "widgets/thumbnail.h"
@@ -171,6 +171,8 @@ void phase_many_rows(const QStringList &images, int count)
     const double multi_edit = answered<MultiEditDialog>(
         [&] { window.open_multi_edit(); },
         [](MultiEditDialog *dialog) {
+            dialog->set_modes(MultiEdit::Mode::Replace, MultiEdit::Mode::Replace,
+                              MultiEdit::Mode::Replace);
             dialog->title_edit->setPlainText(QStringLiteral("A title long enough to be cut"));
             dialog->description_edit->setPlainText(QStringLiteral("One description for all"));
             dialog->tags_edit->setPlainText(QStringLiteral("bench, photo, many"));

@@ -93,7 +93,11 @@ MultiEditResult apply_multi_edit(const MultiEdit &edit, const QString &title,
         result.description = entered(edit.description, Count::Chars, limits.description);
     switch (edit.tags_mode) {
     case Mode::Replace:
-        result.tags = entered(edit.tags, Count::Tags, limits.tags);
+        // Repeats go before the cut, so that they take no room from the tags
+        // after them.
+        result.tags = FieldText::cut_to_limit(
+            TagDuplicates::without_duplicate_tags(FieldText::as_editor_text(edit.tags)),
+            Count::Tags, limits.tags);
         break;
     case Mode::Keep:
         break;

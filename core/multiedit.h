@@ -6,15 +6,18 @@
 #include <QStringList>
 
 /// What the multi-edit dialog asks of every checked row: for each field a mode
-/// and the dialog's text. "Replace" sets the text (an empty one clears the
-/// field), "Keep" leaves each row's own; the tags also "Add" the dialog's tags
+/// and the dialog's text. "Keep" leaves each row's own, "Replace" sets the
+/// text (an empty one clears the field); the tags also "Add" the dialog's tags
 /// to each row's and "Remove" them from it. With `remove_duplicate_tags`
 /// each row then keeps only the first of the tags it holds more than once.
+///
+/// Every field keeps by default: an edit names what it changes, so that one
+/// made for a single field never empties the others.
 struct MultiEdit {
     enum class Mode { Replace, Keep, Add, Remove };
-    Mode title_mode = Mode::Replace;
-    Mode description_mode = Mode::Replace;
-    Mode tags_mode = Mode::Replace;
+    Mode title_mode = Mode::Keep;
+    Mode description_mode = Mode::Keep;
+    Mode tags_mode = Mode::Keep;
     QString title;
     QString description;
     QString tags;
@@ -35,7 +38,9 @@ QString add_tags(const QString &text, const QStringList &added, int limit, int *
 QString remove_tags(const QString &text, const QStringList &removed);
 
 /// One row's three texts after the edit. The dialog's texts come as the
-/// dialog's editors hold them, within the limits.
+/// dialog's editors hold them, within the limits. No mode gives a row a tag
+/// twice: Add skips the tags it holds, and Replace keeps the first of a tag
+/// the dialog's text repeats.
 struct MultiEditResult {
     QString title;
     QString description;

@@ -342,6 +342,8 @@ void TestCounterPlainTextEdit::tabMovesOnInADialog()
 {
     // The multi edit dialog, where the user meets the editors outside the list.
     MultiEditDialog dialog(DEFAULT_LIMITS);
+    // Editors take text, and the focus, once their fields are to change.
+    dialog.set_modes(MultiEdit::Mode::Replace, MultiEdit::Mode::Replace, MultiEdit::Mode::Replace);
     dialog.show();
     dialog.activateWindow();
     wait_until_active(dialog);

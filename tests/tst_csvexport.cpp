@@ -1,10 +1,10 @@
 #include "support/testsupport.h"
 
 #include "app/tessarinwindow.h"
+#include "core/rowdata.h"
 #include "metadata/csvtext.h"
 #include "widgets/csvexport.h"
 #include "widgets/exportdialog.h"
-#include "core/rowdata.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -280,8 +280,19 @@ void TestCsvExport::agencyChecks_data()
                "a.jpg: the description has 201 characters; Shutterstock takes at most 200 for its "
                "Description",
                "a.jpg: 51 keywords; Shutterstock takes at most 50"};
+    // Repeats in any letter case, spaces around and separators aside, each
+    // named once as first written.
+    QTest::newRow("adobe keyword repeated in another case")
+        << adobe << row("/p/a.jpg", "Fox", "", "sea, Sea , sky")
+        << QStringList{"a.jpg: the keyword \"sea\" is repeated; Adobe Stock takes each keyword "
+                       "once"};
+    QTest::newRow("shutterstock keywords repeated")
+        << shutter << row("/p/a.jpg", "Fox", "", "a; b, c\nd, e, f, g, A ;B\nA")
+        << QStringList{"a.jpg: the keywords \"a\", \"b\" are repeated; Shutterstock takes each "
+                       "keyword once"};
     QTest::newRow("full takes anything")
-        << ExportFormat::Full << row("/p/" + QString(40, u'n'), "a, b", "", "") << QStringList();
+        << ExportFormat::Full << row("/p/" + QString(40, u'n'), "a, b", "", "a, A")
+        << QStringList();
 }
 
 void TestCsvExport::agencyChecks()
@@ -435,7 +446,7 @@ void TestCsvExport::dialogListsProblemsThenWrites()
     rows[0].tags = "fox, red";
     rows[1].path = "/p/cat.jpg";
     rows[1].title = "Cat";
-    rows[1].tags = "cat";
+    rows[1].tags = "cat, Cat";
     rows[2].path = "/p/never.jpg";
     rows[2].facts.unread = true;
 
@@ -457,7 +468,9 @@ void TestCsvExport::dialogListsProblemsThenWrites()
     for (int i = 0; i < dialog->problem_list->count(); ++i)
         listed << dialog->problem_list->item(i)->text();
     QCOMPARE(listed,
-             QStringList({"fox.jpg: the title holds a comma, which Adobe Stock does not take"}));
+             QStringList({"fox.jpg: the title holds a comma, which Adobe Stock does not take",
+                          "cat.jpg: the keyword \"cat\" is repeated; Adobe Stock takes each "
+                          "keyword once"}));
     QVERIFY(!QFile::exists(target));
 
     dialog->anyway_button->click();
@@ -467,7 +480,7 @@ void TestCsvExport::dialogListsProblemsThenWrites()
     QCOMPARE(read_with_python(target),
              QList<QStringList>({{"Filename", "Title", "Keywords", "Category", "Releases"},
                                  {"fox.jpg", "Fox, red", "fox,red", "", ""},
-                                 {"cat.jpg", "Cat", "cat", "", ""}}));
+                                 {"cat.jpg", "Cat", "cat,Cat", "", ""}}));
 }
 
 void TestCsvExport::splitAsksBeforeReplacingNumberedFiles()

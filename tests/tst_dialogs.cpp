@@ -1,8 +1,10 @@
+#include "core/rowlist.h"
 #include "support/eventwait.h"
 #include "widgets/counterplaintextedit.h"
 #include "widgets/multieditdialog.h"
 #include "widgets/settingsdialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -15,8 +17,11 @@
 #include <memory>
 
 Q_DECLARE_METATYPE(Limits)
+Q_DECLARE_METATYPE(MultiEdit::Mode)
 
 namespace {
+
+using Mode = MultiEdit::Mode;
 
 /// The label texts of a dialog's form rows, in order, with each row's field.
 QList<QPair<QString, QWidget *>> form_rows(const QDialog &dialog)
@@ -39,8 +44,12 @@ QList<QPair<QString, QWidget *>> form_rows(const QDialog &dialog)
 
 std::unique_ptr<QDialog> make_dialog(const QString &kind, const Limits &limits = DEFAULT_LIMITS)
 {
-    if (kind == QLatin1String("multi"))
-        return std::make_unique<MultiEditDialog>(limits);
+    if (kind == QLatin1String("multi")) {
+        // With something to do: an edit that changes nothing cannot be applied.
+        auto dialog = std::make_unique<MultiEditDialog>(limits);
+        dialog->set_modes(Mode::Replace, Mode::Keep, Mode::Keep);
+        return dialog;
+    }
     return std::make_unique<SettingsDialog>(limits);
 }
 
@@ -55,7 +64,8 @@ private slots:
     void buttonsAndKeys_data();
     void buttonsAndKeys();
     void multiEditValuesAreUntrimmed();
-    void multiEditModesAndApplyCount();
+    void multiEditApplyNamesTheEdit_data();
+    void multiEditApplyNamesTheEdit();
     void multiEditTagsRefuseDelimiterAtLimit();
     void settingsShowStoredLimits_data();
     void settingsShowStoredLimits();
@@ -101,7 +111,28 @@ void TestDialogs::multiEditStructure()
     const auto *box = dialog.findChild<QDialogButtonBox *>();
     QVERIFY(box);
     QCOMPARE(box->standardButtons(), QDialogButtonBox::Apply | QDialogButtonBox::Cancel);
-    QCOMPARE(box->button(QDialogButtonBox::Apply)->text(), QStringLiteral("Apply"));
+    QCOMPARE(box->button(QDialogButtonBox::Apply), dialog.apply_button);
+
+    // It opens changing nothing: every field kept, its editor greyed.
+    QCOMPARE(dialog.title_mode->count(), 2);
+    QCOMPARE(dialog.tags_mode->count(), 4);
+    const MultiEdit opened = dialog.values();
+    QCOMPARE(opened.title_mode, Mode::Keep);
+    QCOMPARE(opened.description_mode, Mode::Keep);
+    QCOMPARE(opened.tags_mode, Mode::Keep);
+    QVERIFY(!opened.remove_duplicate_tags);
+    for (const auto &e : expected)
+        QVERIFY(!e.editor->isEnabled());
+    QCOMPARE(dialog.apply_button->text(), QStringLiteral("Nothing to change"));
+    QVERIFY(!dialog.apply_button->isEnabled());
+
+    // Without a count to say, the button names no action.
+    dialog.description_mode->setCurrentIndex(
+        dialog.description_mode->findText(QStringLiteral("Replace")));
+    QVERIFY(dialog.description_edit->isEnabled());
+    QVERIFY(!dialog.title_edit->isEnabled());
+    QCOMPARE(dialog.apply_button->text(), QStringLiteral("Apply"));
+    QVERIFY(dialog.apply_button->isEnabled());
 }
 
 void TestDialogs::settingsStructure()
@@ -185,6 +216,8 @@ void TestDialogs::buttonsAndKeys()
 void TestDialogs::multiEditValuesAreUntrimmed()
 {
     MultiEditDialog dialog(DEFAULT_LIMITS);
+    // A kept field's editor takes no typing: each field is to be replaced.
+    dialog.set_modes(Mode::Replace, Mode::Replace, Mode::Replace);
     QTest::keyClicks(dialog.title_edit, QStringLiteral("  Sunset  "));
     QTest::keyClick(dialog.title_edit, Qt::Key_Return);
     dialog.description_edit->setPlainText(QStringLiteral("\n  by the sea \n"));
@@ -201,38 +234,105 @@ void TestDialogs::multiEditValuesAreUntrimmed()
     QVERIFY(empty.values().tags.isEmpty());
 }
 
-void TestDialogs::multiEditModesAndApplyCount()
+void TestDialogs::multiEditApplyNamesTheEdit_data()
 {
-    // Counts as a list would: one row per mode that changes something.
-    const auto changes = [](const MultiEdit &edit) {
-        return int(edit.title_mode == MultiEdit::Mode::Replace) +
-               int(edit.tags_mode == MultiEdit::Mode::Add && !edit.tags.isEmpty());
-    };
-    MultiEditDialog dialog(DEFAULT_LIMITS, nullptr, changes);
-    // Every field replaces by default, as the dialog always did.
-    QCOMPARE(dialog.values().title_mode, MultiEdit::Mode::Replace);
-    QCOMPARE(dialog.values().description_mode, MultiEdit::Mode::Replace);
-    QCOMPARE(dialog.values().tags_mode, MultiEdit::Mode::Replace);
-    QCOMPARE(dialog.apply_button->text(), QStringLiteral("Apply to 1 file"));
-    QCOMPARE(dialog.title_mode->count(), 2);
-    QCOMPARE(dialog.tags_mode->count(), 4);
+    QTest::addColumn<Mode>("title_mode");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<Mode>("description_mode");
+    QTest::addColumn<Mode>("tags_mode");
+    QTest::addColumn<QString>("tags");
+    QTest::addColumn<bool>("remove_duplicates");
+    QTest::addColumn<bool>("shown_rows");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("enabled");
+    const Mode keep = Mode::Keep;
+    const Mode replace = Mode::Replace;
+    const QString none;
 
-    dialog.title_mode->setCurrentIndex(dialog.title_mode->findText(QStringLiteral("Keep")));
-    QVERIFY(!dialog.title_edit->isEnabled());
-    QCOMPARE(dialog.apply_button->text(), QStringLiteral("Apply to 0 files"));
-    QVERIFY(!dialog.apply_button->isEnabled());
+    // The list below holds three rows tagged "sea", "sky" and "sea, Sea".
+    QTest::newRow("all kept") << keep << none << keep << keep << none << false << false
+                              << "Nothing to change" << false;
+    QTest::newRow("title replaced by nothing") << replace << none << keep << keep << none << false
+                                               << false << "Clear titles of 3 files" << true;
+    QTest::newRow("title replaced by spaces, which Save trims away")
+        << replace << " \n " << keep << keep << none << false << false << "Clear titles of 3 files"
+        << true;
+    QTest::newRow("title replaced, tags added")
+        << replace << "Sunset" << keep << Mode::Add << "boat" << false << false
+        << "Replace titles, add tags to 3 files" << true;
+    QTest::newRow("tags added that two rows lack")
+        << keep << none << keep << Mode::Add << "sky" << false << false << "Add tags to 2 files"
+        << true;
+    QTest::newRow("tags added that one row lacks")
+        << keep << none << keep << Mode::Add << "SEA , sea" << false << false
+        << "Add tags to 1 file" << true;
+    QTest::newRow("no tags to add") << keep << none << keep << Mode::Add << " , " << false << false
+                                    << "Nothing to change" << false;
+    QTest::newRow("tags no row holds removed")
+        << keep << none << keep << Mode::Remove << "boat" << false << false
+        << "Remove tags from 0 files" << false;
+    QTest::newRow("description and tags cleared")
+        << keep << none << replace << replace << none << false << false
+        << "Clear descriptions, clear tags of 3 files" << true;
+    QTest::newRow("duplicates removed alone")
+        << keep << none << keep << keep << none << true << false
+        << "Remove duplicate tags from 1 file" << true;
+    QTest::newRow("duplicates removed after an addition")
+        << keep << none << keep << Mode::Add << "sun" << true << false
+        << "Add tags, remove duplicate tags from 3 files" << true;
+    // A replacement holds no repeats: the option has nothing to add.
+    QTest::newRow("tags replaced, duplicates removed")
+        << keep << none << keep << replace << "sun" << true << false << "Replace tags of 3 files"
+        << true;
+    QTest::newRow("shown rows only") << keep << none << keep << Mode::Add << "sky" << false << true
+                                     << "Add tags to 2 shown rows" << true;
+    QTest::newRow("one shown row") << keep << none << keep << keep << none << true << true
+                                   << "Remove duplicate tags from 1 shown row" << true;
+}
 
-    dialog.tags_mode->setCurrentIndex(dialog.tags_mode->findText(QStringLiteral("Add")));
-    QTest::keyClicks(dialog.tags_edit, QStringLiteral("sea"));
-    QCOMPARE(dialog.apply_button->text(), QStringLiteral("Apply to 1 file"));
-    QVERIFY(dialog.apply_button->isEnabled());
-    QCOMPARE(dialog.values().tags_mode, MultiEdit::Mode::Add);
-    QCOMPARE(dialog.values().title_mode, MultiEdit::Mode::Keep);
+void TestDialogs::multiEditApplyNamesTheEdit()
+{
+    QFETCH(Mode, title_mode);
+    QFETCH(Mode, description_mode);
+    QFETCH(Mode, tags_mode);
+    QFETCH(bool, shown_rows);
+    RowList list;
+    for (const QString &tags :
+         {QStringLiteral("sea"), QStringLiteral("sky"), QStringLiteral("sea, Sea")}) {
+        RowData row;
+        row.path = QStringLiteral("/p/%1.jpg").arg(list.size());
+        row.checked = true;
+        row.title = QStringLiteral("Old title");
+        row.description = QStringLiteral("Old description");
+        row.tags = tags;
+        list.append(row);
+    }
+    MultiEditDialog dialog(
+        list.limits(), nullptr,
+        [&list](const MultiEdit &edit) { return list.multi_edit_changes(edit); }, shown_rows);
+    dialog.set_modes(title_mode, description_mode, tags_mode);
+    QFETCH(QString, title);
+    QFETCH(QString, tags);
+    dialog.title_edit->setPlainText(title);
+    dialog.tags_edit->setPlainText(tags);
+    QFETCH(bool, remove_duplicates);
+    dialog.remove_duplicates->setChecked(remove_duplicates);
+
+    const MultiEdit edit = dialog.values();
+    QCOMPARE(edit.title_mode, title_mode);
+    QCOMPARE(edit.description_mode, description_mode);
+    QCOMPARE(edit.tags_mode, tags_mode);
+    QCOMPARE(dialog.title_edit->isEnabled(), title_mode != Mode::Keep);
+    QCOMPARE(dialog.description_edit->isEnabled(), description_mode != Mode::Keep);
+    QCOMPARE(dialog.tags_edit->isEnabled(), tags_mode != Mode::Keep);
+    QTEST(dialog.apply_button->text(), "button");
+    QTEST(dialog.apply_button->isEnabled(), "enabled");
 }
 
 void TestDialogs::multiEditTagsRefuseDelimiterAtLimit()
 {
     MultiEditDialog dialog(Limits{200, 250, 2});
+    dialog.set_modes(Mode::Keep, Mode::Keep, Mode::Replace);
     QTest::keyClicks(dialog.tags_edit, QStringLiteral("a, b"));
     QTest::keyClick(dialog.tags_edit, ',');
     QTest::keyClick(dialog.tags_edit, ';');

@@ -131,6 +131,8 @@ void TestEndToEnd::addEditMultiEditSaveReadBack()
     shown(webp).selected->setChecked(true);
     when_modal(window, [](QWidget *widget) {
         auto *dialog = qobject_cast<MultiEditDialog *>(widget);
+        dialog->set_modes(MultiEdit::Mode::Replace, MultiEdit::Mode::Replace,
+                          MultiEdit::Mode::Replace);
         dialog->title_edit->setPlainText(QStringLiteral("Shared title"));
         dialog->description_edit->setPlainText(QStringLiteral("Shared description 😀"));
         QTest::keyClicks(dialog->tags_edit, QStringLiteral("one; two, "));

@@ -4,15 +4,15 @@
 // Sorting and filtering only ever change what is shown: the list, and so
 // what Save writes and in which order, stays as the files were added.
 #include "app/tessarinwindow.h"
+#include "core/rowfilter.h"
+#include "core/rowlist.h"
+#include "core/rowview.h"
 #include "support/testsupport.h"
 #include "widgets/checkboxheader.h"
 #include "widgets/filterbar.h"
 #include "widgets/listcount.h"
 #include "widgets/multieditdialog.h"
-#include "core/rowfilter.h"
-#include "core/rowlist.h"
 #include "widgets/rowtable.h"
-#include "core/rowview.h"
 #include "widgets/rowwidgets.h"
 
 #include "widgets/counterplaintextedit.h"
@@ -403,12 +403,13 @@ void TestListView::selectAllMultiEditAndRemoveActOnShownRows()
     QString button;
     when_modal(window, [&button](QWidget *widget) {
         auto *dialog = qobject_cast<MultiEditDialog *>(widget);
+        dialog->set_modes(MultiEdit::Mode::Replace, MultiEdit::Mode::Keep, MultiEdit::Mode::Keep);
         dialog->title_edit->setPlainText(QStringLiteral("Waves"));
         button = dialog->apply_button->text();
         dialog->accept();
     });
     window.open_multi_edit();
-    QCOMPARE(button, QStringLiteral("Apply to 2 shown rows"));
+    QCOMPARE(button, QStringLiteral("Replace titles of 2 shown rows"));
     QStringList titles;
     for (const RowData &row : window.rows())
         titles << row.title;

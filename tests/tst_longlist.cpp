@@ -27,6 +27,8 @@ void apply_multi_edit(TessarinWindow &window, const QString &title, const QStrin
 {
     when_modal(window, [title, tags](QWidget *widget) {
         auto *dialog = qobject_cast<MultiEditDialog *>(widget);
+        dialog->set_modes(MultiEdit::Mode::Replace, MultiEdit::Mode::Replace,
+                          MultiEdit::Mode::Replace);
         dialog->title_edit->setPlainText(title);
         dialog->tags_edit->setPlainText(tags);
         qobject_cast<MultiEditDialog *>(dialog)->apply_button->click();

@@ -60,11 +60,23 @@ MultiEdit tags_edit(Mode mode, const QString &tags)
     return edit;
 }
 
+MultiEdit edit_of(Mode title_mode, const QString &title, Mode tags_mode, const QString &tags)
+{
+    MultiEdit edit;
+    edit.title_mode = title_mode;
+    edit.title = title;
+    edit.description_mode = Mode::Keep;
+    edit.tags_mode = tags_mode;
+    edit.tags = tags;
+    return edit;
+}
+
 using Operation = std::function<void(RowList &)>;
 
 } // namespace
 
 Q_DECLARE_METATYPE(Operation)
+Q_DECLARE_METATYPE(MultiEdit)
 
 class TestMultiEdit : public QObject
 {
@@ -75,6 +87,8 @@ private slots:
     void addTags();
     void removeTags_data();
     void removeTags();
+    void oneRow_data();
+    void oneRow();
     void modesOnCheckedRows();
     void addNamesRowsThatCouldNotTakeAll();
     void cutValuesAreMarkedUntilEdited();
@@ -109,6 +123,12 @@ void TestMultiEdit::addTags_data()
                                   << "c" << 2 << "a, b" << 1;
     QTest::newRow("nothing new leaves the text") << "a ,b"
                                                  << "A" << 50 << "a ,b" << 0;
+    QTest::newRow("repeated in the dialog, spaces around")
+        << "sky"
+        << " sea ,Sea ;SEA " << 50 << "sky, sea" << 0;
+    // A repeat takes no place under the limit either.
+    QTest::newRow("repeats at the limit") << "a"
+                                          << "b, B, c, d" << 3 << "a, b, c" << 1;
 }
 
 void TestMultiEdit::addTags()
@@ -150,6 +170,51 @@ void TestMultiEdit::removeTags()
     QTEST(remove_tags(text, tags_of(removed)), "expected");
 }
 
+void TestMultiEdit::oneRow_data()
+{
+    QTest::addColumn<MultiEdit>("edit");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("tags");
+    const QString title = QStringLiteral("Harbour");
+    const QString description = QStringLiteral("Boats at dawn");
+    const QString tags = QStringLiteral("sea, boat");
+
+    // An edit made for one field never touches the others.
+    QTest::newRow("an edit keeps every field unless told")
+        << MultiEdit() << title << description << tags;
+    QTest::newRow("title cleared")
+        << edit_of(Mode::Replace, QString(), Mode::Keep, QString()) << "" << description << tags;
+    QTest::newRow("tags added, title kept")
+        << edit_of(Mode::Keep, QStringLiteral("ignored"), Mode::Add, QStringLiteral("wave"))
+        << title << description << "sea, boat, wave";
+    QTest::newRow("tags added, held ones and repeats skipped")
+        << edit_of(Mode::Keep, QString(), Mode::Add, QStringLiteral(" Sea , wave, WAVE")) << title
+        << description << "sea, boat, wave";
+    // The first of a repeated tag stays, as typed; the separators between
+    // the tags kept stay too.
+    QTest::newRow("tags replaced, repeats dropped")
+        << edit_of(Mode::Keep, QString(), Mode::Replace, QStringLiteral("sky, Sky; sun, SKY "))
+        << title << description << "sky; sun";
+    QTest::newRow("tags replaced, repeats take no place under the limit")
+        << edit_of(Mode::Keep, QString(), Mode::Replace, QStringLiteral("a, A, b, c, d")) << title
+        << description << "a, b, c";
+    QTest::newRow("tags replaced, line breaks as the editor holds them")
+        << edit_of(Mode::Keep, QString(), Mode::Replace, QStringLiteral("sea\r\nSea\r\nsky"))
+        << title << description << "sea\nsky";
+}
+
+void TestMultiEdit::oneRow()
+{
+    QFETCH(MultiEdit, edit);
+    const MultiEditResult result =
+        apply_multi_edit(edit, QStringLiteral("Harbour"), QStringLiteral("Boats at dawn"),
+                         QStringLiteral("sea, boat"), Limits{200, 250, 3});
+    QTEST(result.title, "title");
+    QTEST(result.description, "description");
+    QTEST(result.tags, "tags");
+}
+
 void TestMultiEdit::modesOnCheckedRows()
 {
     RowList list;
@@ -160,6 +225,7 @@ void TestMultiEdit::modesOnCheckedRows()
     // Keep leaves each row's own value; Replace with an empty text clears.
     MultiEdit edit;
     edit.title_mode = Mode::Keep;
+    edit.description_mode = Mode::Replace;
     edit.description = QString();
     edit.tags_mode = Mode::Remove;
     edit.tags = QStringLiteral("BOAT");
@@ -265,7 +331,9 @@ void TestMultiEdit::everyStepUndoesToIdenticalRows_data()
     QTest::addColumn<Operation>("operation");
     QTest::newRow("multi edit") << Operation([](RowList &l) {
         MultiEdit edit;
+        edit.title_mode = Mode::Replace;
         edit.title = QStringLiteral("Same for all");
+        edit.description_mode = Mode::Replace;
         edit.tags_mode = Mode::Add;
         edit.tags = QStringLiteral("extra");
         l.apply_multi_edit(edit);

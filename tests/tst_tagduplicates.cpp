@@ -1,11 +1,11 @@
 // Tags a row holds more than once: found in any letter case and spacing,
 // underlined in their editor beside other marks, taken out by Multi Edit
 // with a true count; and the counter's warning colour for every reason.
+#include "core/rowlist.h"
+#include "core/tagduplicates.h"
 #include "support/eventwait.h"
 #include "widgets/counterplaintextedit.h"
 #include "widgets/multieditdialog.h"
-#include "core/rowlist.h"
-#include "core/tagduplicates.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -165,14 +165,12 @@ void TestTagDuplicates::dialogCountsTheRemoval()
     MultiEditDialog dialog(list.limits(), nullptr, [&list](const MultiEdit &edit) {
         return list.multi_edit_changes(edit);
     });
-    dialog.title_mode->setCurrentIndex(1);
-    dialog.description_mode->setCurrentIndex(1);
-    dialog.tags_mode->setCurrentIndex(1);
-    QCOMPARE(dialog.apply_button->text(), QStringLiteral("Apply to 0 files"));
+    // Every field is kept as the dialog opens.
+    QCOMPARE(dialog.apply_button->text(), QStringLiteral("Nothing to change"));
     QCOMPARE(dialog.remove_duplicates->text(), QStringLiteral("Remove duplicate tags"));
     dialog.remove_duplicates->setChecked(true);
     QVERIFY(dialog.values().remove_duplicate_tags);
-    QCOMPARE(dialog.apply_button->text(), QStringLiteral("Apply to 1 file"));
+    QCOMPARE(dialog.apply_button->text(), QStringLiteral("Remove duplicate tags from 1 file"));
     QVERIFY(dialog.apply_button->isEnabled());
 }
 

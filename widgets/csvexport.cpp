@@ -1,10 +1,10 @@
 #include "widgets/csvexport.h"
 
-#include "metadata/csvtext.h"
-#include "metadata/saveargs.h"
 #include "core/fieldtext.h"
 #include "core/rowdata.h"
 #include "core/rowfilter.h"
+#include "metadata/csvtext.h"
+#include "metadata/saveargs.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -63,6 +63,29 @@ std::vector<int> same_names(const std::vector<ExportRow> &rows)
             other[std::size_t(row)] = row == group[0] ? group[1] : group[0];
     }
     return other;
+}
+
+// The keywords given more than once, in any letter case: each named once,
+// as first written. The file would carry every repeat to the agency, each
+// taking a place among its keywords.
+QStringList repeated_keywords(const QStringList &keywords)
+{
+    // Each folded keyword with its first spelling and how often it stands.
+    QHash<QString, std::pair<QString, int>> seen;
+    QStringList repeated;
+    for (const QString &keyword : keywords) {
+        auto &[first, times] = seen[keyword.toCaseFolded()];
+        if (times++ == 0)
+            first = keyword;
+        else if (times == 2)
+            repeated << first;
+    }
+    return repeated;
+}
+
+QString quoted(const QStringList &words)
+{
+    return QLatin1Char('"') + words.join(QStringLiteral("\", \"")) + QLatin1Char('"');
 }
 
 } // namespace
@@ -185,7 +208,8 @@ std::vector<ExportProblem> check(const std::vector<ExportRow> &rows, ExportForma
         const ExportRow &row = rows[i];
         const auto problem = [&](const QString &text) { problems.push_back({row.path, text}); };
         const int name_length = FieldText::code_point_count(RowFilter::file_name(row.path));
-        const qsizetype tags = keywords(row.tags).size();
+        const QStringList row_keywords = keywords(row.tags);
+        const qsizetype tags = row_keywords.size();
         if (format == ExportFormat::AdobeStock) {
             const int title_length = FieldText::code_point_count(row.title);
             if (name_length > ADOBE_MAX_NAME)
@@ -225,6 +249,13 @@ std::vector<ExportProblem> check(const std::vector<ExportRow> &rows, ExportForma
             problem(QStringLiteral("%1; %2 takes at most %3")
                         .arg(counted(tags, "keyword", "keywords"), agency)
                         .arg(MAX_KEYWORDS));
+        const QStringList repeated = repeated_keywords(row_keywords);
+        if (repeated.size() == 1)
+            problem(QStringLiteral("the keyword %1 is repeated; %2 takes each keyword once")
+                        .arg(quoted(repeated), agency));
+        else if (repeated.size() > 1)
+            problem(QStringLiteral("the keywords %1 are repeated; %2 takes each keyword once")
+                        .arg(quoted(repeated), agency));
         if (same_name[i] >= 0)
             problem(QStringLiteral("another file has the same name: %1")
                         .arg(native(rows[std::size_t(same_name[i])].path)));

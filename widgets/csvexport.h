@@ -83,7 +83,8 @@ QStringList header(ExportFormat format);
 QStringList fields(const ExportRow &row, ExportFormat format);
 
 /// Every row that breaks the agency's rules, in row order and one entry per
-/// broken rule; nothing for Full.
+/// broken rule; nothing for Full. A keyword given twice in any letter case
+/// ("sea, Sea") is one of them.
 std::vector<ExportProblem> check(const std::vector<ExportRow> &rows, ExportFormat format);
 /// "IMG_0001.jpg: the title holds a comma, …".
 QString problem_line(const ExportProblem &problem);

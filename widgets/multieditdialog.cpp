@@ -17,18 +17,21 @@ using Mode = MultiEdit::Mode;
 QComboBox *mode_box(bool tags)
 {
     auto *box = new QComboBox;
-    box->addItem(QStringLiteral("Replace"), int(Mode::Replace));
+    // Keep comes first and is chosen: a field changes only when the user
+    // says so.
     box->addItem(QStringLiteral("Keep"), int(Mode::Keep));
+    box->addItem(QStringLiteral("Replace"), int(Mode::Replace));
     if (tags) {
         box->addItem(QStringLiteral("Add"), int(Mode::Add));
         box->addItem(QStringLiteral("Remove"), int(Mode::Remove));
     }
-    box->setToolTip(tags ? QStringLiteral("Replace: every checked row gets these tags.\n"
-                                          "Keep: each row keeps its own tags.\n"
+    box->setToolTip(tags ? QStringLiteral("Keep: each row keeps its own tags.\n"
+                                          "Replace: every checked row gets these tags (none "
+                                          "clears them).\n"
                                           "Add: these tags are added to each row's own.\n"
                                           "Remove: these tags are taken out of each row.")
-                         : QStringLiteral("Replace: every checked row gets this text (empty "
-                                          "clears it).\nKeep: each row keeps its own."));
+                         : QStringLiteral("Keep: each row keeps its own.\nReplace: every "
+                                          "checked row gets this text (empty clears it)."));
     return box;
 }
 
@@ -49,6 +52,49 @@ QWidget *label_with_mode(const QString &name, QComboBox *mode)
     column->addStretch(1);
     return cell;
 }
+// What the edit does, field by field, as the Apply button names it: "clear
+// titles", "add tags". `joint` takes the word that ties the last action to
+// the rows it acts on. Empty when the edit changes nothing.
+QStringList actions_of(const MultiEdit &edit, QString *joint)
+{
+    QStringList actions;
+    const auto name = [&actions, joint](const QString &action, const QString &to) {
+        actions << action;
+        *joint = to;
+    };
+    const QString of = QStringLiteral("of");
+    // Save writes texts trimmed: a text of spaces clears the field too.
+    if (edit.title_mode == Mode::Replace)
+        name(edit.title.trimmed().isEmpty() ? QStringLiteral("clear titles")
+                                            : QStringLiteral("replace titles"),
+             of);
+    if (edit.description_mode == Mode::Replace)
+        name(edit.description.trimmed().isEmpty() ? QStringLiteral("clear descriptions")
+                                                  : QStringLiteral("replace descriptions"),
+             of);
+    // Adding or removing no tag is no action at all.
+    const bool no_tags = tags_of(edit.tags).isEmpty();
+    switch (edit.tags_mode) {
+    case Mode::Replace:
+        name(no_tags ? QStringLiteral("clear tags") : QStringLiteral("replace tags"), of);
+        break;
+    case Mode::Add:
+        if (!no_tags)
+            name(QStringLiteral("add tags"), QStringLiteral("to"));
+        break;
+    case Mode::Remove:
+        if (!no_tags)
+            name(QStringLiteral("remove tags"), QStringLiteral("from"));
+        break;
+    case Mode::Keep:
+        break;
+    }
+    // Replaced tags hold no repeats already: the option adds nothing to say.
+    if (edit.remove_duplicate_tags && edit.tags_mode != Mode::Replace)
+        name(QStringLiteral("remove duplicate tags"), QStringLiteral("from"));
+    return actions;
+}
+
 } // namespace
 
 MultiEditDialog::MultiEditDialog(const Limits &limits, QWidget *parent, ChangeCount changes,
@@ -89,7 +135,6 @@ MultiEditDialog::MultiEditDialog(const Limits &limits, QWidget *parent, ChangeCo
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Apply | QDialogButtonBox::Cancel);
     layout->addWidget(buttons);
     apply_button = buttons->button(QDialogButtonBox::Apply);
-    apply_button->setText(QStringLiteral("Apply"));
     // A button of the Apply role does not make the box emit accepted.
     connect(apply_button, &QPushButton::clicked, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -115,21 +160,42 @@ MultiEdit MultiEditDialog::values() const
     return edit;
 }
 
+void MultiEditDialog::set_modes(Mode title, Mode description, Mode tags)
+{
+    title_mode->setCurrentIndex(title_mode->findData(int(title)));
+    description_mode->setCurrentIndex(description_mode->findData(int(description)));
+    tags_mode->setCurrentIndex(tags_mode->findData(int(tags)));
+}
+
 void MultiEditDialog::update_state()
 {
-    // A field left as each row has it takes no text.
+    // A field left as each row has it takes no text: its editor is greyed.
     title_edit->setEnabled(mode_of(title_mode) != Mode::Keep);
     description_edit->setEnabled(mode_of(description_mode) != Mode::Keep);
     tags_edit->setEnabled(mode_of(tags_mode) != Mode::Keep);
-    if (!m_changes)
+
+    const MultiEdit edit = values();
+    QString joint;
+    const QStringList actions = actions_of(edit, &joint);
+    if (actions.isEmpty()) {
+        apply_button->setText(QStringLiteral("Nothing to change"));
+        apply_button->setEnabled(false);
         return;
-    const int rows = m_changes(values());
-    if (m_shown_rows)
-        apply_button->setText(rows == 1 ? QStringLiteral("Apply to 1 shown row")
-                                        : QStringLiteral("Apply to %1 shown rows").arg(rows));
-    else
-        apply_button->setText(rows == 1 ? QStringLiteral("Apply to 1 file")
-                                        : QStringLiteral("Apply to %1 files").arg(rows));
+    }
+    if (!m_changes) {
+        apply_button->setText(QStringLiteral("Apply"));
+        apply_button->setEnabled(true);
+        return;
+    }
+    const int rows = m_changes(edit);
+    QString said = actions.join(QStringLiteral(", "));
+    said[0] = said[0].toUpper();
+    const QString which = m_shown_rows ? (rows == 1 ? QStringLiteral("1 shown row")
+                                                    : QStringLiteral("%1 shown rows").arg(rows))
+                                       : (rows == 1 ? QStringLiteral("1 file")
+                                                    : QStringLiteral("%1 files").arg(rows));
+    apply_button->setText(QStringLiteral("%1 %2 %3").arg(said, joint, which));
+    // Rows that hold the edit's outcome already leave nothing to apply.
     apply_button->setEnabled(rows > 0);
 }
 

@@ -12,15 +12,18 @@ class QCheckBox;
 class QComboBox;
 class QPushButton;
 
-/// Asks for what to do to every checked row: for each field a mode ("Replace",
-/// the default, or "Keep"; the tags also "Add" and "Remove") and a text. The
-/// Apply button says how many rows the edit changes.
+/// Asks for what to do to every checked row: for each field a mode ("Keep",
+/// the default, or "Replace"; the tags also "Add" and "Remove") and a text.
+/// A field kept shows its editor disabled. The Apply button names what the
+/// edit does and to how many rows ("Replace titles, add tags to 3 files");
+/// with nothing to do it says so and cannot be pressed.
 class MultiEditDialog final : public QDialog
 {
     Q_OBJECT
 
 public:
-    /// How many rows an edit would change; none given: the button says only "Apply".
+    /// How many rows an edit would change; none given: a button with
+    /// something to do says only "Apply".
     using ChangeCount = std::function<int(const MultiEdit &)>;
 
     /// With `shown_rows` the edit is limited to the rows a search or filter
@@ -31,6 +34,8 @@ public:
     /// The modes and the three texts exactly as typed: nothing is trimmed or
     /// reformatted.
     MultiEdit values() const;
+    /// Chooses the three modes, as the user would in the mode boxes.
+    void set_modes(MultiEdit::Mode title, MultiEdit::Mode description, MultiEdit::Mode tags);
 
     /// Names the rows that could not take every added tag within the limit.
     static void tell_not_all_added(QWidget *parent, const QStringList &paths, int tag_limit);
