@@ -218,7 +218,7 @@ void TestBatchSafety::undoKeysReachTheListOnceTheEditorHasNoneLeft()
     window.show();
     wait_until_active(window);
     window.row_list().set_all_checked(true);
-    window.row_list().set_on_checked(QStringLiteral("Batch"), QString(), QStringLiteral("x"));
+    replace_on_checked(window.row_list(), QStringLiteral("Batch"), QString(), QStringLiteral("x"));
 
     CounterPlainTextEdit *title = window.table->show_row(0).title;
     title->setFocus();

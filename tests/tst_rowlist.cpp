@@ -100,7 +100,7 @@ void TestRowList::multiEditSetsCheckedRowsThatWereRead()
                  row("last, unchecked", "d", "t")});
     list.set_limits(Limits{200, 250, 2});
     QSignalSpy changed(&list, &RowList::rows_changed);
-    list.set_on_checked(QStringLiteral("New title\r\n"), QString(), QStringLiteral("1, 2, 3, 4"));
+    replace_on_checked(list, QStringLiteral("New title\r\n"), QString(), QStringLiteral("1, 2, 3, 4"));
     QCOMPARE(fields(list.at(0)), QStringLiteral("unchecked|d|t"));
     QCOMPARE(fields(list.at(1)), QStringLiteral("New title\n||1, 2"));
     QCOMPARE(fields(list.at(2)), QStringLiteral("unread|d|t"));
@@ -149,12 +149,12 @@ void TestRowList::eachChangeIsAnnouncedOnce_data()
     QTest::newRow("the same text")
         << Operation([](RowList &l) { l.set_text(1, RowList::Field::Title, "b"); })
         << QStringList{};
-    QTest::newRow("multi edit") << Operation([](RowList &l) { l.set_on_checked("t", "d", "g"); })
+    QTest::newRow("multi edit") << Operation([](RowList &l) { replace_on_checked(l, "t", "d", "g"); })
                                 << QStringList{"changed 0-0"};
     QTest::newRow("multi edit, no row to set") << Operation([](RowList &l) {
         l.set_checked(0, false);
         l.set_checked(2, true);
-        l.set_on_checked("t", "d", "g");
+        replace_on_checked(l, "t", "d", "g");
     }) << QStringList{"changed 0-0", "checks", "changed 2-2", "checks"};
     QTest::newRow("thumbnail") << Operation([](RowList &l) {
         QPixmap picture(8, 6);

@@ -522,7 +522,7 @@ void TestRowTable::changesToTheListReachTheRowsShown_data()
     QTest::newRow("every check") << Change([](RowList &l) { l.set_all_checked(true); });
     QTest::newRow("multi edit") << Change([](RowList &l) {
         l.set_all_checked(true);
-        l.set_on_checked("One title", "", "a, b, c");
+        replace_on_checked(l, "One title", "", "a, b, c");
     });
     QTest::newRow("lower limits") << Change([](RowList &l) { l.set_limits(Limits{4, 6, 1}); });
     QTest::newRow("higher limits") << Change([](RowList &l) {

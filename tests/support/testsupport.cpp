@@ -5,6 +5,7 @@
 #include "metadata/appdir.h"
 #include "metadata/saveargs.h"
 #include "core/rowdata.h"
+#include "core/rowlist.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,6 +17,18 @@
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
+
+void replace_on_checked(RowList &rows, const QString &title, const QString &description,
+                        const QString &tags)
+{
+    MultiEdit edit;
+    edit.title_mode = edit.description_mode = edit.tags_mode = MultiEdit::Mode::Replace;
+    edit.title = title;
+    edit.description = description;
+    edit.tags = tags;
+    rows.apply_multi_edit(edit);
+}
+
 
 QString system_exiftool()
 {

@@ -10,6 +10,12 @@
 #include "support/modalwatch.h"
 #include "support/tempfolderscope.h"
 
+class RowList;
+
+/// A multi edit that replaces all three fields of every checked row that was read.
+void replace_on_checked(RowList &rows, const QString &title, const QString &description,
+                        const QString &tags);
+
 /// The system's ExifTool, which tests link into temporary application folders.
 /// (Only tests look on the search path; the program never does.)
 QString system_exiftool();
