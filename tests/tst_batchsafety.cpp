@@ -94,15 +94,17 @@ void TestBatchSafety::filesOverTheLimitAreAskedAbout()
     wait_for_exiftool_check(window);
     add_files_and_wait(window, {many, plain});
     QCOMPARE(window.rows().size(), std::size_t(2));
-    QCOMPARE(window.row_list().cut_count(), 1);
-    QCOMPARE(window.row_list().unsaved_count(), 1);
-    // The cut shows where the user looks: the counter and its tooltip, and
-    // the row is marked as differing from its file.
+    QCOMPARE(window.row_list().over_limit_count(), 1);
+    // Shown whole, not cut: the row holds what its file holds, and says
+    // where the user looks (the counter and its tooltip) what Save will do.
+    QCOMPARE(window.row_list().unsaved_count(), 0);
+    QCOMPARE(window.rows().at(0).tags.count(QLatin1Char(',')), 60);
     window.show();
     const RowWidgets &shown = window.table->show_row(0);
     QVERIFY(shown.tags->counter()->property("marked").toBool());
-    QVERIFY(shown.tags->toolTip().contains(QStringLiteral("cut from 61 tags to 50")));
-    QVERIFY(shown.selected->property("unsaved").toBool());
+    QCOMPARE(shown.tags->counter()->text(), QStringLiteral("61/50"));
+    QVERIFY(shown.tags->toolTip().contains(QStringLiteral("61 of 50 tags: Save writes the first 50")));
+    QVERIFY(!shown.selected->property("unsaved").toBool());
     QVERIFY(!window.table->show_row(1).selected->property("unsaved").toBool());
     // The user edits the other file only: the cut one is untouched.
     window.row_list().set_text(1, RowField::Title, QStringLiteral("Edited"));
@@ -139,16 +141,19 @@ void TestBatchSafety::filesOverTheLimitAreAskedAbout()
     } else {
         QVERIFY(reported.isEmpty());
     }
-    // A file written is no longer marked cut nor unsaved. Its 50 tags fill
-    // the limit, so the counter keeps the warning colour either way.
+    // A file written holds its first 50 tags, and the row shows them; one
+    // skipped or cancelled still holds 61 and is still marked. Its 50 tags
+    // fill the limit, so the counter keeps the warning colour either way.
     const RowWidgets &after = window.table->show_row(0);
-    QCOMPARE(after.tags->toolTip().contains(QStringLiteral("cut from 61 tags to 50")),
+    QCOMPARE(after.tags->toolTip().contains(QStringLiteral("61 of 50 tags")),
              answer != QStringLiteral("Save all"));
+    QCOMPARE(after.tags->counter()->text(),
+             answer == QStringLiteral("Save all") ? QStringLiteral("50/50")
+                                                  : QStringLiteral("61/50"));
     QVERIFY(after.tags->marked());
-    QCOMPARE(after.selected->property("unsaved").toBool(), answer != QStringLiteral("Save all"));
-    // What was written is no longer unsaved; a skipped or cancelled file still is.
-    QCOMPARE(window.row_list().unsaved_count(),
-             answer == QStringLiteral("Save all") ? 0 : 1 + !saved);
+    QVERIFY(!after.selected->property("unsaved").toBool());
+    // What was written is no longer unsaved; the edit of a cancelled Save still is.
+    QCOMPARE(window.row_list().unsaved_count(), saved ? 0 : 1);
 }
 
 void TestBatchSafety::cutQuestionWaitsWithoutBlocking()
@@ -162,7 +167,7 @@ void TestBatchSafety::cutQuestionWaitsWithoutBlocking()
     TessarinWindow window;
     window.show();
     add_files_and_wait(window, {many});
-    QCOMPARE(window.row_list().cut_count(), 1);
+    QCOMPARE(window.row_list().over_limit_count(), 1);
 
     // Save returns with the question open over the window: the window's own
     // event loop goes on, with the Save's commands off and the rows read-only.
@@ -179,7 +184,7 @@ void TestBatchSafety::cutQuestionWaitsWithoutBlocking()
     QVERIFY(!QApplication::activeModalWidget());
     wait_for_pass(window);
     QVERIFY(!window.row_list().read_only());
-    QCOMPARE(window.row_list().cut_count(), 1);
+    QCOMPARE(window.row_list().over_limit_count(), 1);
     QVERIFY(bytes_of(many) == before);
 }
 

@@ -3,6 +3,7 @@
 // layout names, which rows a line reaches (and which it must not), the
 // modes, values over the limits, undo, and the window's preview and refusals.
 #include "app/tessarinwindow.h"
+#include "core/fieldlimits.h"
 #include "support/testsupport.h"
 #include "widgets/csvimport.h"
 #include "widgets/importdialog.h"
@@ -42,9 +43,11 @@ QString state_of(const RowList &list)
     QStringList lines;
     for (const RowData &row : list.rows()) {
         QString line = row.title + QLatin1Char('|') + row.description + QLatin1Char('|') + row.tags;
-        for (const FieldCut &cut : row.cuts)
-            if (cut.cut())
-                line += QStringLiteral(" [cut %1>%2]").arg(cut.from).arg(cut.to);
+        for (const RowField field : ROW_FIELDS) {
+            const FieldOver over = FieldLimits::over_of(row.text(field), field, list.limits());
+            if (over.over())
+                line += QStringLiteral(" [over %1>%2]").arg(over.count).arg(over.limit);
+        }
         lines << line;
     }
     return lines.join(QLatin1Char('\n'));
@@ -262,7 +265,7 @@ void TestCsvImport::overLimitsCountedAndMarked()
     list.set_limits({10, 250, 3});
     fill(list);
     // A title past 10 characters, four tags in place of a limit of 3, and an
-    // Add that takes the row past it: each is cut, counted before and marked.
+    // Add that takes the row past it: each is kept whole, counted before and marked.
     const QByteArray csv("Filename,Title,Keywords\n"
                          "IMG_1.jpg,A title of 22 letters,\"a,b,c,d\"\n"
                          "sea.png,Short,\"x,y,z\"\n");
@@ -270,15 +273,15 @@ void TestCsvImport::overLimitsCountedAndMarked()
     const ImportModes add = chosen_modes(Mode::Replace, Mode::Replace, Mode::Add);
     const RowList::TextsOutcome before =
         list.preview_texts(CsvImport::changes(plan, add, list.rows()));
-    QCOMPARE(before.cut, 3);
+    QCOMPARE(before.over, 3);
     const RowList::TextsOutcome outcome = CsvImport::apply(list, plan, add);
     QCOMPARE(outcome.rows, before.rows);
     QCOMPARE(outcome.fields, before.fields);
-    QCOMPARE(outcome.cut, before.cut);
+    QCOMPARE(outcome.over, before.over);
     QCOMPARE(state_of(list),
-             QStringList({"A title of|old description|old, a, b [cut 21>10] "
-                          "[cut 5>3]",
-                          UNTOUCHED, UNTOUCHED, "Short|old description|old, x, y [cut 4>3]"})
+             QStringList({"A title of 22 letters|old description|old, a, b, c, d [over 21>10] "
+                          "[over 5>3]",
+                          UNTOUCHED, UNTOUCHED, "Short|old description|old, x, y, z [over 4>3]"})
                  .join(QLatin1Char('\n')));
 }
 
@@ -354,16 +357,16 @@ void TestCsvImport::windowPreviewsAndApplies()
                           "Matched by file name: 2 files", "Not in the list: 1 file", "gone.jpg",
                           "Ambiguous, not imported: 1", "IMG_2.jpg (2 files of this name)",
                           "An empty cell leaves the row's value as it is.",
-                          "Changes 2 files (4 fields). 1 value is over its limit and will "
-                          "be cut.",
+                          "Changes 2 files (4 fields). 1 value goes past its limit: it is kept "
+                          "whole and marked, and Save writes it shortened.",
                           "Changes 2 files (2 fields)."}));
     QCOMPARE(window.rows()[0].title, QStringLiteral("Caf\u00e9 at dawn"));
     QCOMPARE(window.rows()[0].tags, QStringLiteral("old, caf\u00e9"));
-    QCOMPARE(window.rows()[3].title, QStringLiteral("A very long title in"));
-    QVERIFY(window.rows()[3].cuts[0].cut());
+    QCOMPARE(window.rows()[3].title, QStringLiteral("A very long title indeed"));
+    QCOMPARE(window.row_list().over_limit_count(), 1);
     QCOMPARE(window.rows()[1].title, QStringLiteral("old title"));
     QCOMPARE(window.status_note->text(), QStringLiteral("Imported CSV: 2 of 4 files changed "
-                                                        "\u00b7 1 value cut to its limit"));
+                                                        "\u00b7 1 value over its limit"));
 }
 
 void TestCsvImport::windowRefusesAndChangesNothing_data()

@@ -7,6 +7,7 @@
 #include "support/testsupport.h"
 #include "widgets/findreplace.h"
 #include "widgets/findreplacedialog.h"
+#include "core/fieldlimits.h"
 #include "core/rowlist.h"
 #include "core/rowview.h"
 
@@ -38,8 +39,10 @@ QStringList state_of(const RowList &list)
     for (const RowData &data : list.rows()) {
         QString line =
             data.title + QLatin1Char('|') + data.description + QLatin1Char('|') + data.tags;
-        for (const FieldCut &cut : data.cuts)
-            line += QStringLiteral("|%1>%2").arg(cut.from).arg(cut.to);
+        for (const RowField field : ROW_FIELDS) {
+            const FieldOver over = FieldLimits::over_of(data.text(field), field, list.limits());
+            line += QStringLiteral("|%1>%2").arg(over.count).arg(over.limit);
+        }
         lines << line;
     }
     return lines;
@@ -276,18 +279,20 @@ void TestFindReplace::planCountsWhatSetTextsDoes()
                      query(QStringLiteral("cat"), QStringLiteral("kitten, kitty")), list.limits());
     QCOMPARE(plan.rows, 2);
     QCOMPARE(plan.fields, (std::array<int, 3>{2, 0, 2}));
-    QCOMPARE(plan.cut, (std::array<int, 3>{1, 0, 1}));
+    QCOMPARE(plan.over, (std::array<int, 3>{1, 0, 1}));
     QCOMPARE(plan_summary(plan), QStringLiteral("Changes 2 rows: 2 titles, 2 tags"));
-    QCOMPARE(plan_cut_warning(plan), QStringLiteral("1 title, 1 tag would be cut to their limits"));
+    QCOMPARE(plan_over_warning(plan),
+             QStringLiteral("1 title, 1 tag would go past the limit: kept whole and marked, "
+                            "written shortened by Save"));
 
     const QString unread_before = state_of(list)[2];
     const RowList::TextsOutcome done = list.set_texts(plan.changes, QStringLiteral("Find"));
     QCOMPARE(done.rows, plan.rows);
     QCOMPARE(done.fields, 4);
-    QCOMPARE(done.cut, 2);
+    QCOMPARE(done.over, 2);
     QCOMPARE(list.at(0).title, QStringLiteral("Red kitten, kitty"));
-    QCOMPARE(list.at(1).title, QStringLiteral("kitten, kitty at noo")); // cut at 20
-    QCOMPARE(list.at(0).tags, QStringLiteral("kitten, kitty"));         // cut at 2 tags
+    QCOMPARE(list.at(1).title, QStringLiteral("kitten, kitty at noon")); // whole past 20
+    QCOMPARE(list.at(0).tags, QStringLiteral("kitten, kitty, pet"));     // whole past 2 tags
     QCOMPARE(list.at(1).tags, QStringLiteral("kitten, kitty"));
     QCOMPARE(state_of(list)[2], unread_before);
 
@@ -298,7 +303,7 @@ void TestFindReplace::planCountsWhatSetTextsDoes()
     titles.match_case = true;
     const ReplacePlan one = plan_replace(list.rows(), all, titles, list.limits());
     QCOMPARE(plan_summary(one), QStringLiteral("Changes 1 row: 1 title"));
-    QVERIFY(plan_cut_warning(one).isEmpty());
+    QVERIFY(plan_over_warning(one).isEmpty());
     QCOMPARE(*one.changes.at(0).texts[0], QStringLiteral("Puppy"));
     QVERIFY(!one.changes.at(0).texts[2]);
 
@@ -351,7 +356,7 @@ void TestFindReplace::dialogPreviewsAndAppliesAsOneUndoStep()
     connect(&dialog, &FindReplaceDialog::applied, this,
             [&applied](const RowList::TextsOutcome &done) {
                 QCOMPARE(done.rows, 2);
-                QCOMPARE(done.cut, 1);
+                QCOMPARE(done.over, 1);
                 ++applied;
             });
     dialog.apply_button->click();
@@ -359,8 +364,8 @@ void TestFindReplace::dialogPreviewsAndAppliesAsOneUndoStep()
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(list.at(0).title, QStringLiteral("Seashore at dawn"));
     QCOMPARE(list.at(0).tags, QStringLiteral("Seashore, sand"));
-    QCOMPARE(list.at(1).title, QStringLiteral("Seashore party tonig"));
-    QVERIFY(list.at(1).cuts[0].cut());
+    QVERIFY(list.at(1).title.startsWith(QStringLiteral("Seashore party tonig")));
+    QVERIFY(FieldLimits::any_over(list.at(1), list.limits()));
     const QStringList after = state_of(list);
     QCOMPARE(after.mid(2), before.mid(2)); // unread and unchecked rows untouched
 

@@ -1,7 +1,8 @@
 // Batch edits that never destroy silently: each multi-edit mode on the tags
-// and texts of the checked rows, values cut to their limits marked until the
-// user edits them, rows that differ from their files known, and every
+// and texts of the checked rows, values past their limits kept whole and
+// edits of them the user's, rows that differ from their files known, and every
 // whole-list operation undone and redone back to identical rows.
+#include "core/outsidechange.h"
 #include "core/rowlist.h"
 #include "core/tagrules.h"
 
@@ -43,8 +44,8 @@ QString state_of(const RowList &list)
     for (const RowData &data : list.rows()) {
         QString line = data.path + QLatin1Char('|') + data.title + QLatin1Char('|') +
                        data.description + QLatin1Char('|') + data.tags;
-        for (const FieldCut &cut : data.cuts)
-            line += QStringLiteral("|%1>%2").arg(cut.from).arg(cut.to);
+        for (const QString &held : data.in_file)
+            line += QLatin1Char('|') + held;
         lines << line + (data.checked ? QStringLiteral("|x") : QString());
     }
     return lines.join(QLatin1Char('\n'));
@@ -91,7 +92,7 @@ private slots:
     void oneRow();
     void modesOnCheckedRows();
     void addNamesRowsThatCouldNotTakeAll();
-    void cutValuesAreMarkedUntilEdited();
+    void valuesPastTheLimitsStayWholeAndEditsStayTheUsers();
     void unsavedRowsAreKnown();
     void everyStepUndoesToIdenticalRows_data();
     void everyStepUndoesToIdenticalRows();
@@ -260,35 +261,37 @@ void TestMultiEdit::addNamesRowsThatCouldNotTakeAll()
              QStringList({QStringLiteral("/photos/full.jpg"), QStringLiteral("/photos/room.jpg")}));
 }
 
-void TestMultiEdit::cutValuesAreMarkedUntilEdited()
+void TestMultiEdit::valuesPastTheLimitsStayWholeAndEditsStayTheUsers()
 {
     RowList list;
     list.append(row(QStringLiteral("many"), QString(2134, QLatin1Char('t')), numbered_tags(61)));
     list.append(row(QStringLiteral("few"), QStringLiteral("Short"), numbered_tags(3)));
-    const RowData &many = list.at(0);
-    QCOMPARE(count_tags(many.tags), 50);
-    QCOMPARE(RowList::cut_note(RowField::Tags, many.cuts[2]),
-             QStringLiteral("cut from 61 tags to 50"));
-    QCOMPARE(RowList::cut_note(RowField::Title, many.cuts[0]),
-             QStringLiteral("cut from 2,134 characters to 200"));
-    QVERIFY(!list.at(1).any_cut());
-    QCOMPARE(list.cut_count(), 1);
+    QCOMPARE(count_tags(list.at(0).tags), 61);
+    QCOMPARE(list.at(0).title.size(), 2134);
+    QCOMPARE(list.over_limit_count(), 1);
+    QVERIFY(!list.at(0).unsaved());
 
-    // New limits mark what they cut, with the longest the value ever was.
+    // Lower limits, then higher ones: nothing was cut, so nothing is lost.
     list.change_limits({200, 250, 2});
-    QCOMPARE(list.at(1).cuts[2], (FieldCut{3, 2}));
-    QCOMPARE(list.at(0).cuts[2], (FieldCut{61, 2}));
-    QCOMPARE(list.cut_count(), 2);
+    QCOMPARE(list.over_limit_count(), 2);
+    list.change_limits({5000, 5000, 100});
+    QCOMPARE(list.over_limit_count(), 0);
+    QCOMPARE(list.at(0).tags, numbered_tags(61));
+    list.change_limits(DEFAULT_LIMITS);
 
-    // Typing in a field makes its value the user's own; Add keeps the mark.
-    list.set_text(0, RowField::Title, QStringLiteral("Mine"));
-    QVERIFY(!list.at(0).cuts[0].cut());
-    QVERIFY(list.at(0).cuts[2].cut());
-    list.change_limits({200, 250, 5});
-    list.apply_multi_edit(tags_edit(Mode::Add, QStringLiteral("new")));
-    QVERIFY(list.at(1).cuts[2].cut());
-    list.apply_multi_edit(tags_edit(Mode::Replace, QStringLiteral("one")));
-    QCOMPARE(list.cut_count(), 0);
+    // Taking a tag off the row past the limit is the user's edit, whatever
+    // the limit: a new reading of the unchanged file keeps it.
+    list.apply_multi_edit(tags_edit(Mode::Remove, QStringLiteral("tag2")));
+    QVERIFY(list.at(0).edited(RowField::Tags));
+    QVERIFY(!list.at(0).edited(RowField::Title));
+    RowData fresh = list.at(0);
+    for (const RowField field : ROW_FIELDS)
+        fresh.text(field) = fresh.in_file[std::size_t(field)];
+    const OutsideChange merged = merge_outside_change(list.at(0), fresh);
+    QVERIFY(merged.edited);
+    QVERIFY(!merged.any_conflict());
+    QCOMPARE(count_tags(merged.row.tags), 60);
+    QVERIFY(!merged.row.tags.contains(QStringLiteral("tag2,")));
 }
 
 void TestMultiEdit::unsavedRowsAreKnown()
@@ -300,17 +303,18 @@ void TestMultiEdit::unsavedRowsAreKnown()
     unread.facts.unread = true;
     list.append(unread);
     // A carriage return the editor turns into its own line break is no
-    // change; a value cut on reading is one, since Save would shorten the file.
+    // change, nor is a value past its limit: it is what the file holds.
     QVERIFY(!list.at(0).unsaved());
-    QVERIFY(list.at(1).unsaved());
-    QCOMPARE(list.unsaved_count(), 1);
+    QVERIFY(!list.at(1).unsaved());
+    QCOMPARE(list.unsaved_count(), 0);
+    QCOMPARE(list.over_limit_count(), 1);
 
     list.set_text(0, RowField::Title, QStringLiteral("New"));
-    QCOMPARE(list.unsaved_count(), 2);
+    QCOMPARE(list.unsaved_count(), 1);
     list.mark_saved(0);
     list.mark_saved(1);
     QCOMPARE(list.unsaved_count(), 0);
-    QCOMPARE(list.cut_count(), 0);
+    QCOMPARE(list.over_limit_count(), 0);
     // Typing back what the file holds leaves nothing unsaved; undo after a
     // Save makes the row differ from its file again.
     list.set_text(0, RowField::Title, QStringLiteral("Newer"));
@@ -337,10 +341,6 @@ void TestMultiEdit::everyStepUndoesToIdenticalRows_data()
         edit.tags_mode = Mode::Add;
         edit.tags = QStringLiteral("extra");
         l.apply_multi_edit(edit);
-    });
-    QTest::newRow("lower limits") << Operation([](RowList &l) { l.change_limits({3, 4, 1}); });
-    QTest::newRow("higher limits") << Operation([](RowList &l) {
-        l.change_limits({500, 500, 80});
     });
     QTest::newRow("clear list") << Operation([](RowList &l) { l.clear(); });
     QTest::newRow("remove first and last") << Operation([](RowList &l) { l.remove({2, 0}); });

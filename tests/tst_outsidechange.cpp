@@ -33,32 +33,33 @@ void TestOutsideChange::mergeKeepsEditsAndTakesTheRest_data()
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("was_in_file");
     QTest::addColumn<QString>("now_in_file");
-    QTest::addColumn<bool>("cut");
     QTest::addColumn<QString>("merged");
     QTest::addColumn<bool>("edited");
     QTest::addColumn<bool>("conflict");
     QTest::newRow("not edited: the new value") << "Old"
                                                << "Old"
-                                               << "New" << false << "New" << false << false;
+                                               << "New"
+                                               << "New" << false << false;
     QTest::newRow("edited, file field unchanged") << "Mine"
                                                   << "Old"
-                                                  << "Old" << false << "Mine" << true << false;
+                                                  << "Old"
+                                                  << "Mine" << true << false;
     QTest::newRow("edited, file field changed too") << "Mine"
                                                     << "Old"
-                                                    << "Theirs" << false << "Mine" << true << true;
+                                                    << "Theirs"
+                                                    << "Mine" << true << true;
     QTest::newRow("edited, cleared outside") << "Mine"
                                              << "Old"
-                                             << "" << false << "Mine" << true << true;
-    QTest::newRow("both made the same change") << "Same"
-                                               << "Old"
-                                               << "Same" << false << "Same" << true << false;
-    QTest::newRow("cut to the limit, not edited") << "Ol"
-                                                  << "Old"
-                                                  << "New" << true << "New" << false << false;
-    QTest::newRow("line ends as the editor holds them")
-        << "Old"
-        << "Old"
-        << "One\r\nTwo" << false << "One\nTwo" << false << false;
+                                             << ""
+                                             << "Mine" << true << true;
+    QTest::newRow("both made the same change: nothing left to save") << "Same"
+                                                                     << "Old"
+                                                                     << "Same"
+                                                                     << "Same" << false << false;
+    QTest::newRow("line ends as the editor holds them") << "Old"
+                                                        << "Old"
+                                                        << "One\r\nTwo"
+                                                        << "One\nTwo" << false << false;
 }
 
 void TestOutsideChange::mergeKeepsEditsAndTakesTheRest()
@@ -66,14 +67,11 @@ void TestOutsideChange::mergeKeepsEditsAndTakesTheRest()
     QFETCH(QString, shown);
     QFETCH(QString, was_in_file);
     QFETCH(QString, now_in_file);
-    QFETCH(bool, cut);
     RowData row;
     row.path = QStringLiteral("/photos/a.jpg");
     row.checked = true;
     row.title = shown;
     row.in_file[0] = was_in_file;
-    if (cut)
-        row.cuts[0] = {3, 2};
     row.description = row.in_file[1] = QStringLiteral("Description");
     RowData fresh;
     fresh.path = row.path;

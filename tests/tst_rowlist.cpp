@@ -1,8 +1,12 @@
-// The list as data: each field kept to its own limit as a row enters, as the
-// limits change and as a multi edit sets it; the multi edit and the check
-// states over the right rows; every change announced once, over the rows it
-// touched; the path index and the read-only state of a save.
+// The list as data: values past the limits kept whole and marked; the multi
+// edit and the check states over the right rows; every change announced
+// once, over the rows it touched; the path index; undo by field and row id;
+// the lock of a save over every change of the user's.
 #include "core/rowlist.h"
+
+#include "core/fieldlimits.h"
+#include "core/outsidechange.h"
+#include "support/testsupport.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -65,7 +69,12 @@ class TestRowList final : public QObject
 {
     Q_OBJECT
 private slots:
-    void eachFieldKeepsToItsOwnLimit();
+    void valuesPastTheLimitsStayWhole();
+    void undoGivesBackOnlyFieldsThatStillShowTheStep();
+    void undoFindsRowsByIdAfterRemovals();
+    void aSaveWritesWithinTheLimitsAndTheFileSideFollows();
+    void readOnlyRefusesEveryChangeOfTheUsers_data();
+    void readOnlyRefusesEveryChangeOfTheUsers();
     void multiEditSetsCheckedRowsThatWereRead();
     void eachChangeIsAnnouncedOnce_data();
     void eachChangeIsAnnouncedOnce();
@@ -76,20 +85,150 @@ private slots:
     void previewCountsWhatSetTextsDoesAndChangesNothing();
 };
 
-void TestRowList::eachFieldKeepsToItsOwnLimit()
+void TestRowList::valuesPastTheLimitsStayWhole()
 {
     RowList list;
     list.set_limits(Limits{7, 4, 3});
     list.append(row("Title\r\nline", "Description", "a, b, c, d"));
-    QCOMPARE(fields(list.at(0)), QStringLiteral("Title\nl|Desc|a, b, c"));
+    // Made an editor text, but nothing cut: the file's value is shown whole.
+    QCOMPARE(fields(list.at(0)), QStringLiteral("Title\nline|Description|a, b, c, d"));
+    QVERIFY(!list.at(0).unsaved());
+    QCOMPARE(list.over_limit_count(), 1);
+    const FieldOver tags = FieldLimits::over_of(list.at(0).tags, RowField::Tags, list.limits());
+    QCOMPARE(FieldLimits::over_note(RowField::Tags, tags),
+             QStringLiteral("4 of 3 tags: Save writes the first 3"));
 
-    list.set_limits(Limits{50, 50, 50});
-    list.append({row("Short", "Text", "x; y"), row("Longer\rtitle", "Other", "p, q")});
-    list.set_limits(Limits{3, 2, 1});
-    QCOMPARE(list.limits(), (Limits{3, 2, 1}));
-    QCOMPARE(fields(list.at(0)), QStringLiteral("Tit|De|a"));
-    QCOMPARE(fields(list.at(1)), QStringLiteral("Sho|Te|x"));
-    QCOMPARE(fields(list.at(2)), QStringLiteral("Lon|Ot|p"));
+    // One agency's limits, then another's, then back: not a character lost.
+    list.change_limits(Limits{3, 2, 1});
+    list.change_limits(Limits{200, 250, 50});
+    QCOMPARE(fields(list.at(0)), QStringLiteral("Title\nline|Description|a, b, c, d"));
+    QCOMPARE(list.over_limit_count(), 0);
+    list.change_limits(Limits{7, 4, 3});
+    QCOMPARE(list.over_limit_count(), 1);
+    QVERIFY(!list.at(0).unsaved());
+
+    // An import past the limit keeps its text whole too, and says so.
+    using Change = RowList::TextChange;
+    const RowList::TextsOutcome outcome = list.set_texts(
+        {Change{0, {std::nullopt, std::nullopt, QStringLiteral("p, q, r, s, t")}}},
+        QStringLiteral("Import"));
+    QCOMPARE(outcome.over, 1);
+    QCOMPARE(list.at(0).tags, QStringLiteral("p, q, r, s, t"));
+}
+
+void TestRowList::undoGivesBackOnlyFieldsThatStillShowTheStep()
+{
+    RowList list;
+    list.append(row("Old title", "Old description", "a"));
+    QSignalSpy left(&list, &RowList::steps_left_fields);
+    list.set_text(0, RowField::Title, QStringLiteral("New title"));
+    list.end_typing();
+
+    // Another program changes the description; a Save merges and writes.
+    RowData fresh = list.at(0);
+    fresh.title = QStringLiteral("Old title");
+    fresh.description = QStringLiteral("Their description");
+    const OutsideChange merged = merge_outside_change(list.at(0), fresh);
+    QVERIFY(!merged.any_conflict());
+    list.take_outside_change(0, merged.row);
+    list.mark_saved(0);
+    QCOMPARE(fields(list.at(0)), QStringLiteral("New title|Their description|a"));
+    QVERIFY(!list.at(0).unsaved());
+
+    // Undo of the typing gives the title back and leaves the description
+    // the other program wrote: the step knows one field, not a whole row.
+    QVERIFY(list.undo());
+    QCOMPARE(fields(list.at(0)), QStringLiteral("Old title|Their description|a"));
+    QCOMPARE(left.size(), 0);
+    QVERIFY(list.at(0).edited(RowField::Title));
+    QVERIFY(!list.at(0).edited(RowField::Description));
+
+    // A field changed since a step is left alone, and the list says how many:
+    // here a Save wrote the title shortened to a lower limit.
+    list.set_text(0, RowField::Title, QStringLiteral("A much longer title"));
+    list.end_typing();
+    list.change_limits(Limits{6, 250, 50});
+    list.mark_saved(0);
+    QCOMPARE(list.at(0).title, QStringLiteral("A much"));
+    QVERIFY(list.undo());
+    QCOMPARE(list.at(0).title, QStringLiteral("A much"));
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(left.at(0).at(0).toInt(), 1);
+    QVERIFY(left.at(0).at(1).toBool());
+}
+
+void TestRowList::undoFindsRowsByIdAfterRemovals()
+{
+    RowList list;
+    list.append({row("a", "", ""), row("b", "", ""), row("c", "", "")});
+    const quint64 c = list.at(2).id;
+    list.set_all_checked(true);
+    replace_on_checked(list, QStringLiteral("T"), QStringLiteral("D"), QStringLiteral("x"));
+    QVERIFY(list.remove({0}));
+    QCOMPARE(list.row_of_id(c), 1);
+    list.set_text(1, RowField::Title, QStringLiteral("typed in c"));
+    list.end_typing();
+
+    QVERIFY(list.undo()); // the typing, in the row that moved up
+    QCOMPARE(list.at(1).title, QStringLiteral("T"));
+    QVERIFY(list.undo()); // the removal: "a" back in its place, ids kept
+    QCOMPARE(list.row_of_id(c), 2);
+    QVERIFY(list.undo()); // the multi edit, on every row
+    for (int i = 0; i < list.size(); ++i)
+        QVERIFY(!list.at(i).unsaved());
+    QCOMPARE(fields(list.at(2)), QStringLiteral("c||"));
+}
+
+void TestRowList::aSaveWritesWithinTheLimitsAndTheFileSideFollows()
+{
+    RowList list;
+    list.set_limits(Limits{5, 50, 2});
+    list.append(row("Longer title", "d", "a, b, c"));
+    QCOMPARE(list.over_limit_count(), 1);
+    list.mark_saved(0);
+    QCOMPARE(fields(list.at(0)), QStringLiteral("Longe|d|a, b"));
+    QCOMPARE(list.at(0).in_file[0], QStringLiteral("Longe"));
+    QVERIFY(!list.at(0).unsaved());
+    QCOMPARE(list.over_limit_count(), 0);
+}
+
+void TestRowList::readOnlyRefusesEveryChangeOfTheUsers_data()
+{
+    QTest::addColumn<Operation>("operation");
+    QTest::newRow("typing") << Operation([](RowList &l) { l.set_text(0, RowField::Title, "x"); });
+    QTest::newRow("remove") << Operation([](RowList &l) { l.remove({0}); });
+    QTest::newRow("clear") << Operation([](RowList &l) { l.clear(); });
+    QTest::newRow("undo") << Operation([](RowList &l) { l.undo(); });
+    QTest::newRow("redo") << Operation([](RowList &l) { l.redo(); });
+    QTest::newRow("multi edit") << Operation([](RowList &l) { replace_on_checked(l, "t", "d", "g"); });
+    QTest::newRow("limits") << Operation([](RowList &l) { l.change_limits(Limits{1, 1, 1}); });
+    QTest::newRow("import") << Operation([](RowList &l) {
+        l.set_texts({RowList::TextChange{0, {QStringLiteral("n"), std::nullopt, std::nullopt}}},
+                    QStringLiteral("Import"));
+    });
+}
+
+void TestRowList::readOnlyRefusesEveryChangeOfTheUsers()
+{
+    QFETCH(Operation, operation);
+    RowList list;
+    list.append({row("a", "d", "t", true), row("b", "d", "t", true)});
+    list.set_text(0, RowField::Title, QStringLiteral("typed"));
+    list.end_typing();
+    list.undo();
+    const Limits limits = list.limits();
+    const int steps = list.undo_stack().index();
+    list.set_read_only(true);
+    QSignalSpy refused(&list, &RowList::change_refused);
+    SignalLog log(list);
+    operation(list);
+    QCOMPARE(log.entries, QStringList());
+    QCOMPARE(refused.size(), 1);
+    QCOMPARE(refused.at(0).at(0).toString(), RowList::read_only_reason());
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(fields(list.at(0)), QStringLiteral("a|d|t"));
+    QCOMPARE(list.limits(), limits);
+    QCOMPARE(list.undo_stack().index(), steps);
 }
 
 void TestRowList::multiEditSetsCheckedRowsThatWereRead()
@@ -288,10 +427,8 @@ void TestRowList::rowsTakeTheirOwnTextsAsOneStep()
     // Row 2 was never read and row 3 is given what it holds.
     QCOMPARE(outcome.rows, 2);
     QCOMPARE(outcome.fields, 3);
-    QCOMPARE(outcome.cut, 2);
-    QCOMPARE(fields(list.at(0)), QStringLiteral("Longe|d|x; y"));
-    QCOMPARE(list.at(0).cuts[0], (FieldCut{12, 5}));
-    QCOMPARE(list.at(0).cuts[2], (FieldCut{3, 2}));
+    QCOMPARE(outcome.over, 2);
+    QCOMPARE(fields(list.at(0)), QStringLiteral("Longer title|d|x; y; z"));
     QCOMPARE(fields(list.at(1)), QStringLiteral("two|new\nline|c"));
     QCOMPARE(fields(list.at(2)), QStringLiteral("skip|d|e"));
     QCOMPARE(log.entries, QStringList{"changed 0-1"});
@@ -299,10 +436,9 @@ void TestRowList::rowsTakeTheirOwnTextsAsOneStep()
 
     list.undo();
     QCOMPARE(fields(list.at(0)), QStringLiteral("one|d|a, b"));
-    QVERIFY(!list.at(0).cuts[0].cut());
     QCOMPARE(fields(list.at(1)), QStringLiteral("two|d|c"));
     list.redo();
-    QCOMPARE(fields(list.at(0)), QStringLiteral("Longe|d|x; y"));
+    QCOMPARE(fields(list.at(0)), QStringLiteral("Longer title|d|x; y; z"));
 
     list.set_read_only(true);
     QCOMPARE(list.set_texts({Change{3, {QStringLiteral("new"), std::nullopt, std::nullopt}}},
@@ -330,7 +466,7 @@ void TestRowList::previewCountsWhatSetTextsDoesAndChangesNothing()
     const RowList::TextsOutcome preview = list.preview_texts(changes);
     QCOMPARE(preview.rows, 2);
     QCOMPARE(preview.fields, 3);
-    QCOMPARE(preview.cut, 2);
+    QCOMPARE(preview.over, 2);
     QCOMPARE(fields(list.at(0)), QStringLiteral("one|d|a, b"));
     QCOMPARE(fields(list.at(1)), QStringLiteral("two|d|c"));
     QCOMPARE(log.entries, QStringList());
@@ -339,8 +475,8 @@ void TestRowList::previewCountsWhatSetTextsDoesAndChangesNothing()
     const RowList::TextsOutcome done = list.set_texts(changes, QStringLiteral("Import"));
     QCOMPARE(done.rows, preview.rows);
     QCOMPARE(done.fields, preview.fields);
-    QCOMPARE(done.cut, preview.cut);
-    // The same texts again are cut back to what the rows hold now.
+    QCOMPARE(done.over, preview.over);
+    // The same texts again are what the rows hold now.
     QCOMPARE(list.preview_texts(changes).rows, 0);
 
     // Nothing is set while a save runs, so nothing is previewed either.

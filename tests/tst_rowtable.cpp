@@ -7,9 +7,11 @@
 // The table follows its list on its own: a change made to the list alone
 // reaches the rows shown, and a list made read-only for a save locks every
 // editor, also of rows that come into view later.
+#include "core/fieldlimits.h"
 #include "support/eventcounter.h"
 #include "support/eventwait.h"
 #include "support/screencheck.h"
+#include "support/testsupport.h"
 #include "widgets/counterplaintextedit.h"
 #include "core/fieldtext.h"
 #include "core/rowlist.h"
@@ -176,15 +178,15 @@ QString shown_in_full(const RowWidgets &set)
 }
 
 /// The same lines as the list's data says the row's widgets must show them.
-// The title's tooltip: the file, why it was not read, and a cut of its value,
-// so that a widget set handed on from another row shows none of that row's.
-QString title_tip(const RowData &data)
+// The title's tooltip: the file, why it was not read, and how far its value
+// goes past the limit, so that a widget set handed on from another row shows
+// none of that row's.
+QString title_tip(const RowData &data, const Limits &limits)
 {
     QString tip = data.facts.unread ? data.path + QLatin1Char('\n') + UNREAD_REASON : data.path;
-    if (data.cuts[0].cut()) {
-        tip += QStringLiteral("\n\nLonger than the limit: %1. Save writes the shorter value.")
-                   .arg(RowList::cut_note(RowField::Title, data.cuts[0]));
-    }
+    const FieldOver over = FieldLimits::over_of(data.title, RowField::Title, limits);
+    if (over.over() && !data.facts.unread)
+        tip += QStringLiteral("\n\n") + FieldLimits::over_note(RowField::Title, over);
     return tip;
 }
 
@@ -210,7 +212,7 @@ QString held_in_full(const RowList &list, int row)
         field(data.description, FieldText::Count::Chars, limits.description, not_read),
         field(data.tags, FieldText::Count::Tags, limits.tags,
               unread ? not_read : QStringLiteral("tag1, tag2, tag3")),
-        title_tip(data)}
+        title_tip(data, limits)}
         .join(QLatin1Char('\n'));
 }
 
