@@ -103,7 +103,8 @@ void TestBatchSafety::filesOverTheLimitAreAskedAbout()
     const RowWidgets &shown = window.table->show_row(0);
     QVERIFY(shown.tags->counter()->property("marked").toBool());
     QCOMPARE(shown.tags->counter()->text(), QStringLiteral("61/50"));
-    QVERIFY(shown.tags->toolTip().contains(QStringLiteral("61 of 50 tags: Save writes the first 50")));
+    QVERIFY(
+        shown.tags->toolTip().contains(QStringLiteral("61 of 50 tags: Save writes the first 50")));
     QVERIFY(!shown.selected->property("unsaved").toBool());
     QVERIFY(!window.table->show_row(1).selected->property("unsaved").toBool());
     // The user edits the other file only: the cut one is untouched.
@@ -147,9 +148,9 @@ void TestBatchSafety::filesOverTheLimitAreAskedAbout()
     const RowWidgets &after = window.table->show_row(0);
     QCOMPARE(after.tags->toolTip().contains(QStringLiteral("61 of 50 tags")),
              answer != QStringLiteral("Save all"));
-    QCOMPARE(after.tags->counter()->text(),
-             answer == QStringLiteral("Save all") ? QStringLiteral("50/50")
-                                                  : QStringLiteral("61/50"));
+    QCOMPARE(after.tags->counter()->text(), answer == QStringLiteral("Save all")
+                                                ? QStringLiteral("50/50")
+                                                : QStringLiteral("61/50"));
     QVERIFY(after.tags->marked());
     QVERIFY(!after.selected->property("unsaved").toBool());
     // What was written is no longer unsaved; the edit of a cancelled Save still is.

@@ -42,8 +42,8 @@ class TestCounterPlainTextEdit final : public QObject
 {
     Q_OBJECT
 private slots:
-    void cutsInitialAndSetText_data();
-    void cutsInitialAndSetText();
+    void keepsGivenTextWholeAndCutsWhatIsPutIn_data();
+    void keepsGivenTextWholeAndCutsWhatIsPutIn();
     void typing_data();
     void typing();
     void delimiterFollowsTheLayoutsText();
@@ -66,7 +66,7 @@ private slots:
     void typedLineBreaksAreLineFeeds();
 };
 
-void TestCounterPlainTextEdit::cutsInitialAndSetText_data()
+void TestCounterPlainTextEdit::keepsGivenTextWholeAndCutsWhatIsPutIn_data()
 {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<int>("limit");
@@ -94,7 +94,7 @@ void TestCounterPlainTextEdit::cutsInitialAndSetText_data()
                                                        << "2/2";
 }
 
-void TestCounterPlainTextEdit::cutsInitialAndSetText()
+void TestCounterPlainTextEdit::keepsGivenTextWholeAndCutsWhatIsPutIn()
 {
     QFETCH(QString, mode);
     QFETCH(int, limit);
@@ -102,9 +102,16 @@ void TestCounterPlainTextEdit::cutsInitialAndSetText()
     QFETCH(QString, expected);
     QFETCH(QString, counter);
 
+    // A text the editor is given is shown whole, past the limit too; one
+    // put into it later as the user would is cut.
     CounterPlainTextEdit created(mode, limit, text);
-    QCOMPARE(created.toPlainText(), expected);
-    QCOMPARE(created.counter()->text(), counter);
+    QCOMPARE(created.toPlainText(), text);
+    QCOMPARE(
+        created.counter()->text(),
+        QStringLiteral("%1/%2")
+            .arg(FieldText::count(text, mode == QLatin1String("tags") ? FieldText::Count::Tags
+                                                                      : FieldText::Count::Chars))
+            .arg(limit));
 
     CounterPlainTextEdit set_later(mode, limit);
     set_later.setPlainText(text);
@@ -367,20 +374,21 @@ void TestCounterPlainTextEdit::setMaxValue_data()
     QTest::addColumn<int>("limit");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("lowered");
-    QTest::addColumn<QString>("cut");
+    QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("counter_after_lowering");
     QTest::addColumn<QString>("counter_after_raising");
-    QTest::newRow("chars down then up") << "chars" << 10 << "abcdefgh" << 3 << "abc"
-                                        << "3/3"
-                                        << "3/10";
-    QTest::newRow("chars down without a cut") << "chars" << 10 << "abc" << 5 << "abc"
-                                              << "3/5"
-                                              << "3/10";
-    QTest::newRow("tags down then up") << "tags" << 5 << "a, b, c, d" << 2 << "a, b"
-                                       << "2/2"
-                                       << "2/5";
-    QTest::newRow("emoji down then up") << "chars" << 10 << emoji(4) << 3 << emoji(3) << "3/3"
-                                        << "3/10";
+    QTest::newRow("chars down then up") << "chars" << 10 << "abcdefgh" << 3 << "x"
+                                        << "8/3"
+                                        << "8/10";
+    QTest::newRow("chars down without passing it") << "chars" << 10 << "abc" << 5 << ""
+                                                   << "3/5"
+                                                   << "3/10";
+    QTest::newRow("tags down then up") << "tags" << 5 << "a, b, c, d" << 2 << ", e"
+                                       << "4/2"
+                                       << "4/5";
+    QTest::newRow("emoji down then up") << "chars" << 10 << emoji(4) << 3 << "x"
+                                        << "4/3"
+                                        << "4/10";
 }
 
 void TestCounterPlainTextEdit::setMaxValue()
@@ -389,15 +397,20 @@ void TestCounterPlainTextEdit::setMaxValue()
     QFETCH(int, limit);
     QFETCH(QString, text);
     QFETCH(int, lowered);
+    QFETCH(QString, typed);
 
+    // A lower limit cuts nothing; typing cannot take the text further past it.
     CounterPlainTextEdit editor(mode, limit, text);
     editor.set_max_value(lowered);
     QCOMPARE(editor.limit(), lowered);
-    QTEST(editor.toPlainText(), "cut");
+    QCOMPARE(editor.toPlainText(), text);
     QTEST(editor.counter()->text(), "counter_after_lowering");
+    editor.moveCursor(QTextCursor::End);
+    editor.insertPlainText(typed);
+    QCOMPARE(editor.toPlainText(), text);
 
     editor.set_max_value(limit);
-    QTEST(editor.toPlainText(), "cut");
+    QCOMPARE(editor.toPlainText(), text);
     QTEST(editor.counter()->text(), "counter_after_raising");
 }
 
@@ -569,9 +582,9 @@ void TestCounterPlainTextEdit::textKeepsEveryCharacter()
     CounterPlainTextEdit edit(mode, 200, text);
     QCOMPARE(edit.text(), text);
     QTEST(edit.counter()->text(), "counter");
-    // A cut keeps them too.
+    // A lower limit keeps them all: nothing is cut.
     edit.set_max_value(4);
-    QCOMPARE(edit.text(), mode == "chars" ? text.left(4) : text);
+    QCOMPARE(edit.text(), text);
 }
 
 void TestCounterPlainTextEdit::typedLineBreaksAreLineFeeds_data()

@@ -78,11 +78,14 @@ void TestFieldLimits::saveWritesTheBeginningWithinTheLimit()
              QStringLiteral("Hello"));
     QCOMPARE(written_text(QStringLiteral("Hello world"), RowField::Description, limits),
              QStringLiteral("Hello wo"));
-    QCOMPARE(written_text(QStringLiteral("x, y, z"), RowField::Tags, limits), QStringLiteral("x, y"));
-    QCOMPARE(written_text(QStringLiteral("x, y,"), RowField::Tags, limits), QStringLiteral("x, y,"));
-    QCOMPARE(FieldLimits::over_note(RowField::Title, FieldLimits::over_of(QStringLiteral("Hello world"),
-                                                                          RowField::Title, limits)),
-             QStringLiteral("11 of 5 characters: Save writes the first 5"));
+    QCOMPARE(written_text(QStringLiteral("x, y, z"), RowField::Tags, limits),
+             QStringLiteral("x, y"));
+    QCOMPARE(written_text(QStringLiteral("x, y,"), RowField::Tags, limits),
+             QStringLiteral("x, y,"));
+    QCOMPARE(
+        FieldLimits::over_note(RowField::Title, FieldLimits::over_of(QStringLiteral("Hello world"),
+                                                                     RowField::Title, limits)),
+        QStringLiteral("11 of 5 characters: Save writes the first 5"));
 }
 
 QTEST_MAIN(TestFieldLimits)

@@ -1,8 +1,9 @@
 // The rules rows follow while no editor shows them are the editor's own: a
 // text taken in, counted and cut by the free functions comes out as the
-// editor holds, counts and cuts it, character for character.
-#include "widgets/counterplaintextedit.h"
+// editor holds, counts and cuts it, character for character. A text given
+// to an editor is shown whole; one that grows past the limit in it is cut.
 #include "core/fieldtext.h"
+#include "widgets/counterplaintextedit.h"
 
 #include <QLabel>
 #include <QTest>
@@ -68,19 +69,20 @@ void TestFieldText::cutAndCountAreTheEditors()
     const Count what = mode == QLatin1String("tags") ? Count::Tags : Count::Chars;
     const QString cut = FieldText::cut_to_limit(FieldText::as_editor_text(text), what, limit);
 
-    // Given the text when made, and set on it afterwards.
+    // Given the text when made, or under a lower limit later: whole.
+    const QString whole = FieldText::as_editor_text(text);
     CounterPlainTextEdit made(mode, limit, text);
-    QCOMPARE(cut, made.text());
+    QCOMPARE(whole, made.text());
+    QCOMPARE(made.counter()->text(),
+             QStringLiteral("%1/%2").arg(FieldText::count(whole, what)).arg(limit));
+    CounterPlainTextEdit lowered(mode, 100000, text);
+    lowered.set_max_value(limit);
+    QCOMPARE(whole, lowered.text());
+
+    // Put into an editor within its limit (as a paste would), it is cut by the same rule.
     CounterPlainTextEdit set(mode, limit);
     set.setPlainText(text);
     QCOMPARE(cut, set.text());
-    QCOMPARE(made.counter()->text(),
-             QStringLiteral("%1/%2").arg(FieldText::count(cut, what)).arg(limit));
-
-    // A lower limit later cuts by the same rule.
-    CounterPlainTextEdit lowered(mode, 100000, text);
-    lowered.set_max_value(limit);
-    QCOMPARE(cut, lowered.text());
 }
 
 QTEST_MAIN(TestFieldText)

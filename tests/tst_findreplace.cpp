@@ -4,12 +4,12 @@
 // that says before Apply what would change and what would be cut, and Apply
 // as one undo step that leaves unread rows alone.
 #include "app/tessarinwindow.h"
-#include "support/testsupport.h"
-#include "widgets/findreplace.h"
-#include "widgets/findreplacedialog.h"
 #include "core/fieldlimits.h"
 #include "core/rowlist.h"
 #include "core/rowview.h"
+#include "support/testsupport.h"
+#include "widgets/findreplace.h"
+#include "widgets/findreplacedialog.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -338,7 +338,9 @@ void TestFindReplace::dialogPreviewsAndAppliesAsOneUndoStep()
     QVERIFY(dialog.apply_button->isEnabled());
     QTest::keyClicks(dialog.replace_edit, QStringLiteral("Seashore"));
     // "Seashore party tonight" is 22 characters, over the limit of 20.
-    QCOMPARE(dialog.cut_label->text(), QStringLiteral("1 title would be cut to the limit"));
+    QCOMPARE(dialog.cut_label->text(),
+             QStringLiteral("1 title would go past the limit: kept whole and marked, written "
+                            "shortened by Save"));
     QVERIFY(!dialog.cut_label->isHidden());
 
     dialog.titles_box->setChecked(false);

@@ -112,7 +112,7 @@ private slots:
     void thumbnailFollowsOrientation();
     void thumbnailsFollowTheirRows();
     void readerThatCannotStartMarksRowsNotRead();
-    void longTitleIsCutToLimit();
+    void longTitleIsKeptWholeAndMarked();
     void settingsWriteFailureStillAddsFiles();
     void commandDuringIntakeChangesNothing_data();
     void commandDuringIntakeChangesNothing();
@@ -675,13 +675,15 @@ void TestIntake::readerThatCannotStartMarksRowsNotRead()
     QVERIFY(!thumbnail_of(window, 1)->picture().isNull());
 }
 
-void TestIntake::longTitleIsCutToLimit()
+void TestIntake::longTitleIsKeptWholeAndMarked()
 {
     TempAppDir app_dir;
     TessarinWindow window;
     window._insert_row(QStringLiteral("/x/a.jpg"), QString(300, QLatin1Char('t')),
                        QStringLiteral("d"), {QStringLiteral("k")});
-    QCOMPARE(row_title(window.rows()[0]).size(), 200);
+    QCOMPARE(row_title(window.rows()[0]).size(), 300);
+    QCOMPARE(window.row_list().over_limit_count(), 1);
+    QVERIFY(!window.rows()[0].unsaved());
 }
 
 void TestIntake::settingsWriteFailureStillAddsFiles()
@@ -727,12 +729,14 @@ void TestIntake::settingsWriteFailureStillAddsFiles()
              qPrintable(warning_text));
     QCOMPARE(window.rows().size(), std::size_t(1));
     QCOMPARE(window.last_open_dir(), resolved_absolute_path(photos.path()));
-    // New limits still apply to the open rows; the failure was reported once
-    // already and is not brought up at every write.
+    // New limits still apply to the open rows (which keep their text, now
+    // past the limit); the failure was reported once already and is not
+    // brought up at every write.
     window.table->show_row(0).title->setPlainText(QStringLiteral("abcdefghijklmnop"));
     window.open_settings();
     QCOMPARE(window.current_limits().title, 10);
-    QCOMPARE(row_title(window.rows()[0]), QStringLiteral("abcdefghij"));
+    QCOMPARE(row_title(window.rows()[0]), QStringLiteral("abcdefghijklmnop"));
+    QCOMPARE(window.table->show_row(0).title->counter()->text(), QStringLiteral("16/10"));
     QCOMPARE(warnings.size(), 1);
 }
 

@@ -229,9 +229,9 @@ void TestListView::quickFilters_data()
     QTest::newRow("missing description") << QuickFilter::MissingDescription << QStringList{"b.jpg"};
     QTest::newRow("fewer than 3 tags")
         << QuickFilter::FewTags << QStringList{"a.jpg", "d.jpg", "e.jpg", "f.jpg"};
-    QTest::newRow("over a limit or cut") << QuickFilter::OverLimit << QStringList{"d.jpg"};
-    // A value cut to its limit is a change Save would make.
-    QTest::newRow("unsaved") << QuickFilter::Unsaved << QStringList{"d.jpg", "f.jpg"};
+    QTest::newRow("over a limit") << QuickFilter::OverLimit << QStringList{"d.jpg"};
+    // A value past its limit is what the file holds, not an edit.
+    QTest::newRow("unsaved") << QuickFilter::Unsaved << QStringList{"f.jpg"};
     QTest::newRow("not read") << QuickFilter::NotRead << QStringList{"c.jpg"};
     QTest::newRow("places disagree") << QuickFilter::PlacesDisagree << QStringList{"e.jpg"};
 }

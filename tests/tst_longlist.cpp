@@ -100,16 +100,18 @@ void TestLongList::multiEditAndLimitsReachRowsNeverShown()
     QCOMPARE(rows_without_widgets(window), never_shown);
     for (const int row : never_shown) {
         const RowData &data = rows[std::size_t(row)];
-        QCOMPARE(data.title, row == unread ? QStringLiteral("Old t") : QStringLiteral("A new"));
-        QCOMPARE(data.tags, row == unread ? QStringLiteral("old") : "one, two");
+        QCOMPARE(data.title, row == unread ? QStringLiteral("Old title %1").arg(row)
+                                           : QStringLiteral("A new title for every row"));
+        QCOMPARE(data.tags, row == unread ? QStringLiteral("old") : "one, two, three");
     }
+    QCOMPARE(window.row_list().over_limit_count(), count - 1);
 
-    // Scrolled to at last, the row shows the cut texts and the new limits.
+    // Scrolled to at last, the row shows its whole texts past the new limits.
     const RowWidgets &last = window.table->show_row(count - 1);
-    QCOMPARE(last.title->text(), QStringLiteral("A new"));
-    QCOMPARE(last.title->counter()->text(), QStringLiteral("5/5"));
-    QCOMPARE(last.tags->text(), QStringLiteral("one, two"));
-    QCOMPARE(last.tags->counter()->text(), QStringLiteral("2/2"));
+    QCOMPARE(last.title->text(), QStringLiteral("A new title for every row"));
+    QCOMPARE(last.title->counter()->text(), QStringLiteral("25/5"));
+    QCOMPARE(last.tags->text(), QStringLiteral("one, two, three"));
+    QCOMPARE(last.tags->counter()->text(), QStringLiteral("3/2"));
     QCOMPARE(last.description->counter()->text(), QStringLiteral("0/250"));
 }
 

@@ -3,12 +3,12 @@
 // writes nothing over a field both changed.
 
 #include "app/tessarinwindow.h"
-#include "support/describedphotos.h"
-#include "support/testsupport.h"
-#include "widgets/counterplaintextedit.h"
 #include "core/fieldtext.h"
 #include "core/outsidechange.h"
 #include "core/rowlist.h"
+#include "support/describedphotos.h"
+#include "support/testsupport.h"
+#include "widgets/counterplaintextedit.h"
 #include "widgets/rowtable.h"
 #include "widgets/rowwidgets.h"
 

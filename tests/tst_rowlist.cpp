@@ -109,9 +109,9 @@ void TestRowList::valuesPastTheLimitsStayWhole()
 
     // An import past the limit keeps its text whole too, and says so.
     using Change = RowList::TextChange;
-    const RowList::TextsOutcome outcome = list.set_texts(
-        {Change{0, {std::nullopt, std::nullopt, QStringLiteral("p, q, r, s, t")}}},
-        QStringLiteral("Import"));
+    const RowList::TextsOutcome outcome =
+        list.set_texts({Change{0, {std::nullopt, std::nullopt, QStringLiteral("p, q, r, s, t")}}},
+                       QStringLiteral("Import"));
     QCOMPARE(outcome.over, 1);
     QCOMPARE(list.at(0).tags, QStringLiteral("p, q, r, s, t"));
 }
@@ -200,7 +200,8 @@ void TestRowList::readOnlyRefusesEveryChangeOfTheUsers_data()
     QTest::newRow("clear") << Operation([](RowList &l) { l.clear(); });
     QTest::newRow("undo") << Operation([](RowList &l) { l.undo(); });
     QTest::newRow("redo") << Operation([](RowList &l) { l.redo(); });
-    QTest::newRow("multi edit") << Operation([](RowList &l) { replace_on_checked(l, "t", "d", "g"); });
+    QTest::newRow("multi edit") << Operation(
+        [](RowList &l) { replace_on_checked(l, "t", "d", "g"); });
     QTest::newRow("limits") << Operation([](RowList &l) { l.change_limits(Limits{1, 1, 1}); });
     QTest::newRow("import") << Operation([](RowList &l) {
         l.set_texts({RowList::TextChange{0, {QStringLiteral("n"), std::nullopt, std::nullopt}}},
@@ -239,7 +240,8 @@ void TestRowList::multiEditSetsCheckedRowsThatWereRead()
                  row("last, unchecked", "d", "t")});
     list.set_limits(Limits{200, 250, 2});
     QSignalSpy changed(&list, &RowList::rows_changed);
-    replace_on_checked(list, QStringLiteral("New title\r\n"), QString(), QStringLiteral("1, 2, 3, 4"));
+    replace_on_checked(list, QStringLiteral("New title\r\n"), QString(),
+                       QStringLiteral("1, 2, 3, 4"));
     QCOMPARE(fields(list.at(0)), QStringLiteral("unchecked|d|t"));
     QCOMPARE(fields(list.at(1)), QStringLiteral("New title\n||1, 2"));
     QCOMPARE(fields(list.at(2)), QStringLiteral("unread|d|t"));
@@ -288,8 +290,9 @@ void TestRowList::eachChangeIsAnnouncedOnce_data()
     QTest::newRow("the same text")
         << Operation([](RowList &l) { l.set_text(1, RowList::Field::Title, "b"); })
         << QStringList{};
-    QTest::newRow("multi edit") << Operation([](RowList &l) { replace_on_checked(l, "t", "d", "g"); })
-                                << QStringList{"changed 0-0"};
+    QTest::newRow("multi edit") << Operation([](RowList &l) {
+        replace_on_checked(l, "t", "d", "g");
+    }) << QStringList{"changed 0-0"};
     QTest::newRow("multi edit, no row to set") << Operation([](RowList &l) {
         l.set_checked(0, false);
         l.set_checked(2, true);

@@ -8,15 +8,15 @@
 // reaches the rows shown, and a list made read-only for a save locks every
 // editor, also of rows that come into view later.
 #include "core/fieldlimits.h"
+#include "core/fieldtext.h"
+#include "core/rowlist.h"
+#include "core/rowview.h"
 #include "support/eventcounter.h"
 #include "support/eventwait.h"
 #include "support/screencheck.h"
 #include "support/testsupport.h"
 #include "widgets/counterplaintextedit.h"
-#include "core/fieldtext.h"
-#include "core/rowlist.h"
 #include "widgets/rowtable.h"
-#include "core/rowview.h"
 #include "widgets/rowwidgets.h"
 #include "widgets/thumbnailcell.h"
 

@@ -4,10 +4,10 @@
 // values, and what stands in a write's way is told in the program's words.
 
 #include "app/tessarinwindow.h"
+#include "core/rowlist.h"
 #include "support/describedphotos.h"
 #include "support/testsupport.h"
 #include "widgets/counterplaintextedit.h"
-#include "core/rowlist.h"
 #include "widgets/rowtable.h"
 #include "widgets/rowwidgets.h"
 

@@ -7,13 +7,13 @@
 // and the window keeps turning and answers a close request meanwhile.
 #include "app/intakejob.h"
 #include "app/tessarinwindow.h"
+#include "core/rowlist.h"
 #include "metadata/exiftoolreader.h"
 #include "metadata/exiftoolsession.h"
 #include "support/fakesession.h"
 #include "support/gatedexiftool.h"
 #include "support/testsupport.h"
 #include "widgets/counterplaintextedit.h"
-#include "core/rowlist.h"
 #include "widgets/rowtable.h"
 #include "widgets/rowwidgets.h"
 

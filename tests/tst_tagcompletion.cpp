@@ -1,10 +1,10 @@
 // Completing a tag as it is typed: the tags of the list offered by prefix,
 // letter case and accents aside, most used first; the index following every
 // change of the list; and the editor taking an offered tag with Return or Tab.
-#include "support/eventwait.h"
-#include "widgets/counterplaintextedit.h"
 #include "core/rowlist.h"
 #include "core/tagindex.h"
+#include "support/eventwait.h"
+#include "widgets/counterplaintextedit.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

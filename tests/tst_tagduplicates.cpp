@@ -183,7 +183,7 @@ void TestTagDuplicates::counterWarns_data()
 
     QTest::newRow("chars below the limit") << "chars" << 5 << "abcd" << false;
     QTest::newRow("chars at the limit") << "chars" << 5 << "abcde" << true;
-    QTest::newRow("chars cut to the limit") << "chars" << 5 << "abcdefg" << true;
+    QTest::newRow("chars past the limit") << "chars" << 5 << "abcdefg" << true;
     QTest::newRow("tags below the limit") << "tags" << 3 << "a, b," << false;
     QTest::newRow("tags at the limit") << "tags" << 3 << "a, b, c" << true;
     QTest::newRow("duplicate tags") << "tags" << 5 << "a, b, A " << true;

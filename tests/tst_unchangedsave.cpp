@@ -3,13 +3,13 @@
 // program gets the row's values back, and the reading keeps exactly what the
 // check before a write would read.
 #include "app/tessarinwindow.h"
+#include "core/rowdata.h"
 #include "metadata/exiftoolreader.h"
 #include "metadata/jsonvalue.h"
 #include "metadata/unchangedcheck.h"
 #include "support/fixturewriter.h"
 #include "support/testsupport.h"
 #include "widgets/counterplaintextedit.h"
-#include "core/rowdata.h"
 #include "widgets/rowtable.h"
 #include "widgets/rowwidgets.h"
 

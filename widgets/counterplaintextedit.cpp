@@ -228,13 +228,15 @@ FieldText::Count CounterPlainTextEdit::counted() const
 
 int CounterPlainTextEdit::counted_text(const QString &text) const
 {
-    return FieldText::count(text, counted());
+    // Counted as the editor will hold it: a lone carriage return becomes a
+    // line break there, which parts tags.
+    return FieldText::count(FieldText::as_editor_text(text), counted());
 }
 
 void CounterPlainTextEdit::_update_counter()
 {
     _enforce_limit();
-    const int count = counted_text(text());
+    const int count = FieldText::count(text(), counted());
     // What the user took off a text past the limit cannot be typed back.
     m_ceiling = std::max(max_value, std::min(m_ceiling, count));
     counter_label->setText(QStringLiteral("%1/%2").arg(count).arg(max_value));
@@ -274,7 +276,7 @@ void CounterPlainTextEdit::_show_warnings(int count)
         m_duplicates = !repeats.empty();
     }
     const bool too_few = is_tags_mode() && count < m_min_tags;
-    const bool warn = m_marked || m_misspelled || m_duplicates || too_few || count == max_value;
+    const bool warn = m_marked || m_misspelled || m_duplicates || too_few || count >= max_value;
     if (counter_label->property("marked").toBool() == warn)
         return;
     counter_label->setProperty("marked", warn);

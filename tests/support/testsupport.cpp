@@ -2,10 +2,10 @@
 
 #include "app/tessarinwindow.h"
 
-#include "metadata/appdir.h"
-#include "metadata/saveargs.h"
 #include "core/rowdata.h"
 #include "core/rowlist.h"
+#include "metadata/appdir.h"
+#include "metadata/saveargs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -28,7 +28,6 @@ void replace_on_checked(RowList &rows, const QString &title, const QString &desc
     edit.tags = tags;
     rows.apply_multi_edit(edit);
 }
-
 
 QString system_exiftool()
 {
