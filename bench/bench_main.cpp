@@ -12,10 +12,12 @@
 //      memory per row, thumbnail included (at most 50 KB), and one wheel step
 //      of scrolling through them (at most 5 ms, repaint included);
 //   5. select-all, unselect-all, new limits and a multi edit of every row on
-//      10,000 rows (at most 0.5 s each); a search keystroke to the filtered
+//      10,000 rows (at most 0.5 s each), the undo of that multi edit (at most
+//      100 ms); a search keystroke to the filtered
 //      view (at most 50 ms), a sort by file name (at most 200 ms) and the
 //      removal of 5,000 checked rows (at most 200 ms);
-//   6. the window while its jobs work;
+//   6. the window while its jobs work, and while a row of 5,000 keywords is
+//      added and shown (its longest stall at most 50 ms);
 //   7. the keyword and delivery tools on 10,000 rows: completion candidates
 //      per keystroke (at most 10 ms), find and replace (at most 300 ms), spell
 //      checking one row of 50 tags (at most 5 ms), CSV export and import (at
@@ -179,6 +181,12 @@ void phase_many_rows(const QStringList &images, int count)
             dialog->accept();
         });
     print_against("multi edit of every row", multi_edit, "s", "<=", 0.5);
+    timer.restart();
+    window.row_list().undo();
+    QCoreApplication::processEvents();
+    print_against("undo of the multi edit of every row", seconds(timer) * 1000, "ms", "<=", 100);
+    window.row_list().redo();
+    QCoreApplication::processEvents();
 
     const double limits = answered<SettingsDialog>([&] { window.open_settings(); },
                                                    [](SettingsDialog *dialog) {

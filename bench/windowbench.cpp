@@ -5,6 +5,7 @@
 
 #include "app/tessarinwindow.h"
 #include "core/rowlist.h"
+#include "widgets/rowtable.h"
 #include "widgets/thumbnailloader.h"
 
 #include <QCoreApplication>
@@ -138,12 +139,38 @@ void bench_plain_thumbnails(const QString &folder, const QString &plain_photo, i
         QFile::remove(path);
 }
 
+
+
+// A file read with 5,000 keywords: the row takes them whole (nothing is cut
+// to the limit) and its editor shows, counts and checks them all.
+void bench_long_row()
+{
+    TessarinWindow window;
+    window.show();
+    run_until([&] { return window.exiftool_checked(); });
+    QStringList keywords;
+    for (int i = 0; i < 5000; ++i)
+        keywords << QStringLiteral("keyword %1").arg(i);
+    double stall = 0;
+    {
+        StallMeter meter;
+        window._insert_row(QStringLiteral("/bench/long.jpg"), QStringLiteral("Long"), QString(),
+                           keywords);
+        window.table->show_row(0);
+        QCoreApplication::processEvents();
+        stall = meter.worst_ms();
+    }
+    print_against("longest stall, a row of 5,000 keywords added and shown", stall, "ms", "<=",
+                  50);
+}
+
 } // namespace
 
 void bench_window(const QString &work_folder, const QString &plain_photo, int photos, int many)
 {
     std::printf("\n6. The window while its jobs work\n");
     bench_start();
+    bench_long_row();
     if (many > 0) {
         std::printf("   %d small JPEG files\n", many);
         std::fflush(stdout);
