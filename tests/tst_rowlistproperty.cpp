@@ -117,6 +117,14 @@ struct Model {
     Limits limits = DEFAULT_LIMITS;
     std::vector<Step> steps;
     std::size_t done = 0;
+    /// The field being typed in, and what it showed before: one step once
+    /// the user moves on.
+    struct Typing {
+        quint64 id = 0;
+        std::size_t field = 0;
+        QString before;
+    };
+    std::optional<Typing> typing;
 
     int position_of(quint64 id) const
     {
@@ -149,13 +157,43 @@ struct Model {
         data.shown[field] = to;
         data.touched[field] = true;
     }
+    void type(std::size_t row, std::size_t field, const QString &text)
+    {
+        RefRow &data = rows[row];
+        if (data.shown[field] == text)
+            return;
+        if (!typing || typing->id != data.id || typing->field != field) {
+            end_typing();
+            typing = Typing{data.id, field, data.shown[field]};
+        }
+        data.shown[field] = text;
+        data.touched[field] = true;
+    }
+    void end_typing()
+    {
+        if (!typing)
+            return;
+        const Typing ended = *typing;
+        typing.reset();
+        const int at = position_of(ended.id);
+        if (at < 0)
+            return;
+        const QString &now = rows[std::size_t(at)].shown[ended.field];
+        if (now == ended.before)
+            return;
+        Step step;
+        step.fields.push_back({ended.id, ended.field, ended.before, now});
+        push(std::move(step));
+    }
     /// Undoes or redoes the step; how many fields it left alone.
     int replay(Step &step, bool undoing)
     {
         int left = 0;
         switch (step.kind) {
         case Step::Kind::Fields:
-            for (const FieldStep &change : step.fields) {
+            for (std::size_t n = 0; n < step.fields.size(); ++n) {
+                // Undone last change first.
+                const FieldStep &change = step.fields[undoing ? step.fields.size() - 1 - n : n];
                 const int at = position_of(change.id);
                 const QString &from = undoing ? change.after : change.before;
                 if (at < 0 || rows[std::size_t(at)].shown[change.field] != from) {
@@ -439,9 +477,12 @@ struct OnReadRow : Command {
     }
 };
 
+/// Typing in a field; the user moves on at once, or the typing stays open
+/// while the file is read again, the row is saved or another command comes.
 struct Type : OnReadRow {
     std::size_t field = 0;
     std::vector<QString> keys;
+    bool move_on = true;
     explicit Type(const Model &model)
         : OnReadRow(model)
     {
@@ -449,20 +490,21 @@ struct Type : OnReadRow {
         const int count = *rc::gen::inRange(1, 3);
         for (int n = 0; n < count; ++n)
             keys.push_back(typed_value(field));
+        move_on = *rc::gen::inRange(0, 3) != 0;
     }
     void apply(Model &model) const override
     {
-        Step step;
-        // Typing is one step from what the field showed to what it shows
-        // when the user moves on.
-        model.change(std::size_t(row), field, keys.back(), step);
-        model.push(std::move(step));
+        for (const QString &text : keys)
+            model.type(std::size_t(row), field, text);
+        if (move_on)
+            model.end_typing();
     }
     void run(const Model &model, Sut &sut) const override
     {
         for (const QString &text : keys)
             sut.list.set_text(row, field_of(field), text);
-        sut.list.end_typing();
+        if (move_on)
+            sut.list.end_typing();
         verify(nextState(model), sut);
     }
     void show(std::ostream &os) const override
@@ -470,6 +512,8 @@ struct Type : OnReadRow {
         os << "Type row " << row << " field " << field << ':';
         for (const QString &text : keys)
             os << ' ' << str(text);
+        if (!move_on)
+            os << " (still typing)";
     }
 };
 
@@ -513,6 +557,7 @@ struct MultiEditCommand : Command {
     }
     int edit_model(Model &model) const
     {
+        model.end_typing();
         const MultiEdit given = within(model.limits);
         Step step;
         int changed = 0;
@@ -614,10 +659,12 @@ struct Import : Command {
     explicit Import(const Model &model)
     {
         RC_PRE(!model.rows.empty());
-        const int count = *rc::gen::inRange(1, 4);
-        for (int n = 0; n < count; ++n) {
+        // Each row at most once, as an import and Find and Replace give them.
+        for (int r = 0; r < int(model.rows.size()); ++r) {
+            if (!*rc::gen::arbitrary<bool>())
+                continue;
             RowList::TextChange change;
-            change.row = *rc::gen::inRange<int>(0, int(model.rows.size()));
+            change.row = r;
             for (std::size_t i = 0; i < 3; ++i) {
                 if (*rc::gen::arbitrary<bool>())
                     change.texts[i] = given_value(i);
@@ -632,6 +679,7 @@ struct Import : Command {
     }
     RowList::TextsOutcome import(Model &model) const
     {
+        model.end_typing();
         RowList::TextsOutcome outcome;
         Step step;
         for (const RowList::TextChange &change : changes) {
@@ -668,15 +716,8 @@ struct Import : Command {
         expect_count(got.rows, want.rows, "rows imported");
         expect_count(got.fields, want.fields, "fields imported");
         expect_count(got.over, want.over, "fields imported past their limit");
-        // A preview differs only where one import changes a row twice.
-        std::vector<int> rows;
-        for (const RowList::TextChange &change : changes)
-            rows.push_back(change.row);
-        std::sort(rows.begin(), rows.end());
-        if (std::adjacent_find(rows.begin(), rows.end()) == rows.end())
-            expect(preview.rows == got.rows && preview.fields == got.fields &&
-                       preview.over == got.over,
-                   "preview of the import");
+        expect(preview.rows == got.rows && preview.fields == got.fields && preview.over == got.over,
+               "preview of the import");
         verify(after, sut);
     }
     void show(std::ostream &os) const override
@@ -694,7 +735,11 @@ struct Import : Command {
 struct ChangeLimits : Command {
     Limits limits;
     explicit ChangeLimits(const Model &) { limits = *rc::gen::elementOf(PRESETS); }
-    void apply(Model &model) const override { model.limits = limits; }
+    void apply(Model &model) const override
+    {
+        model.end_typing();
+        model.limits = limits;
+    }
     void run(const Model &model, Sut &sut) const override
     {
         expect(sut.list.change_limits(limits), "new limits taken");
@@ -722,6 +767,7 @@ struct Remove : Command {
     }
     void apply(Model &model) const override
     {
+        model.end_typing();
         std::vector<int> sorted = rows;
         std::sort(sorted.begin(), sorted.end());
         sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
@@ -745,6 +791,7 @@ struct Clear : Command {
     explicit Clear(const Model &) {}
     void apply(Model &model) const override
     {
+        model.end_typing();
         if (model.rows.empty())
             return;
         Step step;
@@ -768,6 +815,7 @@ struct UndoRedo : Command {
     /// Whether there was a step to take, and how many fields it left alone.
     std::pair<bool, int> take(Model &model) const
     {
+        model.end_typing();
         if (undoing ? model.done == 0 : model.done == model.steps.size())
             return {false, 0};
         if (undoing)
@@ -897,7 +945,6 @@ struct Refused : Command {
         switch (what) {
         case 0:
             list.set_text(0, RowField::Title, text);
-            list.end_typing();
             break;
         case 1: {
             MultiEdit edit;
@@ -954,9 +1001,9 @@ void TestRowListProperty::list_follows_model()
     rc::detail::TestParams params = rc::detail::configuration().testParams;
     const QByteArray asked = qgetenv("RC_PARAMS");
     if (!asked.contains("max_success"))
-        params.maxSuccess = 200;
+        params.maxSuccess = 300;
     if (!asked.contains("max_size"))
-        params.maxSize = 60;
+        params.maxSize = 80;
     rc::detail::TestMetadata metadata;
     metadata.id = "rowlist";
     metadata.description = "RowList follows its model";
