@@ -57,7 +57,10 @@ const std::vector<SortKey> SORTS{SortKey::TagCount,     SortKey::Title,     Sort
 
 std::string str(const QString &text)
 {
-    return '"' + text.toStdString() + '"';
+    QString shown = text;
+    shown.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    shown.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    return '"' + shown.toStdString() + '"';
 }
 
 RowField field_of(std::size_t i)
