@@ -25,8 +25,12 @@ OutsideChange merge_outside_change(const RowData &row, const RowData &fresh)
         if (now_in_file == shown)
             continue;
         change.edited = true;
+        // A conflict stays until the user's text is written or dropped: a
+        // reading that finds the field as the last one did settles nothing.
         if (now_in_file != was_in_file)
             change.row.conflicts[i] = now_in_file;
+        else
+            change.row.conflicts[i] = row.conflicts[i];
     }
     return change;
 }

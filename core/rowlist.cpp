@@ -87,25 +87,31 @@ void RowList::_replay(const std::vector<FieldChange> &changes, bool undoing)
     int first = size();
     int last = -1;
     int left = 0;
-    for (const FieldChange &change : changes) {
+    // Taken back last change first, so that a field a step changed twice
+    // ends with what it showed before the step.
+    const auto replay = [&](const FieldChange &change) {
         const int index = row_of_id(change.id);
         const QString &from = undoing ? change.after : change.before;
         const QString &to = undoing ? change.before : change.after;
         if (index < 0) {
             ++left;
-            continue;
+            return;
         }
         QString &text = m_rows[std::size_t(index)].text(change.field);
         // A reading, a Save or a later edit changed the field since: what it
         // shows now is newer than the step, and stays.
         if (text != from) {
             ++left;
-            continue;
+            return;
         }
         text = to;
         first = std::min(first, index);
         last = std::max(last, index);
-    }
+    };
+    if (undoing)
+        std::for_each(changes.rbegin(), changes.rend(), replay);
+    else
+        std::for_each(changes.begin(), changes.end(), replay);
     if (last >= 0)
         emit rows_changed(first, last);
     if (left > 0)

@@ -12,6 +12,7 @@
 #include "core/outsidechange.h"
 #include "core/rowlist.h"
 #include "core/rowview.h"
+#include "core/tagduplicates.h"
 
 #include <QTest>
 
@@ -693,7 +694,11 @@ struct Import : Command {
             for (std::size_t i = 0; i < 3; ++i) {
                 if (!change.texts[i])
                     continue;
-                const QString text = FieldText::as_editor_text(*change.texts[i]);
+                QString text = FieldText::as_editor_text(*change.texts[i]);
+                // An import gives no tag twice, unless the user typed a
+                // repeat into the field already.
+                if (i == 2 && !TagDuplicates::has_duplicate_tags(model.rows[r].shown[i]))
+                    text = TagDuplicates::without_duplicate_tags(text);
                 if (text == model.rows[r].shown[i])
                     continue;
                 model.change(r, i, text, step);
@@ -862,8 +867,10 @@ struct Reload : OnReadRow {
             const bool edited = data.shown[i] != data.file[i];
             // An unedited field shows the file; an edit the file now holds
             // too is none; an edit the other program changed under the
-            // user's hands is a conflict.
-            data.conflict[i] = edited && now != data.shown[i] && now != data.file[i];
+            // user's hands is a conflict, and stays one while the file keeps
+            // the value it was found with.
+            data.conflict[i] =
+                edited && now != data.shown[i] && (now != data.file[i] || data.conflict[i]);
             if (!edited)
                 data.shown[i] = now;
             data.file[i] = now;
