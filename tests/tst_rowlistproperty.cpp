@@ -13,7 +13,9 @@
 #include "core/rowlist.h"
 #include "core/rowview.h"
 #include "core/tagduplicates.h"
+#include "widgets/listcount.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
 #include <rapidcheck.h>
@@ -260,6 +262,8 @@ struct Sut {
         std::unique_ptr<RowView> view;
     };
     std::vector<Live> views;
+    /// The footer's count, following the list and the first view row by row.
+    std::unique_ptr<ListCount> count;
     int refused = 0;
     int left = 0;
 
@@ -278,6 +282,7 @@ struct Sut {
             configure(*live.view, live);
             views.push_back(std::move(live));
         }
+        count = std::make_unique<ListCount>(list, *views.front().view);
     }
     static void configure(RowView &view, const Live &live)
     {
@@ -363,6 +368,18 @@ void verify(const Model &model, Sut &sut)
                                      ": followed " + describe(followed) + "| fresh " +
                                      describe(made));
     }
+    // The footer's count looked again only at the rows that changed; one
+    // made now looks at every row. It sets its text on the next turn of the
+    // event loop, which a test has to give it.
+    QCoreApplication::processEvents();
+    ListCount fresh_count(list, *sut.views.front().view);
+    QCoreApplication::processEvents();
+    expect_text(sut.count->text(), fresh_count.text(), "footer count against a fresh one");
+    const RowView &first = *sut.views.front().view;
+    expect_text(sut.count->text(),
+                list_count_text(int(model.rows.size()), first.size(), first.filtering(),
+                                list.checked_count(), unsaved),
+                "footer count against the model");
 }
 
 using Command = rc::state::Command<Model, Sut>;
