@@ -102,7 +102,6 @@ void TagIndex::_rows_changed(int first, int last)
 void TagIndex::_cleared()
 {
     m_texts.clear();
-    m_keys.clear();
     m_tags.clear();
 }
 
@@ -132,13 +131,12 @@ void TagIndex::_count(const QString &tags, int delta)
         return;
     const quint64 count = ++m_counts;
     for_each_tag(tags, [this, count, delta](const QString &tag) {
-        // Most tags are spelled as before: their key is known without folding.
-        QString key = m_keys.value(tag);
-        if (key.isNull()) {
-            key = RowFilter::fold(tag);
-            if (key.isEmpty())
-                return;
-        }
+        // Folded anew each time: a record of spellings beside the map would
+        // have to follow its entries as they come and go, and appending a
+        // long list takes no longer without one.
+        const QString key = RowFilter::fold(tag);
+        if (key.isEmpty())
+            return;
         auto it = delta > 0 ? m_tags.try_emplace(key).first : m_tags.find(key);
         // Taken out with an earlier spelling of this row, the tag may be gone.
         if (it == m_tags.end())
@@ -150,26 +148,19 @@ void TagIndex::_count(const QString &tags, int delta)
         entry.counted_in = count;
         entry.uses += delta;
         if (entry.uses <= 0) {
-            for (auto spelling = entry.spellings.cbegin(); spelling != entry.spellings.cend();
-                 ++spelling)
-                m_keys.remove(spelling.key());
             m_tags.erase(it);
             return;
         }
         int &spelled = entry.spellings[tag];
         spelled += delta;
         if (delta > 0) {
-            if (spelled == delta)
-                m_keys.insert(tag, key);
             const int shown = entry.spellings.value(entry.shown);
             if (tag != entry.shown && (spelled > shown || (spelled == shown && tag < entry.shown)))
                 entry.shown = tag;
             return;
         }
-        if (spelled <= 0) {
+        if (spelled <= 0)
             entry.spellings.remove(tag);
-            m_keys.remove(tag);
-        }
         if (tag == entry.shown)
             _pick_shown(entry);
     });

@@ -63,11 +63,6 @@ private:
     std::vector<QString> m_texts;
     /// Keyed by key_of, so a prefix finds its tags as one run of the map.
     std::map<QString, Entry> m_tags;
-    /// The key of each spelling that rows hold, so that a known spelling is
-    /// counted without folding it again. It holds keys, not entries: a key
-    /// stays right whatever becomes of the entries, so a spelling left here
-    /// can cost memory but never reach an entry that is gone.
-    QHash<QString, QString> m_keys;
     /// Numbers the counts, for Entry::counted_in.
     quint64 m_counts = 0;
 };
