@@ -21,7 +21,7 @@ namespace {
 
 // Spellings that fold to a few keys: "blue" five ways (the accent once as
 // one character, once combined), "calm" three ways, and tags that only
-// start like them, so that prefixes find several keys.
+// start like them, so that prefixes find several keys; blanks hold no tag.
 const QStringList SPELLINGS = {
     QStringLiteral("blue"),
     QStringLiteral("Blue"),
@@ -49,7 +49,7 @@ const QStringList TYPED = {QStringLiteral("b"),     QStringLiteral("BL"),
                            QStringLiteral("c"),     QStringLiteral("C\u00c4L"),
                            QStringLiteral("x"),     QString()};
 
-/// A tags text of up to six pieces, each a spelling and a delimiter after it.
+/// A tags text of up to six spellings, each delimited from the one before.
 QString tags_text()
 {
     const int pieces = *rc::gen::inRange(0, 7);
