@@ -102,7 +102,6 @@ void TagIndex::_rows_changed(int first, int last)
 void TagIndex::_cleared()
 {
     m_texts.clear();
-    m_by_spelling.clear();
     m_tags.clear();
 }
 
@@ -130,47 +129,40 @@ void TagIndex::_count(const QString &tags, int delta)
 {
     if (tags.isEmpty())
         return;
-    // A row that holds a tag twice uses it once; its first spelling counts.
-    std::vector<Entry *> done;
-    done.reserve(64);
-    for_each_tag(tags, [this, &done, delta](const QString &tag) {
-        // Most tags are spelled as before: found by their spelling, they
-        // need no folding and no search of the map.
-        Entry *entry = m_by_spelling.value(tag);
-        if (!entry) {
-            const QString key = RowFilter::fold(tag);
-            if (key.isEmpty())
-                return;
-            entry = &m_tags[key];
-            entry->key = key;
-            m_by_spelling.insert(tag, entry);
-        }
-        if (std::find(done.begin(), done.end(), entry) != done.end())
+    const quint64 count = ++m_counts;
+    for_each_tag(tags, [this, count, delta](const QString &tag) {
+        // Folded anew each time: a record of spellings beside the map would
+        // have to follow its entries as they come and go, and appending a
+        // long list takes no longer without one.
+        const QString key = RowFilter::fold(tag);
+        if (key.isEmpty())
             return;
-        done.push_back(entry);
-        entry->uses += delta;
-        if (entry->uses <= 0) {
-            for (auto it = entry->spellings.cbegin(); it != entry->spellings.cend(); ++it)
-                m_by_spelling.remove(it.key());
-            m_by_spelling.remove(tag);
-            m_tags.erase(entry->key);
+        auto it = delta > 0 ? m_tags.try_emplace(key).first : m_tags.find(key);
+        // Taken out with an earlier spelling of this row, the tag may be gone.
+        if (it == m_tags.end())
+            return;
+        Entry &entry = it->second;
+        // A row that holds a tag twice uses it once; its first spelling counts.
+        if (entry.counted_in == count)
+            return;
+        entry.counted_in = count;
+        entry.uses += delta;
+        if (entry.uses <= 0) {
+            m_tags.erase(it);
             return;
         }
-        int &spelled = entry->spellings[tag];
+        int &spelled = entry.spellings[tag];
         spelled += delta;
         if (delta > 0) {
-            const int shown = entry->spellings.value(entry->shown);
-            if (tag != entry->shown &&
-                (spelled > shown || (spelled == shown && tag < entry->shown)))
-                entry->shown = tag;
+            const int shown = entry.spellings.value(entry.shown);
+            if (tag != entry.shown && (spelled > shown || (spelled == shown && tag < entry.shown)))
+                entry.shown = tag;
             return;
         }
-        if (spelled <= 0) {
-            entry->spellings.remove(tag);
-            m_by_spelling.remove(tag);
-        }
-        if (tag == entry->shown)
-            _pick_shown(*entry);
+        if (spelled <= 0)
+            entry.spellings.remove(tag);
+        if (tag == entry.shown)
+            _pick_shown(entry);
     });
 }
 

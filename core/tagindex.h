@@ -38,12 +38,14 @@ public:
 
 private:
     struct Entry {
-        QString key;
         int uses = 0;
         /// Rows holding each spelling.
         QHash<QString, int> spellings;
         /// The spelling most rows hold; ties go to the first alphabetically.
         QString shown;
+        /// The last count that took this tag in or out: a row holding the
+        /// tag in two spellings counts it once.
+        quint64 counted_in = 0;
     };
 
     void _rows_appended(int first, int last);
@@ -61,7 +63,6 @@ private:
     std::vector<QString> m_texts;
     /// Keyed by key_of, so a prefix finds its tags as one run of the map.
     std::map<QString, Entry> m_tags;
-    /// The entry of each spelling held, so that a known spelling is counted
-    /// without folding it again. Entries of the map stay where they are.
-    QHash<QString, Entry *> m_by_spelling;
+    /// Numbers the counts, for Entry::counted_in.
+    quint64 m_counts = 0;
 };

@@ -60,6 +60,15 @@ void type(CounterPlainTextEdit &editor, const QString &text)
     }
 }
 
+/// The texts a row's tags field goes through as `typed` is typed after `text`.
+QStringList keystrokes(const QString &text, const QString &typed)
+{
+    QStringList texts;
+    for (qsizetype n = 1; n <= typed.size(); ++n)
+        texts << text + typed.left(n);
+    return texts;
+}
+
 QStringList offered(const CounterPlainTextEdit &editor)
 {
     QAbstractItemView *popup = editor.completer()->popup();
@@ -107,6 +116,8 @@ private slots:
     void candidates();
     void atMostTheMaximum();
     void indexFollowsTheList();
+    void rowHoldingATagInTwoSpellings_data();
+    void rowHoldingATagInTwoSpellings();
     void editorTakesTheOfferedTag_data();
     void editorTakesTheOfferedTag();
     void keysBehaveAsBeforeWithoutAnOffer();
@@ -198,6 +209,42 @@ void TestTagCompletion::indexFollowsTheList()
     list.undo();
     QCOMPARE(index.uses(QStringLiteral("beach")), 5);
     same_as_fresh();
+}
+
+void TestTagCompletion::rowHoldingATagInTwoSpellings_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QStringList>("then");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<int>("uses");
+
+    // A row counts a tag once, in its first spelling; the other spelling
+    // must leave no trace once the tag goes, whatever is typed after.
+    QTest::newRow("tag dropped, the other spelling typed again")
+        << "calm, blue, Blue"
+        << QStringList{"calm"} + keystrokes(QStringLiteral("calm"), QStringLiteral(", Blue"))
+        << QStringList{"Blue"} << 1;
+    QTest::newRow("first spelling dropped, the other one stays")
+        << "blue; Blue" << QStringList{"Blue"} << QStringList{"Blue"} << 1;
+    QTest::newRow("other spelling typed after the first")
+        << "blue" << keystrokes(QStringLiteral("blue"), QStringLiteral(", BLUE, Blue"))
+        << QStringList{"blue"} << 1;
+}
+
+void TestTagCompletion::rowHoldingATagInTwoSpellings()
+{
+    QFETCH(QString, first);
+    QFETCH(QStringList, then);
+    RowList list;
+    TagIndex index(list);
+    fill(list, {first, QStringLiteral("calm")});
+    for (const QString &text : then) {
+        list.set_text(0, RowField::Tags, text);
+        const TagIndex fresh(list);
+        QCOMPARE(everything(index), everything(fresh));
+    }
+    QTEST(index.candidates(QStringLiteral("b"), 10), "expected");
+    QTEST(index.uses(QStringLiteral(" BLUE")), "uses");
 }
 
 void TestTagCompletion::editorTakesTheOfferedTag_data()
