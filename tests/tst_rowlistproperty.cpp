@@ -384,6 +384,23 @@ void verify(const Model &model, Sut &sut)
 
 using Command = rc::state::Command<Model, Sut>;
 
+/// One or two rows of the model (possibly the same one twice).
+std::vector<int> some_rows(const Model &model)
+{
+    std::vector<int> rows;
+    const int count = *rc::gen::inRange(1, 3);
+    for (int n = 0; n < count; ++n)
+        rows.push_back(*rc::gen::inRange<int>(0, int(model.rows.size())));
+    return rows;
+}
+
+/// A shrunk sequence may have taken rows out before a command about them.
+void rows_listed(const Model &model, const std::vector<int> &rows)
+{
+    for (const int r : rows)
+        RC_PRE(r < int(model.rows.size()));
+}
+
 // ---- Commands -----------------------------------------------------------
 
 struct Append : Command {
@@ -631,15 +648,10 @@ struct Check : Command {
         RC_PRE(!model.rows.empty());
         kind = *rc::gen::inRange(0, 3);
         checked = *rc::gen::arbitrary<bool>();
-        const int count = kind == 1 ? 0 : *rc::gen::inRange(1, 3);
-        for (int n = 0; n < count; ++n)
-            rows.push_back(*rc::gen::inRange<int>(0, int(model.rows.size())));
+        if (kind != 1)
+            rows = some_rows(model);
     }
-    void checkPreconditions(const Model &model) const override
-    {
-        for (const int r : rows)
-            RC_PRE(r < int(model.rows.size()));
-    }
+    void checkPreconditions(const Model &model) const override { rows_listed(model, rows); }
     void apply(Model &model) const override
     {
         if (kind == 1) {
@@ -781,15 +793,9 @@ struct Remove : Command {
     explicit Remove(const Model &model)
     {
         RC_PRE(!model.rows.empty());
-        const int count = *rc::gen::inRange(1, 3);
-        for (int n = 0; n < count; ++n)
-            rows.push_back(*rc::gen::inRange<int>(0, int(model.rows.size())));
+        rows = some_rows(model);
     }
-    void checkPreconditions(const Model &model) const override
-    {
-        for (const int r : rows)
-            RC_PRE(r < int(model.rows.size()));
-    }
+    void checkPreconditions(const Model &model) const override { rows_listed(model, rows); }
     void apply(Model &model) const override
     {
         model.end_typing();
