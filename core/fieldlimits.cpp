@@ -1,7 +1,5 @@
 #include "core/fieldlimits.h"
 
-#include "core/tagduplicates.h"
-
 #include <QLocale>
 
 namespace FieldLimits {
@@ -36,21 +34,13 @@ QString over_note(RowField field, const FieldOver &over)
 std::optional<Entry> entry_of(const QString &held, const QString &text, RowField field,
                               const Limits &limits, Known known)
 {
-    QString entered = known.editor_text ? text : FieldText::as_editor_text(text);
-    // An operation never gives a row a tag it holds already. A repeat the
-    // user typed before stays as it is (it is marked where it stands).
-    bool counted = known.tags >= 0;
-    if (field == RowField::Tags && !TagDuplicates::has_duplicate_tags(held)) {
-        QString single = TagDuplicates::without_duplicate_tags(entered);
-        counted = counted && single.size() == entered.size();
-        entered = std::move(single);
-    }
+    const QString entered = known.editor_text ? text : FieldText::as_editor_text(text);
     if (entered == held)
         return std::nullopt;
     // A tags text whose tags are counted already is not walked again: for
     // thousands of rows that would cost more than the change itself.
     const int limit = limit_of(limits, field);
-    const int count = field == RowField::Tags && counted
+    const int count = field == RowField::Tags && known.tags >= 0
                           ? known.tags
                           : FieldText::count(entered, count_of(field));
     return Entry{entered, {count, limit}};

@@ -53,9 +53,7 @@ struct Entry {
 
 /// What giving `text` to a field that shows `held` makes of it: the text is
 /// made an editor text and kept whole, marked when it goes past the field's
-/// limit; a tag it repeats (any letter case) is dropped, unless the field
-/// holds a repeat of the user's already. None when the field keeps what it
-/// shows.
+/// limit. None when the field keeps what it shows.
 std::optional<Entry> entry_of(const QString &held, const QString &text, RowField field,
                               const Limits &limits, Known known = {});
 

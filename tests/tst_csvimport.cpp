@@ -233,7 +233,8 @@ void TestCsvImport::modes_data()
     QTest::addColumn<ImportModes>("chosen");
     QTest::addColumn<QString>("sea");
     QTest::addColumn<int>("fields");
-    // The line has a title, an empty description and tags, one of them held.
+    // The line has a title, an empty description and tags, one of them held
+    // and one given twice in two letter cases: it goes in once.
     QTest::newRow("replace; an empty cell leaves the field")
         << ImportModes() << "New|old description|OLD, new" << 2;
     QTest::newRow("empty cells clear")
@@ -251,7 +252,7 @@ void TestCsvImport::modes()
     RowList list;
     fill(list);
     const ImportPlan plan =
-        plan_of("Filename,Title,Description,Keywords\nsea.png,New,,\"OLD, new\"\n", list);
+        plan_of("Filename,Title,Description,Keywords\nsea.png,New,,\"OLD, new, New \"\n", list);
     const RowList::TextsOutcome outcome = CsvImport::apply(list, plan, chosen);
     QCOMPARE(outcome.fields, fields);
     QTEST(list.at(3).title + QLatin1Char('|') + list.at(3).description + QLatin1Char('|') +

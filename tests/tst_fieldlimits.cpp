@@ -45,11 +45,6 @@ void TestFieldLimits::entryOfAGivenText_data()
     QTest::newRow("tags made an editor text before they are counted")
         << tags << "a"
         << "x\r\ny\r\nz" << -1 << true << "x\ny\nz" << 3;
-    QTest::newRow("a tag given twice goes in once") << tags << "a"
-                                                    << "x, X , y" << 3 << true << "x, y" << 2;
-    QTest::newRow("a tag the field holds twice already stays")
-        << tags << "b, B"
-        << "b, B, c, c" << -1 << true << "b, B, c, c" << 4;
     QTest::newRow("a known count is taken as it is") << tags << "a"
                                                      << "x, y, z" << 3 << true << "x, y, z" << 3;
 }

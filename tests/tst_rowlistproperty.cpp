@@ -12,7 +12,6 @@
 #include "core/outsidechange.h"
 #include "core/rowlist.h"
 #include "core/rowview.h"
-#include "core/tagduplicates.h"
 #include "widgets/listcount.h"
 
 #include <QCoreApplication>
@@ -723,11 +722,7 @@ struct Import : Command {
             for (std::size_t i = 0; i < 3; ++i) {
                 if (!change.texts[i])
                     continue;
-                QString text = FieldText::as_editor_text(*change.texts[i]);
-                // An import gives no tag twice, unless the user typed a
-                // repeat into the field already.
-                if (i == 2 && !TagDuplicates::has_duplicate_tags(model.rows[r].shown[i]))
-                    text = TagDuplicates::without_duplicate_tags(text);
+                const QString text = FieldText::as_editor_text(*change.texts[i]);
                 if (text == model.rows[r].shown[i])
                     continue;
                 model.change(r, i, text, step);

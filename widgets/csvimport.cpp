@@ -1,6 +1,7 @@
 #include "widgets/csvimport.h"
 
 #include "core/rowfilter.h"
+#include "core/tagduplicates.h"
 
 #include <QDir>
 #include <QHash>
@@ -304,6 +305,9 @@ std::vector<RowList::TextChange> changes(const ImportPlan &plan, const ImportMod
                 // Every new tag goes in; the list then cuts what is past the
                 // limit and marks it, as it does for a value too long.
                 text = add_tags(row.tags, tags_of(*value), INT_MAX);
+            else if (mode == Mode::Replace && field == RowField::Tags)
+                // A file's tags come in once each, as Add takes them.
+                text = TagDuplicates::without_duplicate_tags(*value);
             else if (mode == Mode::Replace)
                 text = *value;
             any = any || text.has_value();
