@@ -22,7 +22,6 @@ struct FieldOver {
     int count = 0;
     int limit = 0;
     bool over() const { return count > limit; }
-    bool operator==(const FieldOver &o) const { return count == o.count && limit == o.limit; }
 };
 
 /// One row of the image list: the file, whether it is checked, its three
