@@ -1,8 +1,8 @@
 #include "widgets/rowtable.h"
 
-#include "widgets/counterplaintextedit.h"
 #include "core/rowlist.h"
 #include "core/rowview.h"
+#include "widgets/counterplaintextedit.h"
 #include "widgets/rowwidgets.h"
 #include "widgets/spellingmenu.h"
 #include "widgets/steadyscrollbar.h"
@@ -485,17 +485,22 @@ void RowTable::_bind_shown_rows()
         if (place < 0 || place >= count || !set->holds_focus())
             set->release();
     }
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
     {
         const QScopedValueRollback<bool> binding(m_binding, true);
         for (int place = first; place <= last && place < count; ++place) {
             const int row = m_view.list_row(place);
-            if (!_set_of(row))
-                _free_set()->bind(row, m_rows.at(row), m_rows.limits(), m_rows.read_only());
+            if (_set_of(row))
+                continue;
+            // Placed before the texts come (nothing is painted in between),
+            // so that a long text is laid out once, at the width it is shown in.
+            RowWidgets *set = _free_set();
+            _place_at(*set, place, option);
+            set->bind(row, m_rows.at(row), m_rows.limits(), m_rows.read_only());
         }
     }
 
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
     for (const std::unique_ptr<RowWidgets> &set : m_sets) {
         if (set->row() >= 0)
             _place(*set, option);
@@ -629,12 +634,11 @@ RowWidgets *RowTable::_make_set()
     return set;
 }
 
-void RowTable::_place(RowWidgets &set, QStyleOptionViewItem &option)
+void RowTable::_place_at(RowWidgets &set, int place, QStyleOptionViewItem &option)
 {
     // As Qt places a cell's widget: the cell's rectangle, fitted by the item
     // delegate. The fitting asks the style sheet, which costs more than
     // anything else here, so a widget whose cell has not moved stays put.
-    const int place = m_view.place_of(set.row());
     for (int column = 0; column < COLUMNS; ++column) {
         const QModelIndex index = model()->index(place, column, rootIndex());
         QWidget *widget = set.cell(column);
@@ -652,6 +656,11 @@ void RowTable::_place(RowWidgets &set, QStyleOptionViewItem &option)
         if (widget->isHidden())
             widget->show();
     }
+}
+
+void RowTable::_place(RowWidgets &set, QStyleOptionViewItem &option)
+{
+    _place_at(set, m_view.place_of(set.row()), option);
 }
 
 void RowTable::lay_out_columns(QTableWidget *table)

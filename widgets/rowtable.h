@@ -115,6 +115,10 @@ private:
     /// clicked, which keeps its own text menu unless its row was not read
     /// (false: nothing opened).
     bool _open_row_menu(int row, const QPoint &global_pos, bool from_editor);
+    /// Puts the set's widgets in the cells of the row shown at `place`: those
+    /// in view shown there, the others hidden.
+    void _place_at(RowWidgets &set, int place, QStyleOptionViewItem &option);
+    /// The same for the row the set is bound to.
     void _place(RowWidgets &set, QStyleOptionViewItem &option);
 
     RowList &m_rows;
