@@ -252,6 +252,20 @@ SaveJob::Outcome SaveJob::save_row(const RowData &listed, const WorkerContext &c
             outcome.reloaded = true;
             return outcome;
         }
+        // The question before Save knew nothing of a value the other program
+        // left past a limit: writing the user's edits would shorten it unasked.
+        for (const RowField field : ROW_FIELDS) {
+            if (!merged.row.edited(field) &&
+                FieldLimits::over_of(merged.row.text(field), field, m_limits).over()) {
+                outcome.error = entry(
+                    QStringLiteral("Another program changed it since it was read and left a "
+                                   "value longer than the limit in a field you did not edit, so "
+                                   "nothing was written. The row shows the file's values: save "
+                                   "again to write your edits, and the question before saving "
+                                   "asks about the long value."));
+                return outcome;
+            }
+        }
         write_checked(merged.row, context, entry, outcome);
     } catch (const PassFailure &failure) {
         outcome.reached = false;

@@ -166,24 +166,31 @@ void TestOutsideChange::editsMeetOutsideChanges()
     QTemporaryDir photos;
     const QString merged = photos.filePath(QStringLiteral("merged.jpg"));
     const QString clashing = photos.filePath(QStringLiteral("clashing.jpg"));
+    const QString lengthened = photos.filePath(QStringLiteral("lengthened.jpg"));
     QVERIFY(write_described_photo(merged, "Harbour", "Cranes at dawn"));
     QVERIFY(write_described_photo(clashing, "Market", "Stalls"));
+    QVERIFY(write_described_photo(lengthened, "Pier", "Boats"));
 
     TessarinWindow window;
     window.sessions = 1;
     wait_for_exiftool_check(window);
-    add_files_and_wait(window, {merged, clashing});
+    add_files_and_wait(window, {merged, clashing, lengthened});
     window.row_list().set_text(0, RowField::Title, QStringLiteral("Harbour at dawn"));
     window.row_list().set_text(1, RowField::Title, QStringLiteral("Market day"));
+    window.row_list().set_text(2, RowField::Title, QStringLiteral("Pier at noon"));
     change_outside(merged, QStringLiteral("Description"), QStringLiteral("Cranes in fog"));
     change_outside(clashing, QStringLiteral("Title"), QStringLiteral("Fish market"));
+    // Past the description limit of 250: no question before Save covered it.
+    const QString long_description = QString(300, QLatin1Char('b'));
+    change_outside(lengthened, QStringLiteral("Description"), long_description);
     const QByteArray clashing_bytes = bytes_of(clashing);
+    const QByteArray lengthened_bytes = bytes_of(lengthened);
 
     QStringList asked;
     QStringList reported;
     save_answering(window, QStringLiteral("Reload"), asked, reported);
     QCOMPARE(asked.size(), 1);
-    QVERIFY(asked.front().startsWith(QStringLiteral("2 files were changed")));
+    QVERIFY(asked.front().startsWith(QStringLiteral("3 files were changed")));
 
     QCOMPARE(xmp(merged, QStringLiteral("Title")), QStringLiteral("Harbour at dawn"));
     QCOMPARE(xmp(merged, QStringLiteral("Description")), QStringLiteral("Cranes in fog"));
@@ -193,16 +200,24 @@ void TestOutsideChange::editsMeetOutsideChanges()
     QCOMPARE(kept.title, QStringLiteral("Market day"));
     QVERIFY(kept.unsaved());
     QCOMPARE(kept.conflicts[0].value_or(QString()), QStringLiteral("Fish market"));
-    QVERIFY2(reported.front().contains(
-                 QStringLiteral("1 not saved (1 changed by another program in a field you "
-                                "edited)")),
+    // The long value is neither shortened nor written under the user's edit:
+    // the file stays, the row shows it whole, and the report says why.
+    QCOMPARE(bytes_of(lengthened), lengthened_bytes);
+    QCOMPARE(window.rows()[2].description, long_description);
+    QCOMPARE(window.rows()[2].title, QStringLiteral("Pier at noon"));
+    QVERIFY2(reported.front().contains(QStringLiteral("value longer than the limit in a field "
+                                                      "you did not edit")) &&
+                 reported.front().contains(QStringLiteral("1 changed by another program in a "
+                                                          "field you edited")),
              qPrintable(reported.front()));
     window.show();
     const RowWidgets &shown = window.table->show_row(1);
     QVERIFY(shown.title->counter()->property("marked").toBool());
     QVERIFY(shown.title->toolTip().contains(QStringLiteral("Fish market")));
 
-    // Saved again, the user's text goes over the other change, and the mark goes.
+    // Saved again, the user's text goes over the other change, and the mark
+    // goes (the long value, which would be asked about, is out of this test).
+    QVERIFY(window.row_list().remove({2}));
     reported.clear();
     save_answering(window, QStringLiteral("Reload"), asked, reported);
     QCOMPARE(xmp(clashing, QStringLiteral("Title")), QStringLiteral("Market day"));
