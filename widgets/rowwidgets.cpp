@@ -1,12 +1,11 @@
 #include "widgets/rowwidgets.h"
 
 #include "core/fieldlimits.h"
+#include "core/rowdata.h"
 #include "core/rowlist.h"
 #include "metadata/fieldtable.h"
 #include "metadata/paths.h"
 #include "metadata/placevalues.h"
-
-#include "core/rowdata.h"
 #include "widgets/counterplaintextedit.h"
 #include "widgets/thumbnailcell.h"
 
