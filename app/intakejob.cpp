@@ -1,18 +1,18 @@
 #include "app/intakejob.h"
 
-#include "app/folderwalk.h"
 #include "app/rowreading.h"
+#include "core/rowlist.h"
 #include "metadata/debuglog.h"
 #include "metadata/exiftoolreader.h"
 #include "metadata/exifvalues.h"
 #include "metadata/fieldextraction.h"
+#include "metadata/folderwalk.h"
 #include "metadata/passfailure.h"
 #include "metadata/paths.h"
 #include "metadata/placevalues.h"
 #include "metadata/sessionworkers.h"
 #include "metadata/shellreader.h"
 #include "metadata/unchangedcheck.h"
-#include "core/rowlist.h"
 
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
@@ -44,7 +44,7 @@ TakenFiles IntakeJob::take_new_files(const QStringList &paths, const QSet<QStrin
         // Each path is resolved once; its key is the resolved path itself
         // (lower-cased where the file system ignores case).
         const QString resolved = resolved_absolute_path(path);
-        const QString key = RowList::path_key(resolved);
+        const QString key = RowList::_path_key(resolved);
         if (batch.contains(key))
             continue;
         batch.insert(key);
@@ -59,7 +59,7 @@ TakenFiles IntakeJob::take_new_files(const QStringList &paths, const QSet<QStrin
     }
     // The walk judged these by their own names, which the skips keep.
     for (const QString &path : other_images) {
-        const QString key = RowList::path_key(resolved_absolute_path(path));
+        const QString key = RowList::_path_key(resolved_absolute_path(path));
         if (!batch.contains(key)) {
             batch.insert(key);
             files.skips.unsupported << path;
@@ -256,7 +256,7 @@ void IntakeJob::flush()
         // The list cannot change while a job runs, but a row is found by its
         // path all the same: it is that file's row that takes the reading.
         for (RowData &row : rows) {
-            const int at = m_rows.row_of_key(RowList::path_key(row.path));
+            const int at = m_rows.row_of_key(RowList::_path_key(row.path));
             if (at >= 0)
                 m_rows.take_reading(at, std::move(row));
         }
@@ -310,7 +310,7 @@ void IntakeJob::finish()
             emit finished();
         });
         m_log.setFuture(QtConcurrent::run([paths = m_paths.mid(0, m_next), exiftool = m_exiftool] {
-            return MetadataDebugLog::write(paths, exiftool);
+            return MetadataDebugLog::_write_metadata_debug_log(paths, exiftool);
         }));
         return;
     }

@@ -1,6 +1,8 @@
 #include "app/intakesummary.h"
 
-#include "app/folderwalk.h"
+#include "app/intakejob.h"
+#include "app/jobreport.h"
+#include "metadata/folderwalk.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -8,6 +10,8 @@
 namespace {
 constexpr int SHOWN_FORMATS = 4;
 constexpr int SHOWN_NAMES = 20;
+// The unread files a report names; it counts the others.
+constexpr int SHOWN_UNREAD = 10;
 
 // Counts read as the row list's cut notes do, with the same separators
 // whatever the system's language.
@@ -81,4 +85,74 @@ IntakeSummary intake_summary(int added, int stopped_before, const IntakeSkips &s
         groups << name_group(QStringLiteral("Already listed:"), skips.listed);
     return {parts.join(QStringLiteral(" ") + QChar(0x00B7) + QLatin1Char(' ')),
             groups.join(QStringLiteral("\n\n"))};
+}
+
+JobReport intake_job_report(const IntakeJob &job)
+{
+    JobReport report;
+    // Every addition counts what it took and what it left out, also one that
+    // took nothing and so shows no box; reading listed rows again adds nothing.
+    if (!job.rereading()) {
+        const int stopped_before = job.cancelled() ? job.total() - job.done() : 0;
+        const IntakeSummary summary = intake_summary(job.done(), stopped_before, job.skips());
+        report.status = summary.text;
+        report.status_details = summary.details;
+    }
+    if (!job.debug_log().isEmpty()) {
+        report.kind = JobReport::Kind::Warning;
+        report.title = QStringLiteral("Metadata not found");
+        report.text = QStringLiteral("Could not read metadata for selected files.\n"
+                                     "Check that ExifTool is available in the local tools "
+                                     "folder or file metadata format.\n\nDebug log: ") +
+                      job.debug_log();
+        return report;
+    }
+    // Files a Stop left out are named by their number: none of them is listed.
+    // (Rows a Stop kept from being read again stay listed as not read.)
+    QString stopped;
+    const int left_out = job.total() - job.done();
+    if (job.cancelled() && left_out > 0 && !job.rereading()) {
+        stopped = QStringLiteral("Adding was stopped: %1 of %2 files were added; the other %3 "
+                                 "are not in the list.")
+                      .arg(job.done())
+                      .arg(job.total())
+                      .arg(left_out);
+    }
+    const QStringList &unread = job.unread();
+    if (unread.isEmpty()) {
+        if (!stopped.isEmpty()) {
+            report.kind = JobReport::Kind::Information;
+            report.title = QStringLiteral("Files not all added");
+            report.text = stopped;
+        }
+        return report;
+    }
+    report.kind = JobReport::Kind::Warning;
+    report.title = QStringLiteral("Some files not read");
+    report.unread = unread;
+    if (!stopped.isEmpty())
+        report.text = stopped + QStringLiteral("\n\n");
+    if (job.exiftool_hung()) {
+        report.text += QStringLiteral("ExifTool stopped answering: %1 files in a row ran past "
+                                      "their time limit, so Tessarin stopped reading. ")
+                           .arg(HungFiles::GIVE_UP_AFTER);
+    } else if (job.hung_files() == 1) {
+        report.text += QStringLiteral("ExifTool did not finish reading 1 file within its time "
+                                      "limit. ");
+    } else if (job.hung_files() > 1) {
+        report.text += QStringLiteral("ExifTool did not finish reading %1 files within its time "
+                                      "limit. ")
+                           .arg(job.hung_files());
+    } else if (!job.failure().isEmpty()) {
+        report.text += job.failure() + QStringLiteral(". ");
+    }
+    report.text += QStringLiteral("The metadata of these files could not be read. Their rows are "
+                                  "marked \"Not read\" and Save leaves the files unchanged:\n\n") +
+                   unread.mid(0, SHOWN_UNREAD).join(QLatin1Char('\n'));
+    const int more = int(unread.size()) - SHOWN_UNREAD;
+    if (more == 1)
+        report.text += QStringLiteral("\n\n1 more file was not read.");
+    else if (more > 1)
+        report.text += QStringLiteral("\n\n%1 more files were not read.").arg(more);
+    return report;
 }

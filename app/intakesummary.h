@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+class IntakeJob;
+struct JobReport;
+
 /// The files an addition did not take, and why, each in the order met. A file
 /// the batch names more than once is in it once.
 struct IntakeSkips {
@@ -26,3 +29,8 @@ struct IntakeSummary {
 /// in the order first met, at most four; the tooltip names the files skipped,
 /// at most twenty of each kind.
 IntakeSummary intake_summary(int added, int stopped_before, const IntakeSkips &skips);
+
+/// What the user is told at the end of an addition or a new reading: the
+/// summary line, and a box when files could not be read, when nothing could
+/// be read at all (with the debug log) or when a Stop left files out.
+JobReport intake_job_report(const IntakeJob &job);

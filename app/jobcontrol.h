@@ -64,8 +64,6 @@ public:
     std::optional<QString> cached_exiftool;
     ThumbnailLoader &thumbnails() { return *m_thumbnails; }
 
-    static JobReport intake_report(const IntakeJob &job);
-    static JobReport save_report(const SaveJob &job);
 
 signals:
     /// The start-up search has answered: the ExifTool found, or none and

@@ -1,5 +1,8 @@
 #include "app/savereport.h"
 
+#include "app/jobreport.h"
+#include "app/savejob.h"
+
 #include <algorithm>
 #include <functional>
 
@@ -38,6 +41,33 @@ QString section(const QString &heading, const QStringList &entries, int room,
     return parts.join(GAP);
 }
 
+QString save_counts_text(const SaveCounts &counts, int not_reached)
+{
+    QStringList parts;
+    const auto add = [&parts](int count, const char *what) {
+        if (count > 0)
+            parts << QStringLiteral("%1 %2").arg(count).arg(QLatin1String(what));
+    };
+    add(counts.written, "written");
+    add(counts.up_to_date, "already up to date");
+    add(counts.shortened, "shortened to the limits");
+    add(counts.changed_outside - counts.held_back,
+        "changed by another program since they were read and reloaded");
+    add(counts.skipped, "skipped (they hold more than the limits allow)");
+    QString not_saved = QStringLiteral("not saved");
+    QStringList why;
+    if (counts.read_only > 0)
+        why << QStringLiteral("%1 read-only").arg(counts.read_only);
+    if (counts.held_back > 0)
+        why << QStringLiteral("%1 changed by another program in a field you edited")
+                   .arg(counts.held_back);
+    if (!why.isEmpty())
+        not_saved += QStringLiteral(" (") + why.join(QStringLiteral(", ")) + QLatin1Char(')');
+    if (const int count = counts.not_saved + not_reached; count > 0)
+        parts << QStringLiteral("%1 ").arg(count) + not_saved;
+    add(counts.not_read, "not read when added, left unchanged");
+    return QStringLiteral("Files: ") + parts.join(QStringLiteral(", ")) + QLatin1Char('.');
+}
 } // namespace
 
 SaveReport save_report(const QStringList &errors, const QStringList &warnings)
@@ -71,5 +101,46 @@ SaveReport save_report(const QStringList &errors, const QStringList &warnings)
             all << with_warnings + GAP + warnings.join(GAP);
         report.details = all.join(GAP);
     }
+    return report;
+}
+
+JobReport save_job_report(const SaveJob &job)
+{
+    JobReport report;
+    if (job.exiftool_missing()) {
+        report.kind = JobReport::Kind::Critical;
+        report.title = QStringLiteral("ExifTool not found");
+        report.text = QStringLiteral("ExifTool is required for saving metadata.\n"
+                                     "Place ExifTool in the local tools folder.");
+        return report;
+    }
+    if (!job.failure().isEmpty()) {
+        report.kind = JobReport::Kind::Critical;
+        report.title = QStringLiteral("Save stopped");
+        report.text = QStringLiteral("Saving stopped after %1 of %2 files were written.\n\n%3")
+                          .arg(job.written())
+                          .arg(job.total())
+                          .arg(job.failure());
+        return report;
+    }
+    QStringList errors = job.errors();
+    const int not_reached = job.not_reached();
+    if (not_reached == 1)
+        errors << QStringLiteral("Saving was stopped: 1 more file was not written.");
+    else if (not_reached > 1)
+        errors << QStringLiteral("Saving was stopped: %1 more files were not written.")
+                      .arg(not_reached);
+    const SaveReport saved = save_report(errors, job.warnings());
+    report.kind = saved.success ? JobReport::Kind::Information : JobReport::Kind::Warning;
+    report.title = saved.title;
+    report.text = saved.text;
+    report.leftovers = job.leftovers();
+    // A Save that only wrote and found files up to date says so in one line;
+    // one that shortened, skipped, reloaded or met read-only files counts
+    // each kind.
+    const SaveCounts counts = job.counts();
+    if (counts.shortened + counts.skipped + counts.changed_outside + counts.read_only > 0)
+        report.text += QStringLiteral("\n\n") + save_counts_text(counts, not_reached);
+    report.details = saved.details;
     return report;
 }

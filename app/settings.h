@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/agency.h"
+#include "core/agency.h"
 #include "core/limits.h"
 
 #include <QByteArray>

@@ -1,11 +1,11 @@
 #include "app/settingskeeper.h"
 
+#include "core/rowlist.h"
+#include "core/spellchecker.h"
 #include "widgets/disclaimerdialog.h"
 #include "widgets/filterbar.h"
-#include "core/rowlist.h"
 #include "widgets/rowtable.h"
 #include "widgets/settingsdialog.h"
-#include "widgets/spellchecker.h"
 
 #include <QMessageBox>
 

@@ -2,27 +2,45 @@
 
 #include "app/appidentity.h"
 #include "app/csvcommands.h"
+#include "app/editcommands.h"
 #include "app/jobcontrol.h"
 #include "app/jobreport.h"
 #include "app/savechecks.h"
+#include "app/thumbnailloader.h"
 #include "app/userquestions.h"
+#include "core/agency.h"
+#include "core/rowview.h"
+#include "metadata/exiftoollocator.h"
 #include "metadata/sessionworkers.h"
-#include "widgets/agency.h"
+#include "metadata/thumbnail.h"
 #include "widgets/checkboxheader.h"
 #include "widgets/filedrop.h"
 #include "widgets/filterbar.h"
 #include "widgets/rowtable.h"
-#include "core/rowview.h"
-#include "widgets/thumbnail.h"
-#include "widgets/thumbnailloader.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
+
+namespace {
+// Ctrl+S as the window's own key handling sees it: on Windows also the S key
+// by its virtual-key code, whatever the keyboard layout reports.
+bool is_save_key(const QKeyEvent *event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier))
+        return false;
+#ifdef Q_OS_WIN
+    if (event->nativeVirtualKey() == 83)
+        return true;
+#endif
+    return event->key() == Qt::Key_S;
+}
+} // namespace
 
 TessarinWindow::TessarinWindow(const ExifToolTimeLimits &limits)
     : QMainWindow(nullptr)
@@ -36,16 +54,15 @@ TessarinWindow::TessarinWindow(const ExifToolTimeLimits &limits)
     if (!icon.isNull())
         setWindowIcon(icon);
 
-    _rows.set_limits(_settings.values.limits);
     _jobs = new JobControl(_rows, this);
 
-    build_main_widgets(this, _rows, get_app_version());
-    _csv = new CsvCommands(this, _rows, _settings, *this);
+    _ui.build(this, _rows, get_app_version());
+    _edit = new EditCommands(this, _rows, _ui);
+    _csv = new CsvCommands(this, _rows, _settings, _ui);
     _wire_controls();
     _wire_view();
     _wire_save_checks();
-    // The window shows at once; the status follows the search's answer.
-    _jobs->search_exiftool(time_limits.probe_ms);
+    _find_exiftool();
     _update_actions();
 }
 
@@ -60,54 +77,102 @@ TessarinWindow::~TessarinWindow()
 
 void TessarinWindow::_wire_controls()
 {
-    connect(add_file_btn, &QPushButton::clicked, this, [this] { add_files_dialog(); });
-    connect(add_dir_btn, &QPushButton::clicked, this, [this] { add_directory_dialog(); });
-    connect(clear_list_btn, &QPushButton::clicked, this, [this] { clear_list(); });
-    connect(multi_edit_btn, &QPushButton::clicked, this, [this] { open_multi_edit(); });
-    connect(replace_btn, &QPushButton::clicked, this, &TessarinWindow::open_find_replace);
-    connect(replace_action, &QAction::triggered, this, &TessarinWindow::open_find_replace);
-    connect(import_csv_btn, &QPushButton::clicked, this, &TessarinWindow::import_csv_dialog);
+    connect(_ui.add_file_btn, &QPushButton::clicked, this, [this] { add_files_dialog(); });
+    connect(_ui.add_dir_btn, &QPushButton::clicked, this, [this] { add_directory_dialog(); });
+    connect(_ui.clear_list_btn, &QPushButton::clicked, this, [this] { clear_list(); });
+    connect(_ui.multi_edit_btn, &QPushButton::clicked, this, [this] { open_multi_edit(); });
+    connect(_ui.replace_btn, &QPushButton::clicked, this, &TessarinWindow::open_find_replace);
+    connect(_ui.replace_action, &QAction::triggered, this, &TessarinWindow::open_find_replace);
+    connect(_ui.import_csv_btn, &QPushButton::clicked, this, &TessarinWindow::import_csv_dialog);
     // Importing and exporting need rows to work on.
     connect(&_rows, &RowList::rows_appended, this, [this] { _update_actions(); });
     connect(&_rows, &RowList::rows_renumbered, this, &TessarinWindow::_update_actions);
     connect(&_rows, &RowList::cleared, this, &TessarinWindow::_update_actions);
-    connect(settings_btn, &QPushButton::clicked, this, [this] { open_settings(); });
-    connect(export_csv_btn, &QPushButton::clicked, this, &TessarinWindow::open_export);
-    connect(save_btn, &QPushButton::clicked, this, [this] { save_all(); });
-    connect(save_shortcut, &QShortcut::activated, this, &TessarinWindow::save_all);
-    connect(stop_btn, &QPushButton::clicked, this, [this] { stop_pass(); });
-    connect(table, &RowTable::shown_rows_changed, &_jobs->thumbnails(), &ThumbnailLoader::prefer);
-    connect(table, &RowTable::reread_requested, this,
+    connect(_ui.settings_btn, &QPushButton::clicked, this, [this] { open_settings(); });
+    connect(_ui.export_csv_btn, &QPushButton::clicked, this, &TessarinWindow::open_export);
+    connect(_ui.save_btn, &QPushButton::clicked, this, [this] { save_all(); });
+    connect(_ui.save_shortcut, &QShortcut::activated, this, &TessarinWindow::save_all);
+    connect(_ui.stop_btn, &QPushButton::clicked, this, [this] { stop_pass(); });
+    connect(_ui.table, &RowTable::shown_rows_changed, &_jobs->thumbnails(),
+            &ThumbnailLoader::prefer);
+    connect(_ui.table, &RowTable::reread_requested, this,
             [this](int row) { reread_files({_rows.at(row).path}); });
-    connect(_jobs, &JobControl::started, loading, &LoadingIndicator::start);
-    connect(_jobs, &JobControl::progress, loading, &LoadingIndicator::update);
+    connect(_jobs, &JobControl::started, _ui.loading, &LoadingIndicator::start);
+    connect(_jobs, &JobControl::progress, _ui.loading, &LoadingIndicator::update);
     connect(_jobs, &JobControl::finished, this, &TessarinWindow::_job_finished);
-    connect(_jobs, &JobControl::searched, this, [this](const ExifToolSearch &search) {
-        show_exiftool_status(search, time_limits.probe_ms);
+    connect(_jobs, &JobControl::searched, this, [this] {
+        _refresh_exiftool_status();
         _jobs->start_sessions(sessions, time_limits.probe_ms);
         _update_actions();
     });
 }
 
+void TessarinWindow::_find_exiftool()
+{
+    // The window shows at once; the status follows the search's answer.
+    _jobs->search_exiftool(time_limits.probe_ms);
+}
+
+void TessarinWindow::_refresh_exiftool_status()
+{
+    QLabel *status = _ui.exiftool_status;
+    const ExifToolSearch search = _jobs->exiftool_search();
+    if (search.found) {
+        status->setText(QStringLiteral("ExifTool: On"));
+        status->setToolTip(*search.found);
+    } else if (!search.unanswered.isEmpty()) {
+        // It is there and started: calling it missing would send the user
+        // looking for it.
+        status->setText(QStringLiteral("ExifTool: not responding"));
+        status->setToolTip(
+            QStringLiteral("ExifTool (%1) started but did not answer within %2 s; the computer "
+                           "may be too busy for it now. Adding files or saving asks it again.")
+                .arg(search.unanswered)
+                .arg(time_limits.probe_ms / 1000.0, 0, 'g', 3));
+    } else {
+        status->setText(QStringLiteral("ExifTool: Off"));
+        status->setToolTip(QStringLiteral("ExifTool was not found in the local tools folder."));
+    }
+}
+
+void TessarinWindow::_set_all_rows_selected(bool checked)
+{
+    // While a search or filter is on, the select-all box is about the rows
+    // shown: it checks those, and shows whether all of them are.
+    std::vector<int> shown;
+    if (const std::vector<int> *only = _ui.acted_on(shown))
+        _rows.set_checked_rows(*only, checked);
+    else
+        _rows.set_all_checked(checked);
+}
+
+void TessarinWindow::_sync_select_all_header()
+{
+    _ui._select_all_header->set_checked(_ui.view->all_shown_checked());
+}
+
 void TessarinWindow::_wire_view()
 {
-    _settings.keep_view(*filter_bar, *table, this);
-    _settings.keep_spelling(*spelling, this);
+    _settings.keep_view(*_ui.filter_bar, *_ui.table, this);
+    _settings.keep_spelling(*_ui.spelling, this);
     _settings.keep_limits(_rows, this);
-    // The chosen agency's fewest tags warn in the tags counters.
-    table->set_min_tags(Agencies::min_tags(_settings.values.agency));
-    connect(table, &RowTable::remove_requested, this, &TessarinWindow::remove_rows);
+    _apply_limits_to_open_rows();
+    connect(_ui.table, &RowTable::remove_requested, this, &TessarinWindow::remove_rows);
+    connect(_ui._select_all_header, &CheckBoxHeader::select_all_changed, this,
+            &TessarinWindow::_set_all_rows_selected);
+    connect(&_rows, &RowList::check_state_changed, this, &TessarinWindow::_sync_select_all_header);
+    connect(_ui.view, &RowView::reordered, this, &TessarinWindow::_sync_select_all_header);
     auto *drop = new FileDrop(this);
-    connect(drop, &FileDrop::hovering, table, &RowTable::set_drop_hint);
+    connect(drop, &FileDrop::hovering, _ui.table, &RowTable::set_drop_hint);
     connect(drop, &FileDrop::dropped, this, &TessarinWindow::add_dropped);
 }
 
 void TessarinWindow::_update_actions()
 {
-    enable_commands(!pass_running(), exiftool_checked());
-    table->set_reread_enabled(!pass_running() && exiftool_checked());
-    export_csv_btn->setEnabled(!pass_running() && !_rows.empty());
-    import_csv_btn->setEnabled(!pass_running() && !_rows.empty());
+    _ui.enable_commands(!pass_running(), exiftool_checked());
+    _ui.table->set_reread_enabled(!pass_running() && exiftool_checked());
+    _ui.export_csv_btn->setEnabled(!pass_running() && !_rows.empty());
+    _ui.import_csv_btn->setEnabled(!pass_running() && !_rows.empty());
 }
 
 void TessarinWindow::_set_pass(Pass pass)
@@ -168,7 +233,7 @@ void TessarinWindow::keyPressEvent(QKeyEvent *event)
 {
     if (!is_save_key(event))
         return QMainWindow::keyPressEvent(event);
-    if (save_shortcut->isEnabled())
+    if (_ui.save_shortcut->isEnabled())
         save_all();
     event->accept();
 }
@@ -183,7 +248,7 @@ void TessarinWindow::_remember_last_open_dir(const QString &path)
 
 void TessarinWindow::add_files_dialog()
 {
-    const QStringList chosen = choose_images(this, _settings.values.last_open_dir);
+    const QStringList chosen = _edit->choose_images(_settings.values.last_open_dir);
     if (chosen.isEmpty())
         return;
     _remember_last_open_dir(chosen.first());
@@ -192,7 +257,7 @@ void TessarinWindow::add_files_dialog()
 
 void TessarinWindow::add_directory_dialog()
 {
-    const QString folder = choose_image_folder(this, _settings.values.last_open_dir);
+    const QString folder = _edit->choose_image_folder(_settings.values.last_open_dir);
     if (folder.isEmpty())
         return;
     _remember_last_open_dir(folder);
@@ -211,7 +276,8 @@ void TessarinWindow::add_directory(const QString &folder)
 
 void TessarinWindow::_start_intake(const QStringList &paths, const QString &folder)
 {
-    if (_jobs->start_intake(paths, folder, _select_all_header->is_checked(), sessions, time_limits))
+    if (_jobs->start_intake(paths, folder, _ui._select_all_header->is_checked(), sessions,
+                            time_limits))
         _set_pass(Pass::Intake);
 }
 
@@ -223,12 +289,12 @@ void TessarinWindow::reread_files(const QStringList &paths)
 
 void TessarinWindow::_job_finished(const JobReport &report)
 {
-    loading->stop();
+    _ui.loading->stop();
     _set_pass(Pass::None);
     if (!report.status.isEmpty())
-        show_note(report.status, report.status_details);
+        _ui.show_note(report.status, report.status_details);
     // The job looked for ExifTool again: a slow one may have answered now.
-    show_exiftool_status(_jobs->exiftool_search(), time_limits.probe_ms);
+    _refresh_exiftool_status();
     if (!_close_agreed) {
         show_job_report(report, this, [this, unread = report.unread] { reread_files(unread); });
     } else if (report.leftovers.isEmpty()) {
@@ -253,7 +319,7 @@ void TessarinWindow::_insert_row(const QString &path, const QString &title,
 {
     // While the header is checked new rows come in checked.
     _rows.append(new_row(path, title, description, tags, std::move(thumbnail), facts,
-                         _select_all_header->is_checked()));
+                         _ui._select_all_header->is_checked()));
 }
 
 void TessarinWindow::clear_list()
@@ -263,24 +329,25 @@ void TessarinWindow::clear_list()
     if (const int unsaved = _rows.unsaved_count(); unsaved > 0 && !ask_clear(this, unsaved))
         return;
     _rows.clear();
-    _select_all_header->set_checked(false);
+    _ui._select_all_header->set_checked(false);
 }
 
 void TessarinWindow::remove_rows()
 {
     if (pass_running())
         return;
-    std::vector<int> rows = view->checked_shown_rows();
-    if (rows.empty() && table->current_row() >= 0)
-        rows.push_back(table->current_row());
+    std::vector<int> rows = _ui.view->checked_shown_rows();
+    if (rows.empty() && _ui.table->current_row() >= 0)
+        rows.push_back(_ui.table->current_row());
     _rows.remove(std::move(rows));
 }
 
 void TessarinWindow::add_dropped(const QStringList &paths)
 {
     if (pass_running() || !exiftool_checked()) {
-        show_note(QStringLiteral("Not added: wait until the current job has finished, then drop "
-                                 "the files again."));
+        _ui.show_note(
+            QStringLiteral("Not added: wait until the current job has finished, then drop "
+                           "the files again."));
         return;
     }
     _start_intake(paths, QString());
@@ -292,13 +359,13 @@ void TessarinWindow::add_dropped(const QStringList &paths)
 void TessarinWindow::open_multi_edit()
 {
     if (!pass_running())
-        multi_edit_checked(this, _rows);
+        _edit->multi_edit();
 }
 
 void TessarinWindow::open_find_replace()
 {
     if (!pass_running())
-        find_and_replace(this, _rows);
+        _edit->find_and_replace();
 }
 
 void TessarinWindow::import_csv_dialog()
@@ -315,9 +382,14 @@ void TessarinWindow::import_csv(const QString &path)
 
 void TessarinWindow::open_settings()
 {
-    if (pass_running() || !_settings.edit(this))
-        return;
-    table->set_min_tags(Agencies::min_tags(_settings.values.agency));
+    if (!pass_running() && _settings.edit(this))
+        _apply_limits_to_open_rows();
+}
+
+void TessarinWindow::_apply_limits_to_open_rows()
+{
+    // The chosen agency's fewest tags warn in the tags counters.
+    _ui.table->set_min_tags(Agencies::min_tags(_settings.values.agency));
     _rows.change_limits(_settings.values.limits);
 }
 

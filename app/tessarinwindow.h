@@ -14,6 +14,7 @@
 #include <vector>
 
 class CsvCommands;
+class EditCommands;
 class JobControl;
 class QAction;
 class QMessageBox;
@@ -22,10 +23,11 @@ class ThumbnailLoader;
 struct JobReport;
 
 /// The one main window and controller: it starts the intake and save jobs,
-/// enables the commands by state and shows what the jobs report. Its widgets
-/// are built by MainWidgets; the rows, their limits and what reading learned
-/// live in the row list; ExifTool work runs on worker threads.
-class TessarinWindow final : public QMainWindow, public MainWidgets
+/// enables the commands by state and shows what the jobs report. It owns its
+/// widgets (MainWidgets); the editing and CSV commands live in classes of
+/// their own; the rows, their limits and what reading learned live in the row
+/// list; ExifTool work runs on worker threads.
+class TessarinWindow final : public QMainWindow
 {
     Q_OBJECT
 
@@ -79,24 +81,27 @@ public:
                      const QStringList &tags, QImage thumbnail, const ReadFacts &facts = {});
     void _remember_last_open_dir(const QString &path);
     // The footer's progress while a job runs.
-    void _start_loading(int total) { loading->start(total); }
-    void _update_loading(int done) { loading->update(done); }
-    void _stop_loading() { loading->stop(); }
-    void _advance_spinner() { loading->advance(); }
+    void _start_loading(int total) { _ui.loading->start(total); }
+    void _update_loading(int done) { _ui.loading->update(done); }
+    void _stop_loading() { _ui.loading->stop(); }
+    void _advance_spinner() { _ui.loading->advance(); }
 
     RowList &row_list() { return _rows; }
     const std::vector<RowData> &rows() const { return _rows.rows(); }
     const Limits &current_limits() const { return _settings.values.limits; }
     const QString &last_open_dir() const { return _settings.values.last_open_dir; }
     bool disclaimer_accepted() const { return _settings.values.disclaimer_accepted; }
-    int loading_total() const { return loading->total(); }
-    int loading_index() const { return loading->done(); }
-    int spinner_angle() const { return loading->angle(); }
+    int loading_total() const { return _ui.loading->total(); }
+    int loading_index() const { return _ui.loading->done(); }
+    int spinner_angle() const { return _ui.loading->angle(); }
     Pass pass() const { return _pass; }
     bool pass_running() const { return _pass != Pass::None; }
     /// The start-up search for ExifTool has answered.
     bool exiftool_checked() const;
     ThumbnailLoader &thumbnails();
+    /// The window's widgets, for tests and the benchmark, which drive the
+    /// window through them as a user would.
+    const MainWidgets &ui() const { return _ui; }
 
     /// Time limits of the ExifTool work the window starts, from its start-up
     /// search on; tests shorten them.
@@ -114,6 +119,16 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    /// Checks every row the select-all box acts on, or unchecks them.
+    void _set_all_rows_selected(bool checked);
+    /// The select-all box shows whether every row it acts on is checked.
+    void _sync_select_all_header();
+    /// Looks for ExifTool off the interface thread; the status follows.
+    void _find_exiftool();
+    /// The status label tells what the latest search knows of ExifTool.
+    void _refresh_exiftool_status();
+    /// The rows take the limits the settings hold now.
+    void _apply_limits_to_open_rows();
     void _wire_controls();
     void _wire_view();
     void _wire_save_checks();
@@ -123,7 +138,9 @@ private:
     void _set_pass(Pass pass);
 
     RowList _rows;
+    MainWidgets _ui;
     JobControl *_jobs = nullptr;
+    EditCommands *_edit = nullptr;
     CsvCommands *_csv = nullptr;
     SaveChecks *_save_checks = nullptr;
     SettingsKeeper _settings;

@@ -41,6 +41,7 @@
 #include "core/rowlist.h"
 #include "core/rowview.h"
 #include "metadata/appdir.h"
+#include "metadata/thumbnail.h"
 #include "widgets/checkboxheader.h"
 #include "widgets/counterplaintextedit.h"
 #include "widgets/filterbar.h"
@@ -48,7 +49,6 @@
 #include "widgets/rowtable.h"
 #include "widgets/rowwidgets.h"
 #include "widgets/settingsdialog.h"
-#include "widgets/thumbnail.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -136,8 +136,8 @@ void phase_many_rows(const QStringList &images, int count)
     print_against("resident memory per row", double(after_kb - before_kb) / count, "KB", "<=", 50);
 
     std::printf("   Scrolling through %d rows (the middle of the list, 100 wheel steps)\n", count);
-    QWidget *viewport = window.table->viewport();
-    window.table->scrollTo(window.table->model()->index(count / 2, 0));
+    QWidget *viewport = window.ui().table->viewport();
+    window.ui().table->scrollTo(window.ui().table->model()->index(count / 2, 0));
     QCoreApplication::processEvents();
     std::vector<double> steps;
     for (int step = 0; step < 100; ++step) {
@@ -161,15 +161,15 @@ void phase_many_rows(const QStringList &images, int count)
 
     std::printf("\n5. Whole-list operations on %d rows\n", count);
     timer.restart();
-    window._select_all_header->set_checked(true, true);
+    window.ui()._select_all_header->set_checked(true, true);
     QCoreApplication::processEvents();
     print_against("select all through the header", seconds(timer), "s", "<=", 0.5);
     timer.restart();
-    window._select_all_header->set_checked(false, true);
+    window.ui()._select_all_header->set_checked(false, true);
     QCoreApplication::processEvents();
     print_against("unselect all through the header", seconds(timer), "s", "<=", 0.5);
 
-    window._select_all_header->set_checked(true, true);
+    window.ui()._select_all_header->set_checked(true, true);
     const double multi_edit = answered<MultiEditDialog>(
         [&] { window.open_multi_edit(); },
         [](MultiEditDialog *dialog) {
@@ -202,21 +202,21 @@ void phase_many_rows(const QStringList &images, int count)
     const QString query = QStringLiteral("row_12");
     for (int typed = 1; typed <= query.size(); ++typed) {
         timer.restart();
-        window.filter_bar->search->setText(query.left(typed));
+        window.ui().filter_bar->search->setText(query.left(typed));
         QCoreApplication::processEvents();
         slowest_key = std::max(slowest_key, seconds(timer));
     }
     std::printf("   Search, order and removal on %d rows (%d shown after the search)\n", count,
-                window.view->size());
+                window.ui().view->size());
     print_against("search keystroke to filtered view, slowest", slowest_key * 1000, "ms", "<=", 50);
-    window.filter_bar->search->clear();
+    window.ui().filter_bar->search->clear();
     QCoreApplication::processEvents();
     timer.restart();
-    window.filter_bar->sort->setCurrentIndex(
-        window.filter_bar->sort->findText(QStringLiteral("File name")));
+    window.ui().filter_bar->sort->setCurrentIndex(
+        window.ui().filter_bar->sort->findText(QStringLiteral("File name")));
     QCoreApplication::processEvents();
     print_against("sort by file name", seconds(timer) * 1000, "ms", "<=", 200);
-    window.filter_bar->sort->setCurrentIndex(0);
+    window.ui().filter_bar->sort->setCurrentIndex(0);
     std::vector<int> every_other;
     for (int row = 0; row < count; row += 2)
         every_other.push_back(row);

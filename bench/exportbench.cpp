@@ -2,7 +2,7 @@
 
 #include "benchreport.h"
 
-#include "widgets/csvexport.h"
+#include "core/csvexport.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

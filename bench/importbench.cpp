@@ -3,7 +3,7 @@
 #include "benchreport.h"
 #include "benchrows.h"
 
-#include "widgets/csvimport.h"
+#include "core/csvimport.h"
 #include "core/rowlist.h"
 
 #include <QElapsedTimer>

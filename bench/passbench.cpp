@@ -8,10 +8,10 @@
 #include "metadata/exiftoolreader.h"
 #include "metadata/saveargs.h"
 #include "metadata/sessionworkers.h"
+#include "metadata/thumbnail.h"
 #include "widgets/counterplaintextedit.h"
 #include "widgets/rowtable.h"
 #include "widgets/rowwidgets.h"
-#include "widgets/thumbnail.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -188,7 +188,7 @@ void run_until_idle(TessarinWindow &window)
 void edit_rows(TessarinWindow &window, int round)
 {
     for (int i = 0; i < int(window.rows().size()); ++i) {
-        const RowWidgets &row = window.table->show_row(i);
+        const RowWidgets &row = window.ui().table->show_row(i);
         row.title->setPlainText(title_of("Program", i, round));
         row.description->setPlainText(QStringLiteral("A description for row %1").arg(i));
         row.tags->setPlainText(QStringLiteral("bench, photo, row %1").arg(i));

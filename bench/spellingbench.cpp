@@ -2,7 +2,7 @@
 
 #include "benchreport.h"
 
-#include "widgets/spellchecker.h"
+#include "core/spellchecker.h"
 #include "widgets/spellhighlighter.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -4,9 +4,9 @@
 #include "stallmeter.h"
 
 #include "app/tessarinwindow.h"
+#include "app/thumbnailloader.h"
 #include "core/rowlist.h"
 #include "widgets/rowtable.h"
-#include "widgets/thumbnailloader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -139,8 +139,6 @@ void bench_plain_thumbnails(const QString &folder, const QString &plain_photo, i
         QFile::remove(path);
 }
 
-
-
 // A file read with 5,000 keywords: the row takes them whole (nothing is cut
 // to the limit) and its editor shows, counts and checks them all.
 void bench_long_row()
@@ -156,12 +154,11 @@ void bench_long_row()
         StallMeter meter;
         window._insert_row(QStringLiteral("/bench/long.jpg"), QStringLiteral("Long"), QString(),
                            keywords);
-        window.table->show_row(0);
+        window.ui().table->show_row(0);
         QCoreApplication::processEvents();
         stall = meter.worst_ms();
     }
-    print_against("longest stall, a row of 5,000 keywords added and shown", stall, "ms", "<=",
-                  50);
+    print_against("longest stall, a row of 5,000 keywords added and shown", stall, "ms", "<=", 50);
 }
 
 } // namespace

@@ -143,7 +143,7 @@ void RowList::append(std::vector<RowData> rows)
     // removal list a file a second time.
     bool forget = m_rows.empty();
     for (std::size_t i = 0; i < rows.size() && !forget && !m_removed_keys.isEmpty(); ++i)
-        forget = m_removed_keys.contains(path_key(rows[i].path));
+        forget = m_removed_keys.contains(_path_key(rows[i].path));
     if (forget) {
         m_undo.clear();
         m_removed_keys.clear();
@@ -202,7 +202,7 @@ void RowList::_push(RowData row)
     if (row.checked)
         ++m_checked;
     // A path listed twice keeps the row it was first listed with.
-    const QString key = path_key(row.path);
+    const QString key = _path_key(row.path);
     if (!m_index.contains(key))
         m_index.insert(key, size());
     m_rows.push_back(std::move(row));
@@ -232,7 +232,7 @@ bool RowList::clear()
             for (RowData &row : back) {
                 if (row.checked)
                     ++m_checked;
-                m_index.insert(path_key(row.path), size());
+                m_index.insert(_path_key(row.path), size());
                 m_by_id.insert(row.id, size());
                 m_rows.push_back(std::move(row));
             }
@@ -284,7 +284,7 @@ void RowList::_reindex()
         const RowData &row = at(i);
         m_checked += row.checked ? 1 : 0;
         m_by_id.insert(row.id, i);
-        const QString key = path_key(row.path);
+        const QString key = _path_key(row.path);
         if (!m_index.contains(key))
             m_index.insert(key, i);
     }
@@ -306,7 +306,7 @@ bool RowList::remove(std::vector<int> rows)
     // they are by then (a thumbnail may have come), its undo puts them back.
     auto held = std::make_shared<std::vector<std::pair<int, RowData>>>(_take_out(rows));
     for (const auto &entry : *held)
-        m_removed_keys.insert(path_key(entry.second.path));
+        m_removed_keys.insert(_path_key(entry.second.path));
     emit rows_renumbered();
     emit check_state_changed();
     m_undo.push(new RowListCommand(
@@ -338,7 +338,7 @@ bool RowList::remove(std::vector<int> rows)
     return true;
 }
 
-QString RowList::path_key(const QString &resolved_path)
+QString RowList::_path_key(const QString &resolved_path)
 {
 #ifdef Q_OS_WIN
     return resolved_path.toLower();

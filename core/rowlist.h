@@ -71,7 +71,7 @@ public:
     /// The key a row's path is known by: the path itself, lower-cased where
     /// file names ignore letter case. Paths given are already absolute with
     /// links followed.
-    static QString path_key(const QString &resolved_path);
+    static QString _path_key(const QString &resolved_path);
     /// Whether a row with this path key is listed.
     bool contains_key(const QString &key) const { return m_index.contains(key); }
     /// Every key listed, for a job that must skip listed files off the

@@ -138,7 +138,8 @@ QString MetadataDebugLog::log_path()
     return APP_DIR() + QDir::separator() + QLatin1String("metadata_debug.log");
 }
 
-QString MetadataDebugLog::write(const QStringList &paths, const std::optional<QString> &exiftool)
+QString MetadataDebugLog::_write_metadata_debug_log(const QStringList &paths,
+                                                    const std::optional<QString> &exiftool)
 {
     const QStringList lines =
         build_lines(paths, exiftool, &ShellReader::_read_windows_shell_metadata);

@@ -25,9 +25,11 @@ public:
 
     /// Writes APP_DIR/metadata_debug.log anew and returns its path, also when
     /// it could not be written.
-    static QString write(const QStringList &paths, const std::optional<QString> &exiftool);
+    static QString _write_metadata_debug_log(const QStringList &paths,
+                                             const std::optional<QString> &exiftool);
 
-    /// The log's lines, with the shell reader given (write() uses the real one).
+    /// The log's lines, with the shell reader given (_write_metadata_debug_log() uses the real
+    /// one).
     static QStringList build_lines(const QStringList &paths, const std::optional<QString> &exiftool,
                                    const ShellReaderFunction &shell_reader,
                                    const ProbeLimits &limits = ProbeLimits());

@@ -2,7 +2,7 @@
 
 #include "app/settings.h"
 #include "app/tessarinwindow.h"
-#include "widgets/agency.h"
+#include "core/agency.h"
 #include "widgets/counterplaintextedit.h"
 #include "widgets/rowtable.h"
 #include "widgets/rowwidgets.h"
@@ -158,15 +158,15 @@ void TestAgency::windowKeepsTheChosenAgency()
     // tags counter, and Adobe Stock has no such minimum.
     window._insert_row(app_dir.file(QStringLiteral("a.jpg")), QStringLiteral("Title"), QString(),
                        {QStringLiteral("one"), QStringLiteral("two")}, QImage());
-    QVERIFY(!window.table->show_row(0).tags->marked());
+    QVERIFY(!window.ui().table->show_row(0).tags->marked());
     when_modal(window, [](QWidget *widget) {
         auto *dialog = qobject_cast<SettingsDialog *>(widget);
         dialog->agency_box->setCurrentText(QStringLiteral("Shutterstock"));
         find_button(dialog, QStringLiteral("Save"))->click();
     });
     window.open_settings();
-    QVERIFY(window.table->show_row(0).tags->marked());
-    QVERIFY(!window.table->show_row(0).title->marked());
+    QVERIFY(window.ui().table->show_row(0).tags->marked());
+    QVERIFY(!window.ui().table->show_row(0).title->marked());
 }
 
 QTEST_MAIN(TestAgency)

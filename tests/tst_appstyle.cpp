@@ -263,21 +263,21 @@ void TestAppStyle::checkBoxesShowTheirState()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     if (selected)
-        window.table->selectRow(row);
-    QCheckBox *box = window.table->show_row(row).selected;
-    const QRect indicator = row_indicator(box, window.table);
-    const QRect in_header = header_indicator(window._select_all_header, window.table);
+        window.ui().table->selectRow(row);
+    QCheckBox *box = window.ui().table->show_row(row).selected;
+    const QRect indicator = row_indicator(box, window.ui().table);
+    const QRect in_header = header_indicator(window.ui()._select_all_header, window.ui().table);
     QCOMPARE(in_header.size(), indicator.size());
     // Beside the box, in the cell's padding: the row's own colour.
-    const QPoint beside = box->mapTo(window.table, QPoint(1, box->height() / 2));
+    const QPoint beside = box->mapTo(window.ui().table, QPoint(1, box->height() / 2));
     const QPoint centre = indicator.center();
     const QPoint edge(indicator.left(), indicator.center().y());
 
     QRgb centre_when_unchecked = 0;
     for (const bool checked : {false, true}) {
         box->setChecked(checked);
-        window._select_all_header->set_checked(checked);
-        const QImage shot = window.table->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        window.ui()._select_all_header->set_checked(checked);
+        const QImage shot = window.ui().table->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QRgb background = shot.pixel(beside);
         const QString state = checked ? QStringLiteral("checked") : QStringLiteral("unchecked");
 
@@ -306,7 +306,7 @@ void TestAppStyle::checkBoxesShowTheirState()
                          qPrintable(QStringLiteral("%1 at %2,%3").arg(state).arg(x).arg(y)));
             }
         }
-        window._select_all_header->set_checked(false);
+        window.ui()._select_all_header->set_checked(false);
         box->setChecked(false);
     }
 }

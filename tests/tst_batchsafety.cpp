@@ -100,13 +100,13 @@ void TestBatchSafety::filesOverTheLimitAreAskedAbout()
     QCOMPARE(window.row_list().unsaved_count(), 0);
     QCOMPARE(window.rows().at(0).tags.count(QLatin1Char(',')), 60);
     window.show();
-    const RowWidgets &shown = window.table->show_row(0);
+    const RowWidgets &shown = window.ui().table->show_row(0);
     QVERIFY(shown.tags->counter()->property("marked").toBool());
     QCOMPARE(shown.tags->counter()->text(), QStringLiteral("61/50"));
     QVERIFY(
         shown.tags->toolTip().contains(QStringLiteral("61 of 50 tags: Save writes the first 50")));
     QVERIFY(!shown.selected->property("unsaved").toBool());
-    QVERIFY(!window.table->show_row(1).selected->property("unsaved").toBool());
+    QVERIFY(!window.ui().table->show_row(1).selected->property("unsaved").toBool());
     // The user edits the other file only: the cut one is untouched.
     window.row_list().set_text(1, RowField::Title, QStringLiteral("Edited"));
 
@@ -145,7 +145,7 @@ void TestBatchSafety::filesOverTheLimitAreAskedAbout()
     // A file written holds its first 50 tags, and the row shows them; one
     // skipped or cancelled still holds 61 and is still marked. Its 50 tags
     // fill the limit, so the counter keeps the warning colour either way.
-    const RowWidgets &after = window.table->show_row(0);
+    const RowWidgets &after = window.ui().table->show_row(0);
     QCOMPARE(after.tags->toolTip().contains(QStringLiteral("61 of 50 tags")),
              answer != QStringLiteral("Save all"));
     QCOMPARE(after.tags->counter()->text(), answer == QStringLiteral("Save all")
@@ -179,7 +179,7 @@ void TestBatchSafety::cutQuestionWaitsWithoutBlocking()
              QStringLiteral("1 file holds more than the limits allow; saving shortens it."));
     QCOMPARE(window.pass(), TessarinWindow::Pass::Save);
     QVERIFY(window.row_list().read_only());
-    QVERIFY(!window.save_btn->isEnabled());
+    QVERIFY(!window.ui().save_btn->isEnabled());
     // Stop while it asks: the question closes and nothing is written.
     window.stop_pass();
     QVERIFY(!QApplication::activeModalWidget());
@@ -226,7 +226,7 @@ void TestBatchSafety::undoKeysReachTheListOnceTheEditorHasNoneLeft()
     window.row_list().set_all_checked(true);
     replace_on_checked(window.row_list(), QStringLiteral("Batch"), QString(), QStringLiteral("x"));
 
-    CounterPlainTextEdit *title = window.table->show_row(0).title;
+    CounterPlainTextEdit *title = window.ui().table->show_row(0).title;
     title->setFocus();
     wait_until([title] { return title->hasFocus(); });
     title->moveCursor(QTextCursor::End);

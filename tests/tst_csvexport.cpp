@@ -1,9 +1,9 @@
 #include "support/testsupport.h"
 
 #include "app/tessarinwindow.h"
+#include "core/csvexport.h"
+#include "core/csvtext.h"
 #include "core/rowdata.h"
-#include "metadata/csvtext.h"
-#include "widgets/csvexport.h"
 #include "widgets/exportdialog.h"
 
 #include <QComboBox>
@@ -536,11 +536,11 @@ void TestCsvExport::exportButtonFollowsTheList()
 {
     TempAppDir app_dir;
     TessarinWindow window;
-    QVERIFY(!window.export_csv_btn->isEnabled());
+    QVERIFY(!window.ui().export_csv_btn->isEnabled());
     window._insert_row(app_dir.file("a.jpg"), "A", "", {"x"});
     window._insert_row(app_dir.file("b.jpg"), "B", "", {"y"});
-    QVERIFY(window.export_csv_btn->isEnabled());
-    window.export_csv_btn->click();
+    QVERIFY(window.ui().export_csv_btn->isEnabled());
+    window.ui().export_csv_btn->click();
     auto *dialog = window.findChild<ExportDialog *>();
     QVERIFY(dialog);
     QVERIFY(dialog->isVisible());
@@ -548,7 +548,7 @@ void TestCsvExport::exportButtonFollowsTheList()
     QCOMPARE(dialog->format(), ExportFormat::Full);
     dialog->reject();
     window.clear_list();
-    QVERIFY(!window.export_csv_btn->isEnabled());
+    QVERIFY(!window.ui().export_csv_btn->isEnabled());
 }
 
 QTEST_MAIN(TestCsvExport)

@@ -3,9 +3,9 @@
 // layout names, which rows a line reaches (and which it must not), the
 // modes, values over the limits, undo, and the window's preview and refusals.
 #include "app/tessarinwindow.h"
+#include "core/csvimport.h"
 #include "core/fieldlimits.h"
 #include "support/testsupport.h"
-#include "widgets/csvimport.h"
 #include "widgets/importdialog.h"
 
 #include <QComboBox>
@@ -320,10 +320,10 @@ void TestCsvImport::windowPreviewsAndApplies()
 {
     TempAppDir app_dir;
     TessarinWindow window;
-    QVERIFY(!window.import_csv_btn->isEnabled());
+    QVERIFY(!window.ui().import_csv_btn->isEnabled());
     for (const QString &path : PATHS)
         window._insert_row(path, QStringLiteral("old title"), QString(), {QStringLiteral("old")});
-    QVERIFY(window.import_csv_btn->isEnabled());
+    QVERIFY(window.ui().import_csv_btn->isEnabled());
     QTemporaryDir dir;
     const QString file = write_file(dir, "Filename;Title;Keywords\r\n"
                                          "IMG_1.jpg;Caf\xE9 at dawn;\"caf\xE9, old\"\r\n"
@@ -366,7 +366,7 @@ void TestCsvImport::windowPreviewsAndApplies()
     QCOMPARE(window.rows()[3].title, QStringLiteral("A very long title indeed"));
     QCOMPARE(window.row_list().over_limit_count(), 1);
     QCOMPARE(window.rows()[1].title, QStringLiteral("old title"));
-    QCOMPARE(window.status_note->text(), QStringLiteral("Imported CSV: 2 of 4 files changed "
+    QCOMPARE(window.ui().status_note->text(), QStringLiteral("Imported CSV: 2 of 4 files changed "
                                                         "\u00b7 1 value over its limit"));
 }
 

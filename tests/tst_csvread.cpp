@@ -1,7 +1,7 @@
 // Reading CSV files as spreadsheets and stock agencies save them: the text's
 // encoding, the delimiter, the quoting rules with their line breaks, and
 // faults named by the line a text editor shows them on.
-#include "metadata/csvread.h"
+#include "core/csvread.h"
 
 #include <QTest>
 

@@ -52,7 +52,7 @@ void TestDebugLog::initTestCase()
 void TestDebugLog::withoutExifTool()
 {
     TempAppDir app;
-    const QString path = MetadataDebugLog::write({app.file("a.jpg")}, std::nullopt);
+    const QString path = MetadataDebugLog::_write_metadata_debug_log({app.file("a.jpg")}, std::nullopt);
     QCOMPARE(path, app.path() + "/metadata_debug.log");
     const QStringList lines = head(app.path(), "None") << NO_SHELL;
     QCOMPARE(read_file(path), (lines.join('\n') + '\n').toUtf8());
@@ -172,10 +172,10 @@ void TestDebugLog::secondCallReplacesFile()
     TempAppDir app;
     const QString image = app.file("a.jpg");
     QVERIFY(write_test_image(image));
-    const QString path = MetadataDebugLog::write({image}, app.link_system_exiftool());
+    const QString path = MetadataDebugLog::_write_metadata_debug_log({image}, app.link_system_exiftool());
     QVERIFY(read_file(path).contains("Read probe stdout: [{"));
 
-    QCOMPARE(MetadataDebugLog::write({image}, std::nullopt), path);
+    QCOMPARE(MetadataDebugLog::_write_metadata_debug_log({image}, std::nullopt), path);
     const QStringList lines = head(app.path(), "None") << NO_SHELL;
     QCOMPARE(read_file(path), (lines.join('\n') + '\n').toUtf8());
 }
@@ -185,7 +185,7 @@ void TestDebugLog::unwritableFolder()
     TempAppDir app;
     const QString gone = app.file("gone");
     set_app_dir_override(gone);
-    const QString path = MetadataDebugLog::write({}, std::nullopt);
+    const QString path = MetadataDebugLog::_write_metadata_debug_log({}, std::nullopt);
     QCOMPARE(path, gone + "/metadata_debug.log");
     QVERIFY(!QFile::exists(path));
 }

@@ -1,8 +1,8 @@
 // The whole loop on real files with the real ExifTool: add a folder tree, edit
 // rows one by one and through multi edit, save, and check with a separate
 // ExifTool run that every field holds exactly what the table showed.
-#include "app/folderwalk.h"
 #include "app/tessarinwindow.h"
+#include "metadata/folderwalk.h"
 #include "metadata/paths.h"
 #include "metadata/saveargs.h"
 #include "support/testsupport.h"
@@ -112,7 +112,7 @@ void TestEndToEnd::addEditMultiEditSaveReadBack()
         return rows[std::size_t(index_of(path))];
     };
     const auto shown = [&](const QString &path) -> const RowWidgets & {
-        return window.table->show_row(index_of(path));
+        return window.ui().table->show_row(index_of(path));
     };
     QCOMPARE(shown(jpg).title->toPlainText(), QStringLiteral("Old title"));
     QCOMPARE(shown(jpg).tags->toPlainText(), QStringLiteral("old"));
@@ -219,7 +219,7 @@ void TestEndToEnd::optionInTitleIsOnlyATitle()
 
     TessarinWindow window;
     add_files_and_wait(window, {jpg});
-    window.table->show_row(0).title->setPlainText(title);
+    window.ui().table->show_row(0).title->setPlainText(title);
     QString report;
     when_modal(window, [&](QWidget *widget) {
         report = qobject_cast<QMessageBox *>(widget)->text();

@@ -5,10 +5,10 @@
 // as one undo step that leaves unread rows alone.
 #include "app/tessarinwindow.h"
 #include "core/fieldlimits.h"
+#include "core/findreplace.h"
 #include "core/rowlist.h"
 #include "core/rowview.h"
 #include "support/testsupport.h"
-#include "widgets/findreplace.h"
 #include "widgets/findreplacedialog.h"
 
 #include <QCheckBox>
@@ -438,7 +438,7 @@ void TestFindReplace::ctrlHOpensWithoutBlocking()
     dialog->replace_edit->setText(QStringLiteral("Moon"));
     dialog->apply_button->click();
     QCOMPARE(window.rows().at(0).title, QStringLiteral("Moon"));
-    QCOMPARE(window.status_note->text(), QStringLiteral("Find and Replace changed 1 row"));
+    QCOMPARE(window.ui().status_note->text(), QStringLiteral("Find and Replace changed 1 row"));
 }
 
 QTEST_MAIN(TestFindReplace)

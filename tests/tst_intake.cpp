@@ -1,12 +1,14 @@
 // Taking files into the list with the real ExifTool: the folder walk, the
 // filters, the rows, thumbnails, the warning when nothing can be read, and
 // the commands turned off while an intake runs.
-#include "app/folderwalk.h"
 #include "app/intakejob.h"
 #include "app/jobcontrol.h"
 #include "app/tessarinwindow.h"
+#include "app/thumbnailloader.h"
+#include "metadata/folderwalk.h"
 #include "metadata/paths.h"
 #include "metadata/processlauncher.h"
+#include "metadata/thumbnail.h"
 #include "support/testsupport.h"
 #include "widgets/checkboxheader.h"
 #include "widgets/counterplaintextedit.h"
@@ -14,9 +16,7 @@
 #include "widgets/rowtable.h"
 #include "widgets/rowwidgets.h"
 #include "widgets/settingsdialog.h"
-#include "widgets/thumbnail.h"
 #include "widgets/thumbnailcell.h"
-#include "widgets/thumbnailloader.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -39,7 +39,7 @@ QString row_title(const RowData &row)
 
 ThumbnailCell *thumbnail_of(TessarinWindow &window, int row)
 {
-    return window.table->show_row(row).thumbnail;
+    return window.ui().table->show_row(row).thumbnail;
 }
 
 bool make_file(const QString &path, const QByteArray &bytes)
@@ -64,14 +64,14 @@ void wait_for_thumbnails(TessarinWindow &window)
 QList<bool> command_controls_enabled(const TessarinWindow &window, const QString &command)
 {
     if (command == QLatin1String("add"))
-        return {window.add_file_btn->isEnabled(), window.add_dir_btn->isEnabled()};
+        return {window.ui().add_file_btn->isEnabled(), window.ui().add_dir_btn->isEnabled()};
     if (command == QLatin1String("clear"))
-        return {window.clear_list_btn->isEnabled()};
+        return {window.ui().clear_list_btn->isEnabled()};
     if (command == QLatin1String("save"))
-        return {window.save_btn->isEnabled(), window.save_shortcut->isEnabled()};
+        return {window.ui().save_btn->isEnabled(), window.ui().save_shortcut->isEnabled()};
     if (command == QLatin1String("multi"))
-        return {window.multi_edit_btn->isEnabled()};
-    return {window.settings_btn->isEnabled()};
+        return {window.ui().multi_edit_btn->isEnabled()};
+    return {window.ui().settings_btn->isEnabled()};
 }
 
 void give_command(TessarinWindow &window, const QString &command, const QString &extra)
@@ -249,15 +249,15 @@ void TestIntake::readsValuesIntoRows()
     QCOMPARE(rows.size(), std::size_t(2));
     QCOMPARE(rows[0].path, resolved_absolute_path(png));
     QCOMPARE(row_title(rows[0]), QStringLiteral("Windows title"));
-    QCOMPARE(window.table->show_row(0).tags->toPlainText(), QStringLiteral("a, b"));
+    QCOMPARE(window.ui().table->show_row(0).tags->toPlainText(), QStringLiteral("a, b"));
     QCOMPARE(row_title(rows[1]), QStringLiteral("Закат над морем"));
-    QCOMPARE(window.table->show_row(1).description->toPlainText(), QStringLiteral("Café au lait"));
-    QCOMPARE(window.table->show_row(1).tags->toPlainText(), QStringLiteral("море, 2024"));
-    QCOMPARE(window.table->show_row(1).title->toolTip(), resolved_absolute_path(jpg));
-    QVERIFY(window.table->show_row(1).description->toolTip().isEmpty());
-    QCOMPARE(window.table->show_row(1).tags->placeholderText(), QStringLiteral("tag1, tag2, tag3"));
+    QCOMPARE(window.ui().table->show_row(1).description->toPlainText(), QStringLiteral("Café au lait"));
+    QCOMPARE(window.ui().table->show_row(1).tags->toPlainText(), QStringLiteral("море, 2024"));
+    QCOMPARE(window.ui().table->show_row(1).title->toolTip(), resolved_absolute_path(jpg));
+    QVERIFY(window.ui().table->show_row(1).description->toolTip().isEmpty());
+    QCOMPARE(window.ui().table->show_row(1).tags->placeholderText(), QStringLiteral("tag1, tag2, tag3"));
     QVERIFY(!window.pass_running());
-    QVERIFY(!window.loading_spinner->isVisible());
+    QVERIFY(!window.ui().loading_spinner->isVisible());
 }
 
 void TestIntake::alreadyListedAddsNothing()
@@ -275,7 +275,7 @@ void TestIntake::alreadyListedAddsNothing()
     QCOMPARE(window.rows().size(), std::size_t(1));
 
     EventCounter counter(QEvent::Show);
-    window.loading_spinner->installEventFilter(&counter);
+    window.ui().loading_spinner->installEventFilter(&counter);
     window.show();
     add_files_and_wait(window, {jpg});
     add_files_and_wait(window, {link});
@@ -348,7 +348,7 @@ void TestIntake::skippedFilesAreCounted()
     // The same folder again takes nothing: the job still ends with its line,
     // without a box or the loading indicator.
     EventCounter shown(QEvent::Show);
-    window.loading_spinner->installEventFilter(&shown);
+    window.ui().loading_spinner->installEventFilter(&shown);
     window.show();
     window.add_directory(photos.path());
     wait_for_pass(window);
@@ -389,7 +389,7 @@ void TestIntake::nothingReadShowsWarningAndLog()
     when_modal(window, [&](QWidget *widget) {
         title = widget->windowTitle();
         text = qobject_cast<QMessageBox *>(widget)->text();
-        rows_while_warning = window.table->rowCount();
+        rows_while_warning = window.ui().table->rowCount();
         qobject_cast<QDialog *>(widget)->accept();
     });
     add_files_and_wait(window, {jpg});
@@ -404,7 +404,7 @@ void TestIntake::nothingReadShowsWarningAndLog()
     QCOMPARE(rows_while_warning, 1);
     QCOMPARE(window.rows().size(), std::size_t(1));
     QVERIFY(row_title(window.rows()[0]).isEmpty());
-    QVERIFY(window.table->show_row(0).tags->toPlainText().isEmpty());
+    QVERIFY(window.ui().table->show_row(0).tags->toPlainText().isEmpty());
 }
 
 void TestIntake::unreadableFilesAreNotRead()
@@ -442,10 +442,10 @@ void TestIntake::unreadableFilesAreNotRead()
     for (const int unread : {0, 2, 3}) {
         QVERIFY(rows[std::size_t(unread)].facts.unread);
         QVERIFY(row_title(rows[std::size_t(unread)]).isEmpty());
-        QVERIFY(window.table->show_row(unread).title->isReadOnly());
+        QVERIFY(window.ui().table->show_row(unread).title->isReadOnly());
         QCOMPARE(thumbnail_of(window, unread)->text(), QStringLiteral("No preview"));
     }
-    QVERIFY(!rows[1].facts.unread && !window.table->show_row(1).title->isReadOnly());
+    QVERIFY(!rows[1].facts.unread && !window.ui().table->show_row(1).title->isReadOnly());
     QCOMPARE(row_title(rows[1]), QStringLiteral("Good"));
     QVERIFY(!thumbnail_of(window, 1)->picture().isNull());
 }
@@ -656,15 +656,15 @@ void TestIntake::readerThatCannotStartMarksRowsNotRead()
     QVERIFY2(messages.first().startsWith(
                  QStringLiteral("Some files not read|ExifTool could not be started (")),
              qPrintable(messages.first()));
-    QCOMPARE(window.table->rowCount(), 30);
+    QCOMPARE(window.ui().table->rowCount(), 30);
     QCOMPARE(window.rows().size(), std::size_t(30));
     for (int i = 0; i < paths.size(); ++i) {
         QCOMPARE(window.rows()[std::size_t(i)].path, resolved_absolute_path(paths.at(i)));
         QVERIFY(window.rows()[std::size_t(i)].facts.unread);
     }
-    QVERIFY(window.table->show_row(0).title->isReadOnly());
+    QVERIFY(window.ui().table->show_row(0).title->isReadOnly());
     QVERIFY(!window.pass_running());
-    QVERIFY(!window.loading_percent->isVisible());
+    QVERIFY(!window.ui().loading_percent->isVisible());
     // Cleared and added again, the files go through as usual, while pictures
     // of the first batch may still be decoding.
     window.clear_list();
@@ -732,11 +732,11 @@ void TestIntake::settingsWriteFailureStillAddsFiles()
     // New limits still apply to the open rows (which keep their text, now
     // past the limit); the failure was reported once already and is not
     // brought up at every write.
-    window.table->show_row(0).title->setPlainText(QStringLiteral("abcdefghijklmnop"));
+    window.ui().table->show_row(0).title->setPlainText(QStringLiteral("abcdefghijklmnop"));
     window.open_settings();
     QCOMPARE(window.current_limits().title, 10);
     QCOMPARE(row_title(window.rows()[0]), QStringLiteral("abcdefghijklmnop"));
-    QCOMPARE(window.table->show_row(0).title->counter()->text(), QStringLiteral("16/10"));
+    QCOMPARE(window.ui().table->show_row(0).title->counter()->text(), QStringLiteral("16/10"));
     QCOMPARE(warnings.size(), 1);
 }
 
@@ -767,7 +767,7 @@ void TestIntake::commandDuringIntakeChangesNothing()
     TessarinWindow window;
     window._insert_row(extra + QStringLiteral(".earlier.jpg"), QStringLiteral("kept"), QString(),
                        {});
-    window.table->show_row(0).selected->setChecked(true);
+    window.ui().table->show_row(0).selected->setChecked(true);
     // Live before the intake, so that what is off during it is the intake's doing.
     wait_for_exiftool_check(window);
     QVERIFY(!command_controls_enabled(window, command).contains(false));
@@ -811,11 +811,11 @@ void TestIntake::commandDuringIntakeChangesNothing()
     QCOMPARE(pass_changes, 2);
     const auto &rows = window.rows();
     QCOMPARE(rows.size(), std::size_t(4));
-    QCOMPARE(window.table->rowCount(), 4);
+    QCOMPARE(window.ui().table->rowCount(), 4);
     QCOMPARE(row_title(rows[0]), QStringLiteral("kept"));
     for (std::size_t i = 1; i < rows.size(); ++i)
         QCOMPARE(rows[i].path, resolved_absolute_path(paths.at(int(i) - 1)));
-    QVERIFY(!window.loading_percent->isVisible());
+    QVERIFY(!window.ui().loading_percent->isVisible());
     QVERIFY(!window.pass_running());
     QVERIFY(!command_controls_enabled(window, command).contains(false));
     // Once the job is over, another intake goes through.
@@ -849,7 +849,7 @@ void TestIntake::closeDuringIntakeStopsAndCloses()
     add_files_and_wait(window, paths);
     QCOMPARE(question, QStringLiteral("Files are being added. Stop and close the app?"));
     QVERIFY(window.rows().size() < std::size_t(4));
-    QVERIFY(!window.loading_spinner->isVisible());
+    QVERIFY(!window.ui().loading_spinner->isVisible());
     // The window closes itself from the event loop once the pass has stopped.
     hidden.wait_for();
     QVERIFY(!window.isVisible());

@@ -134,7 +134,7 @@ void TestIptcBlock::digestFollowsTheBlock()
 
     TessarinWindow window;
     add_files_and_wait(window, {jpg});
-    window.table->show_row(0).title->setPlainText("New title");
+    window.ui().table->show_row(0).title->setPlainText("New title");
     QStringList messages;
     collect_messages(messages, &window);
     save_and_wait(window);
@@ -198,7 +198,7 @@ void TestIptcBlock::legacyBlockWithUnknownDatasets()
     add_files_and_wait(window, {jpg});
     QCOMPARE(window.rows().size(), std::size_t(1));
     QCOMPARE(window.rows()[0].title, QStringLiteral("Alter Titel ü"));
-    window.table->show_row(0).title->setPlainText(title);
+    window.ui().table->show_row(0).title->setPlainText(title);
     QStringList messages;
     collect_messages(messages, &window);
     save_and_wait(window);

@@ -69,26 +69,26 @@ void TestJobs::rowsArriveInOrderWhileLaterFilesAreRead()
     window.sessions = 1;
     window.add_files(paths);
     QVERIFY(window.pass_running());
-    QVERIFY(!window.add_file_btn->isEnabled());
-    QVERIFY(!window.clear_list_btn->isEnabled());
-    QVERIFY(window.stop_btn->isVisibleTo(&window));
+    QVERIFY(!window.ui().add_file_btn->isEnabled());
+    QVERIFY(!window.ui().clear_list_btn->isEnabled());
+    QVERIFY(window.ui().stop_btn->isVisibleTo(&window));
     // No row can be removed meanwhile, and a drop is refused with a note.
-    QVERIFY(!window.table->remove_action()->isEnabled());
+    QVERIFY(!window.ui().table->remove_action()->isEnabled());
     QMimeData dropped;
     dropped.setUrls({QUrl::fromLocalFile(paths[0])});
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window.table->viewport(), &enter);
+    QApplication::sendEvent(window.ui().table->viewport(), &enter);
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window.table->viewport(), &drop);
+    QApplication::sendEvent(window.ui().table->viewport(), &drop);
     QVERIFY(drop.isAccepted());
-    QVERIFY(window.status_note->text().startsWith(QStringLiteral("Not added: wait")));
+    QVERIFY(window.ui().status_note->text().startsWith(QStringLiteral("Not added: wait")));
 
     let_next_read_go(exiftool, window);
     // The first row is listed while the second file is still being read.
     QVERIFY(window.pass_running());
     QCOMPARE(window.rows()[0].path, paths[0]);
     QCOMPARE(window.rows()[0].title, QStringLiteral("Gated"));
-    QCOMPARE(window.loading_percent->text(), QStringLiteral("1 of 3"));
+    QCOMPARE(window.ui().loading_percent->text(), QStringLiteral("1 of 3"));
 
     let_next_read_go(exiftool, window);
     let_next_read_go(exiftool, window);
@@ -96,8 +96,8 @@ void TestJobs::rowsArriveInOrderWhileLaterFilesAreRead()
     QCOMPARE(window.rows().size(), std::size_t(3));
     for (int i = 0; i < 3; ++i)
         QCOMPARE(window.rows()[std::size_t(i)].path, paths[i]);
-    QVERIFY(window.add_file_btn->isEnabled());
-    QVERIFY(!window.stop_btn->isVisibleTo(&window));
+    QVERIFY(window.ui().add_file_btn->isEnabled());
+    QVERIFY(!window.ui().stop_btn->isVisibleTo(&window));
 }
 
 void TestJobs::stopKeepsTheRowsRead()
@@ -119,7 +119,7 @@ void TestJobs::stopKeepsTheRowsRead()
     // The second read is in progress when Stop is pressed: it finishes, and
     // no later file is read.
     wait_until([&] { return exiftool.read_waits(); });
-    QTest::mouseClick(window.stop_btn, Qt::LeftButton);
+    QTest::mouseClick(window.ui().stop_btn, Qt::LeftButton);
     QVERIFY(exiftool.let_go());
     wait_for_pass(window);
     QCOMPARE(window.rows().size(), std::size_t(2));
@@ -130,7 +130,7 @@ void TestJobs::stopKeepsTheRowsRead()
                                     "added; the other 3 are not in the list."}));
     QCOMPARE(status, QStringLiteral("Added 2 files · stopped before 3"));
     // The files not read can be added again.
-    QVERIFY(window.add_file_btn->isEnabled());
+    QVERIFY(window.ui().add_file_btn->isEnabled());
 }
 
 void TestJobs::boxOpenDuringAJobDoesNotStopIt()
@@ -203,7 +203,7 @@ void TestJobs::noEditCanBeMadeThatSaveMisses()
     window.show();
     wait_until_active(window);
     add_files_and_wait(window, paths);
-    CounterPlainTextEdit *title = window.table->show_row(0).title;
+    CounterPlainTextEdit *title = window.ui().table->show_row(0).title;
     title->setFocus();
     QTest::keyClicks(title, QStringLiteral("Saved"));
     QStringList messages;

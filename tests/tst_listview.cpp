@@ -319,25 +319,25 @@ void TestListView::headerClicksSortAndTheListKeepsItsOrder()
     wait_until_exposed(window);
     for (const QString &name : {QStringLiteral("IMG_10"), QStringLiteral("IMG_9")})
         window._insert_row(QStringLiteral("/p/%1.jpg").arg(name), name, QString(), {});
-    QHeaderView *header = window._select_all_header;
+    QHeaderView *header = window.ui()._select_all_header;
     const auto click = [header](int section) {
         QTest::mouseClick(
             header->viewport(), Qt::LeftButton, Qt::NoModifier,
             QPoint(header->sectionViewportPosition(section) + 20, header->height() / 2));
     };
     click(1);
-    QCOMPARE(window.view->sort_key(), SortKey::FileName);
-    QCOMPARE(window.filter_bar->sort->currentText(), QStringLiteral("File name"));
-    QCOMPARE(window.table->show_row(1).title->text(), QStringLiteral("IMG_9"));
-    QCOMPARE(window.view->place_of(1), 0);
+    QCOMPARE(window.ui().view->sort_key(), SortKey::FileName);
+    QCOMPARE(window.ui().filter_bar->sort->currentText(), QStringLiteral("File name"));
+    QCOMPARE(window.ui().table->show_row(1).title->text(), QStringLiteral("IMG_9"));
+    QCOMPARE(window.ui().view->place_of(1), 0);
     click(1);
-    QCOMPARE(window.view->sort_order(), Qt::DescendingOrder);
-    QCOMPARE(window.view->place_of(1), 1);
+    QCOMPARE(window.ui().view->sort_order(), Qt::DescendingOrder);
+    QCOMPARE(window.ui().view->place_of(1), 1);
     // The first section holds the check box and sorts by nothing.
     click(0);
-    QCOMPARE(window.view->sort_key(), SortKey::FileName);
-    window.filter_bar->sort->setCurrentIndex(0);
-    QCOMPARE(window._select_all_header->sort_section(), -1);
+    QCOMPARE(window.ui().view->sort_key(), SortKey::FileName);
+    window.ui().filter_bar->sort->setCurrentIndex(0);
+    QCOMPARE(window.ui()._select_all_header->sort_section(), -1);
     QCOMPARE(window.rows().front().title, QStringLiteral("IMG_10"));
 }
 
@@ -390,14 +390,14 @@ void TestListView::selectAllMultiEditAndRemoveActOnShownRows()
         window._insert_row(QStringLiteral("/p/%1.jpg").arg(i), QStringLiteral("Title %1").arg(i),
                            QString(), {i % 2 ? QStringLiteral("sea") : QStringLiteral("land")});
     }
-    window.filter_bar->search->setText(QStringLiteral("SEA"));
-    QCOMPARE(window.view->size(), 2);
-    window._select_all_header->set_checked(true, true);
+    window.ui().filter_bar->search->setText(QStringLiteral("SEA"));
+    QCOMPARE(window.ui().view->size(), 2);
+    window.ui()._select_all_header->set_checked(true, true);
     QCOMPARE(checked_titles(window.row_list()), QStringList({"Title 1", "Title 3"}));
-    window.filter_bar->search->clear();
-    QVERIFY(!window._select_all_header->is_checked());
+    window.ui().filter_bar->search->clear();
+    QVERIFY(!window.ui()._select_all_header->is_checked());
     window.row_list().set_checked(0, true);
-    window.filter_bar->search->setText(QStringLiteral("sea"));
+    window.ui().filter_bar->search->setText(QStringLiteral("sea"));
 
     // The hidden checked row takes no part in the edit.
     QString button;
@@ -416,25 +416,25 @@ void TestListView::selectAllMultiEditAndRemoveActOnShownRows()
     QCOMPARE(titles, QStringList({"Title 0", "Waves", "Title 2", "Waves"}));
 
     // Delete removes the checked rows shown; undo brings them back in place.
-    window.table->remove_action()->trigger();
+    window.ui().table->remove_action()->trigger();
     QCOMPARE(window.rows().size(), std::size_t(2));
-    QCOMPARE(window.view->size(), 0);
-    window.undo_action->trigger();
+    QCOMPARE(window.ui().view->size(), 0);
+    window.ui().undo_action->trigger();
     QCOMPARE(window.rows().size(), std::size_t(4));
     QCOMPARE(window.rows()[3].title, QStringLiteral("Waves"));
 
     // With no checked row shown, the current one goes.
-    window.filter_bar->search->clear();
+    window.ui().filter_bar->search->clear();
     window.row_list().set_all_checked(false);
-    window.table->setCurrentIndex(window.table->model()->index(2, 2));
-    window.table->remove_action()->trigger();
+    window.ui().table->setCurrentIndex(window.ui().table->model()->index(2, 2));
+    window.ui().table->remove_action()->trigger();
     titles.clear();
     for (const RowData &row : window.rows())
         titles << row.title;
     QCOMPARE(titles, QStringList({"Title 0", "Waves", "Waves"}));
     // The count follows the list once the event loop has run.
-    wait_until([&] { return window.list_count->text() == QStringLiteral("3 files · 2 unsaved"); });
-    QCOMPARE(window.list_count->text(), QStringLiteral("3 files · 2 unsaved"));
+    wait_until([&] { return window.ui().list_count->text() == QStringLiteral("3 files · 2 unsaved"); });
+    QCOMPARE(window.ui().list_count->text(), QStringLiteral("3 files · 2 unsaved"));
 }
 
 void TestListView::clearListAsksWhenRowsAreUnsaved()
@@ -479,7 +479,7 @@ void TestListView::droppedFolderIsAddedAsAddDirectoryWould()
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(files.filePath(QStringLiteral("inner"))),
                   QUrl::fromLocalFile(files.filePath(QStringLiteral("single.jpg")))});
-    QWidget *target = window.table->viewport();
+    QWidget *target = window.ui().table->viewport();
     const QPoint at = target->rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
@@ -496,7 +496,7 @@ void TestListView::droppedFolderIsAddedAsAddDirectoryWould()
         names << RowFilter::file_name(row.path);
     names.sort();
     QCOMPARE(names, QStringList({"b.png", "single.jpg"}));
-    QCOMPARE(window.status_note->text(), QStringLiteral("Added 2 files"));
+    QCOMPARE(window.ui().status_note->text(), QStringLiteral("Added 2 files"));
 }
 
 QTEST_MAIN(TestListView)

@@ -41,7 +41,7 @@ QList<int> rows_without_widgets(const TessarinWindow &window)
 {
     QList<int> rows;
     for (int row = 0; row < int(window.rows().size()); ++row) {
-        if (!window.table->widgets_of(row))
+        if (!window.ui().table->widgets_of(row))
             rows << row;
     }
     return rows;
@@ -77,7 +77,7 @@ void TestLongList::multiEditAndLimitsReachRowsNeverShown()
     QVERIFY(never_shown.contains(count - 1) && never_shown.contains(unread));
     const auto &rows = window.rows();
 
-    window._select_all_header->set_checked(true, true);
+    window.ui()._select_all_header->set_checked(true, true);
     apply_multi_edit(window, QStringLiteral("A new title for every row"),
                      QStringLiteral("one, two, three"));
     QCOMPARE(rows_without_widgets(window), never_shown);
@@ -107,7 +107,7 @@ void TestLongList::multiEditAndLimitsReachRowsNeverShown()
     QCOMPARE(window.row_list().over_limit_count(), count - 1);
 
     // Scrolled to at last, the row shows its whole texts past the new limits.
-    const RowWidgets &last = window.table->show_row(count - 1);
+    const RowWidgets &last = window.ui().table->show_row(count - 1);
     QCOMPARE(last.title->text(), QStringLiteral("A new title for every row"));
     QCOMPARE(last.title->counter()->text(), QStringLiteral("25/5"));
     QCOMPARE(last.tags->text(), QStringLiteral("one, two, three"));
@@ -135,14 +135,14 @@ void TestLongList::saveWritesRowsNeverShown()
     QCOMPARE(window.rows().size(), std::size_t(paths.size()));
 
     // An edit in the first row, which then scrolls out of view.
-    window.table->show_row(0).title->setPlainText(QStringLiteral("Typed in the first row"));
-    window.table->verticalScrollBar()->setValue(window.table->verticalScrollBar()->maximum());
-    QVERIFY(!window.table->widgets_of(0));
+    window.ui().table->show_row(0).title->setPlainText(QStringLiteral("Typed in the first row"));
+    window.ui().table->verticalScrollBar()->setValue(window.ui().table->verticalScrollBar()->maximum());
+    QVERIFY(!window.ui().table->widgets_of(0));
     // Every row but the first two, checked without ever being shown.
-    window._select_all_header->set_checked(true, true);
-    window.table->verticalScrollBar()->setValue(0);
-    window.table->show_row(0).selected->click();
-    window.table->show_row(1).selected->click();
+    window.ui()._select_all_header->set_checked(true, true);
+    window.ui().table->verticalScrollBar()->setValue(0);
+    window.ui().table->show_row(0).selected->click();
+    window.ui().table->show_row(1).selected->click();
     const QList<int> never_shown = rows_without_widgets(window);
     QVERIFY(never_shown.size() > paths.size() / 2);
     apply_multi_edit(window, QStringLiteral("Far down the list"), QStringLiteral("far, down"));

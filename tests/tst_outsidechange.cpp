@@ -211,7 +211,7 @@ void TestOutsideChange::editsMeetOutsideChanges()
                                                           "field you edited")),
              qPrintable(reported.front()));
     window.show();
-    const RowWidgets &shown = window.table->show_row(1);
+    const RowWidgets &shown = window.ui().table->show_row(1);
     QVERIFY(shown.title->counter()->property("marked").toBool());
     QVERIFY(shown.title->toolTip().contains(QStringLiteral("Fish market")));
 
@@ -222,7 +222,7 @@ void TestOutsideChange::editsMeetOutsideChanges()
     save_answering(window, QStringLiteral("Reload"), asked, reported);
     QCOMPARE(xmp(clashing, QStringLiteral("Title")), QStringLiteral("Market day"));
     QVERIFY(!window.rows()[1].conflicts[0]);
-    QVERIFY(!window.table->show_row(1).title->counter()->property("marked").toBool());
+    QVERIFY(!window.ui().table->show_row(1).title->counter()->property("marked").toBool());
 }
 
 QTEST_MAIN(TestOutsideChange)

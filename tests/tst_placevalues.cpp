@@ -301,12 +301,12 @@ void TestPlaceValues::intakeKnowsPlacesOfARealFile()
 
     // The row's field is marked, and its tooltip says what each place holds.
     window.show();
-    CounterPlainTextEdit *tags = window.table->show_row(0).tags;
+    CounterPlainTextEdit *tags = window.ui().table->show_row(0).tags;
     QVERIFY(tags->counter()->property("marked").toBool());
     QVERIFY(tags->toolTip().contains(QStringLiteral("IPTC: Hamburg, Hafen, Container, Nebel")));
     // The counter's colour also warns of misspellings (German words here), so
     // the row that agrees is known by its tooltip.
-    QVERIFY(!window.table->show_row(1).tags->toolTip().contains(QStringLiteral("IPTC:")));
+    QVERIFY(!window.ui().table->show_row(1).tags->toolTip().contains(QStringLiteral("IPTC:")));
 
     // A Save gives every place the shown value: nothing disagrees after it.
     QStringList messages;
@@ -314,7 +314,7 @@ void TestPlaceValues::intakeKnowsPlacesOfARealFile()
     save_and_wait(window);
     QCOMPARE(messages, QStringList({"Save|Metadata saved successfully."}));
     QVERIFY(window.rows()[0].facts.disagreeing_places.empty());
-    QVERIFY(!window.table->show_row(0).tags->toolTip().contains(QStringLiteral("IPTC:")));
+    QVERIFY(!window.ui().table->show_row(0).tags->toolTip().contains(QStringLiteral("IPTC:")));
     QCOMPARE(run_system_exiftool({"-s3", "-sep", "|", "-IPTC:Keywords", differing}).trimmed(),
              QStringLiteral("Hafen|2021"));
 }

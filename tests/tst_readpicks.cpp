@@ -90,7 +90,7 @@ void TestReadPicks::rowShowsWhatTheFileHolds()
     TessarinWindow window;
     add_files_and_wait(window, {path});
     QCOMPARE(window.rows().size(), std::size_t(1));
-    const RowWidgets &row = window.table->show_row(0);
+    const RowWidgets &row = window.ui().table->show_row(0);
     QTEST(row.title->toPlainText(), "title");
     QTEST(row.description->toPlainText(), "description");
     QTEST(row.tags->toPlainText(), "tags");

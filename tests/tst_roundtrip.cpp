@@ -339,13 +339,13 @@ void TestRoundTrip::unreadFileIsLeftAlone()
     QCOMPARE(rows.size(), std::size_t(2));
     QVERIFY(!rows[0].facts.unread);
     QVERIFY(rows[1].facts.unread);
-    QVERIFY(window.table->show_row(1).title->isReadOnly() &&
-            window.table->show_row(1).tags->isReadOnly());
+    QVERIFY(window.ui().table->show_row(1).title->isReadOnly() &&
+            window.ui().table->show_row(1).tags->isReadOnly());
     QCOMPARE(messages.size(), 1);
     QVERIFY(messages[0].startsWith("Some files not read|"));
     QVERIFY(messages[0].endsWith(rows[1].path));
 
-    window.table->show_row(0).title->setPlainText(QStringLiteral("New"));
+    window.ui().table->show_row(0).title->setPlainText(QStringLiteral("New"));
     messages.clear();
     save_and_wait(window);
     QCOMPARE(bytes_of(bad), bad_before);
@@ -366,7 +366,7 @@ void TestRoundTrip::folderInPlaceOfFileIsLeftAlone()
     TessarinWindow window;
     add_files_and_wait(window, {listed});
     QCOMPARE(window.rows().size(), std::size_t(1));
-    window.table->show_row(0).title->setPlainText(QStringLiteral("Overwrite?"));
+    window.ui().table->show_row(0).title->setPlainText(QStringLiteral("Overwrite?"));
 
     // The file makes way for a folder of the same name holding images.
     QVERIFY(QFile::remove(listed));
@@ -395,7 +395,7 @@ void TestRoundTrip::nonAsciiPathUnderWindowsCodePage()
     QVERIFY(write_test_image(jpg));
     TessarinWindow window;
     add_files_and_wait(window, {jpg});
-    window.table->show_row(0).title->setPlainText(QStringLiteral("Saved"));
+    window.ui().table->show_row(0).title->setPlainText(QStringLiteral("Saved"));
 
     // The save runs get the file-name charset a Western Windows system gives.
     int saves = 0;
@@ -435,7 +435,7 @@ void TestRoundTrip::exifTooLargeSavesWithoutWindowsFields()
 
     TessarinWindow window;
     add_files_and_wait(window, {jpg});
-    const RowWidgets &row = window.table->show_row(0);
+    const RowWidgets &row = window.ui().table->show_row(0);
     row.title->setPlainText(QString(150, QLatin1Char('t')));
     row.description->setPlainText(QString(150, QLatin1Char('d')));
     row.tags->setPlainText(QStringLiteral("new"));
@@ -492,7 +492,7 @@ void TestRoundTrip::clearedOrChangedTitleStays()
     add_files_and_wait(window, paths);
     QCOMPARE(window.rows().size(), std::size_t(cases.size()));
     for (int i = 0; i < cases.size(); ++i) {
-        const RowWidgets &row = window.table->show_row(i);
+        const RowWidgets &row = window.ui().table->show_row(i);
         QVERIFY2(!row.title->text().isEmpty(), cases[i].name);
         row.title->setPlainText(cases[i].typed);
     }
@@ -506,7 +506,7 @@ void TestRoundTrip::clearedOrChangedTitleStays()
     QCOMPARE(again.rows().size(), std::size_t(cases.size()));
     const QList<Snapshot> saved = snapshots(paths);
     for (int i = 0; i < cases.size(); ++i) {
-        const QString shown = again.table->show_row(i).title->text();
+        const QString shown = again.ui().table->show_row(i).title->text();
         QVERIFY2(shown == cases[i].shown_again,
                  QByteArray(cases[i].name) + ": shows " + shown.toUtf8());
         // Languages the row never showed are kept.

@@ -362,9 +362,9 @@ void TestRowList::checkedCountFollowsEveryChange()
 void TestRowList::pathIndex()
 {
     RowList list;
-    const QString first = RowList::path_key(QStringLiteral("/photos/a.jpg"));
-    const QString second = RowList::path_key(QStringLiteral("/photos/b.jpg"));
-    const QString third = RowList::path_key(QStringLiteral("/photos/c.jpg"));
+    const QString first = RowList::_path_key(QStringLiteral("/photos/a.jpg"));
+    const QString second = RowList::_path_key(QStringLiteral("/photos/b.jpg"));
+    const QString third = RowList::_path_key(QStringLiteral("/photos/c.jpg"));
     QVERIFY(!list.contains_key(first));
     QCOMPARE(list.row_of_key(first), -1);
 
@@ -374,7 +374,7 @@ void TestRowList::pathIndex()
     QCOMPARE(list.row_of_key(second), 1);
     QCOMPARE(list.row_of_key(third), 2);
     QVERIFY(list.contains_key(third));
-    QVERIFY(!list.contains_key(RowList::path_key(QStringLiteral("/photos/d.jpg"))));
+    QVERIFY(!list.contains_key(RowList::_path_key(QStringLiteral("/photos/d.jpg"))));
     QCOMPARE(list.keys(), (QSet<QString>{first, second, third}));
     // A path listed twice is known by the row it was first listed with.
     list.append(row("a", "", ""));

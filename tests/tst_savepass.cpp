@@ -147,7 +147,7 @@ void TestSavePass::withoutExifToolTouchesNothing()
                                           "Place ExifTool in the local tools folder."));
     QVERIFY(before_file.open(QIODevice::ReadOnly));
     QCOMPARE(before_file.readAll(), before);
-    QVERIFY(!window.loading_spinner->isVisible());
+    QVERIFY(!window.ui().loading_spinner->isVisible());
 }
 
 void TestSavePass::tenRowsSevenFail()
@@ -179,7 +179,7 @@ void TestSavePass::tenRowsSevenFail()
     for (int i : {5, 6, 7, 9})
         QVERIFY(QFile::remove(paths.at(i)));
     for (int i = 0; i < 10; ++i) {
-        const RowWidgets &row = window.table->show_row(i);
+        const RowWidgets &row = window.ui().table->show_row(i);
         QVERIFY(!row.selected->isChecked()); // unchecked rows are saved too
         row.title->setPlainText(QStringLiteral("Saved ") +
                                 QFileInfo(window.rows()[std::size_t(i)].path).baseName());
@@ -204,7 +204,7 @@ void TestSavePass::tenRowsSevenFail()
     for (int i : {0, 4, 8})
         QCOMPARE(read_title(paths.at(i)), QStringLiteral("Saved f%1").arg(i));
     QVERIFY(args_files(temp.path()).isEmpty());
-    QVERIFY(!window.loading_spinner->isVisible());
+    QVERIFY(!window.ui().loading_spinner->isVisible());
     QCOMPARE(window.rows().size(), std::size_t(10));
 }
 
@@ -255,7 +255,7 @@ void TestSavePass::cannotStartExifToolStopsAndSays()
         message.text.startsWith(QStringLiteral("Saving stopped after 0 of 2 files were written.")));
     QVERIFY(message.text.contains(QStringLiteral("No such file or directory")));
     QVERIFY(args_files(temp.path()).isEmpty());
-    QVERIFY(!window.loading_spinner->isVisible());
+    QVERIFY(!window.ui().loading_spinner->isVisible());
     QVERIFY(!window.pass_running());
 }
 
@@ -280,7 +280,7 @@ void TestSavePass::keysStartExactlyOnePass()
     wait_until_active(window);
     // The keys save once the start-up search has answered.
     wait_for_exiftool_check(window);
-    CounterPlainTextEdit *title = window.table->show_row(0).title;
+    CounterPlainTextEdit *title = window.ui().table->show_row(0).title;
     title->setFocus();
     QTest::keyClicks(title, QStringLiteral("Typed"));
 
@@ -344,10 +344,10 @@ void TestSavePass::commandsDuringSaveChangeNothing()
     add_files_and_wait(window, paths);
     wait_for_exiftool_check(window);
     for (int i = 0; i < int(window.rows().size()); ++i)
-        window.table->show_row(i).title->setPlainText(QStringLiteral("T"));
+        window.ui().table->show_row(i).title->setPlainText(QStringLiteral("T"));
     const auto commands_enabled = [&window] {
-        return QList<bool>{window.clear_list_btn->isEnabled(), window.save_btn->isEnabled(),
-                           window.save_shortcut->isEnabled(), window.add_file_btn->isEnabled()};
+        return QList<bool>{window.ui().clear_list_btn->isEnabled(), window.ui().save_btn->isEnabled(),
+                           window.ui().save_shortcut->isEnabled(), window.ui().add_file_btn->isEnabled()};
     };
     // Live before the Save, so that what is off during it is the Save's doing.
     QCOMPARE(commands_enabled(), QList<bool>({true, true, true, true}));
@@ -365,7 +365,7 @@ void TestSavePass::commandsDuringSaveChangeNothing()
         during.save_running = window.pass() == TessarinWindow::Pass::Save;
         during.enabled = commands_enabled();
         during.list_read_only = window.row_list().read_only();
-        CounterPlainTextEdit *title = window.table->show_row(0).title;
+        CounterPlainTextEdit *title = window.ui().table->show_row(0).title;
         during.editor_read_only = title->isReadOnly();
         title->setFocus();
         QTest::keyClicks(title, QStringLiteral("x"));
@@ -404,7 +404,7 @@ void TestSavePass::commandsDuringSaveChangeNothing()
     // Once the job is over the commands are back, and typing reaches the row.
     QCOMPARE(commands_enabled(), QList<bool>({true, true, true, true}));
     QVERIFY(!window.row_list().read_only());
-    CounterPlainTextEdit *title = window.table->show_row(0).title;
+    CounterPlainTextEdit *title = window.ui().table->show_row(0).title;
     title->setFocus();
     QTest::keyClicks(title, QStringLiteral("x"));
     QVERIFY(title->toPlainText() != QLatin1String("T"));

@@ -147,7 +147,7 @@ void TestSaveSafety::leftoverIsToldEverySave()
     wait_for_exiftool_check(window);
     add_files_and_wait(window, {path});
     window.show();
-    const RowWidgets &shown = window.table->show_row(0);
+    const RowWidgets &shown = window.ui().table->show_row(0);
     QVERIFY(shown.title->counter()->property("marked").toBool());
     QVERIFY(shown.title->toolTip().contains(QStringLiteral("A temporary file left by an earlier "
                                                            "save that did not finish")));
@@ -168,7 +168,7 @@ void TestSaveSafety::leftoverIsToldEverySave()
     QStringList reported;
     save_answering(window, QStringLiteral("Reload"), asked, reported);
     QCOMPARE(xmp(path, QStringLiteral("Title")), QStringLiteral("Edited"));
-    QVERIFY(!window.table->show_row(0).title->counter()->property("marked").toBool());
+    QVERIFY(!window.ui().table->show_row(0).title->counter()->property("marked").toBool());
 }
 
 // A small file system of its own, filled up: the report says the disk is

@@ -73,7 +73,7 @@ PassOutcome add_edit_save(const QStringList &paths)
     for (const RowData &row : window.rows())
         outcome.rows << row_text(row);
     for (int i = 0; i < int(window.rows().size()); i += 2) {
-        const RowWidgets &row = window.table->show_row(i);
+        const RowWidgets &row = window.ui().table->show_row(i);
         row.title->setPlainText(QStringLiteral("Neu – 新しい 😀"));
         row.tags->setPlainText(QStringLiteral("eins, zwei; drei"));
     }
@@ -189,7 +189,7 @@ void TestSessionPass::awkwardPathsReadAndSave()
     for (int i = 0; i < int(window.rows().size()); ++i) {
         const RowData &data = window.rows()[std::size_t(i)];
         QVERIFY2(!data.facts.unread, qPrintable(data.path));
-        const RowWidgets &row = window.table->show_row(i);
+        const RowWidgets &row = window.ui().table->show_row(i);
         QCOMPARE(row.title->toPlainText(), QStringLiteral("Before"));
         row.title->setPlainText(QStringLiteral("After"));
     }
@@ -233,7 +233,7 @@ void TestSessionPass::probesAskThePassSession()
     const qsizetype at_start = bytes_of(calls).size();
     QCOMPARE(QString::fromUtf8(bytes_of(calls)), QStringLiteral("-stay_open\n"));
     add_files_and_wait(window, {path});
-    window.table->show_row(0).title->setPlainText(QStringLiteral("Eins"));
+    window.ui().table->show_row(0).title->setPlainText(QStringLiteral("Eins"));
     save_and_wait(window);
     QCOMPARE(messages, QStringList{"Save|Metadata saved successfully."});
     QCOMPARE(QString::fromUtf8(bytes_of(calls).mid(at_start)), QString());

@@ -161,14 +161,14 @@ void TestSlowExifTool::slowStartIsWaitedFor()
     // However long the start waits, the search has not answered: nothing
     // is decided meanwhile, and adding and saving wait for it.
     QCoreApplication::processEvents();
-    QCOMPARE(window.exiftool_status->text(), QStringLiteral("ExifTool: checking\u2026"));
-    QVERIFY(!window.add_file_btn->isEnabled());
-    QVERIFY(!window.save_btn->isEnabled());
+    QCOMPARE(window.ui().exiftool_status->text(), QStringLiteral("ExifTool: checking\u2026"));
+    QVERIFY(!window.ui().add_file_btn->isEnabled());
+    QVERIFY(!window.ui().save_btn->isEnabled());
     QVERIFY(exiftool.let_go());
     wait_for_exiftool_check(window);
-    QCOMPARE(window.exiftool_status->text(), QStringLiteral("ExifTool: On"));
-    QCOMPARE(window.exiftool_status->toolTip(), exiftool.exiftool);
-    QVERIFY(window.add_file_btn->isEnabled());
+    QCOMPARE(window.ui().exiftool_status->text(), QStringLiteral("ExifTool: On"));
+    QCOMPARE(window.ui().exiftool_status->toolTip(), exiftool.exiftool);
+    QVERIFY(window.ui().add_file_btn->isEnabled());
 }
 
 void TestSlowExifTool::unansweredStartIsNotCalledMissing()
@@ -186,10 +186,10 @@ void TestSlowExifTool::unansweredStartIsNotCalledMissing()
     TessarinWindow window(limits);
     window.sessions = 1;
     wait_for_exiftool_check(window);
-    QCOMPARE(window.exiftool_status->text(), QStringLiteral("ExifTool: not responding"));
-    QVERIFY2(window.exiftool_status->toolTip().contains(exiftool.exiftool),
-             qPrintable(window.exiftool_status->toolTip()));
-    QVERIFY(window.add_file_btn->isEnabled());
+    QCOMPARE(window.ui().exiftool_status->text(), QStringLiteral("ExifTool: not responding"));
+    QVERIFY2(window.ui().exiftool_status->toolTip().contains(exiftool.exiftool),
+             qPrintable(window.ui().exiftool_status->toolTip()));
+    QVERIFY(window.ui().add_file_btn->isEnabled());
 
     // A pass that meets it again says it did not answer, not that it is missing.
     QStringList messages;
@@ -209,7 +209,7 @@ void TestSlowExifTool::unansweredStartIsNotCalledMissing()
     add_files_and_wait(window, {jpgs[1]});
     QCOMPARE(window.rows().size(), std::size_t(2));
     QVERIFY(!window.rows()[1].facts.unread);
-    QCOMPARE(window.exiftool_status->text(), QStringLiteral("ExifTool: On"));
+    QCOMPARE(window.ui().exiftool_status->text(), QStringLiteral("ExifTool: On"));
     QCOMPARE(messages.size(), 1);
 }
 
@@ -306,7 +306,7 @@ void TestSlowExifTool::oneHungFileCostsThatFileOnly()
         QVERIFY(!row.facts.unread);
         QCOMPARE(row.title, QStringLiteral("Read"));
     }
-    QVERIFY(!window.table->show_row(4).title->isReadOnly());
+    QVERIFY(!window.ui().table->show_row(4).title->isReadOnly());
 }
 
 void TestSlowExifTool::hungExifToolDuringIntakeIsToldAndEndsThePass()
@@ -395,7 +395,7 @@ void TestSlowExifTool::hungWriteEndsAndNamesItsLeftover()
     window.save_all();
     wait_until([&] { return write.hangs(); });
     if (stop)
-        QTest::mouseClick(window.stop_btn, Qt::LeftButton);
+        QTest::mouseClick(window.ui().stop_btn, Qt::LeftButton);
     wait_for_pass(window);
 
     QCOMPARE(messages.size(), 1);
@@ -513,7 +513,7 @@ void TestSlowExifTool::percentageOnlyGoesForward()
     window.show();
     // The count shown each time a read waits, and on every event of the pass.
     QList<int> at_reads;
-    connect(window.spinner_timer, &QTimer::timeout, &window, [&] {
+    connect(window.ui().spinner_timer, &QTimer::timeout, &window, [&] {
         // A read let go may not have ended yet: the next one waits when the
         // count has moved on.
         if (!exiftool.read_waits() ||
@@ -527,7 +527,7 @@ void TestSlowExifTool::percentageOnlyGoesForward()
     EventProbe probe([&] {
         if (window.pass_running() && (seen.isEmpty() || seen.last() != window.loading_index())) {
             seen << window.loading_index();
-            last_shown = window.loading_percent->text();
+            last_shown = window.ui().loading_percent->text();
         }
     });
     add_files_and_wait(window, paths);
@@ -557,7 +557,7 @@ void TestSlowExifTool::windowKeepsTurningDuringSlowRead()
     // spinner would not turn and the read would not end.
     int angle_when_opened = -1;
     bool pass_when_opened = false;
-    connect(window.spinner_timer, &QTimer::timeout, &window, [&] {
+    connect(window.ui().spinner_timer, &QTimer::timeout, &window, [&] {
         if (angle_when_opened >= 0 || !exiftool.read_waits())
             return;
         angle_when_opened = window.spinner_angle();
@@ -569,7 +569,7 @@ void TestSlowExifTool::windowKeepsTurningDuringSlowRead()
     QVERIFY(angle_when_opened > 0);
     QCOMPARE(window.rows().size(), std::size_t(1));
     QVERIFY(!window.rows()[0].facts.unread);
-    QCOMPARE(window.table->show_row(0).title->toPlainText(), QStringLiteral("Gated"));
+    QCOMPARE(window.ui().table->show_row(0).title->toPlainText(), QStringLiteral("Gated"));
     QVERIFY(messages.isEmpty());
 }
 
@@ -594,7 +594,7 @@ void TestSlowExifTool::closeRequestIsAnsweredDuringSlowRead()
     // without asking again.
     bool asked = false;
     bool shown_after_answer = false;
-    connect(window.spinner_timer, &QTimer::timeout, &window, [&] {
+    connect(window.ui().spinner_timer, &QTimer::timeout, &window, [&] {
         if (asked || !exiftool.read_waits())
             return;
         asked = true;

@@ -3,11 +3,11 @@
 // when a folder is walked, nor when its path is added, nor for a thumbnail;
 // nor is a device behind a link. A real FIFO stands in; the files beside it
 // are taken as usual.
-#include "app/folderwalk.h"
 #include "app/tessarinwindow.h"
+#include "metadata/folderwalk.h"
 #include "metadata/paths.h"
+#include "metadata/thumbnail.h"
 #include "support/testsupport.h"
-#include "widgets/thumbnail.h"
 
 #include <QDir>
 #include <QFile>

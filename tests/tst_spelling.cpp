@@ -1,8 +1,8 @@
 #include "app/settings.h"
+#include "core/spellchecker.h"
 #include "support/eventwait.h"
 #include "support/testsupport.h"
 #include "widgets/counterplaintextedit.h"
-#include "widgets/spellchecker.h"
 #include "widgets/spellhighlighter.h"
 #include "widgets/spellingmenu.h"
 

@@ -248,8 +248,8 @@ void TestTessarinWindow::headerKeepsRowsInStep()
     TessarinWindow window;
     add_rows(window, 3);
     const auto &rows = window.rows();
-    CheckBoxHeader *header = window._select_all_header;
-    const auto box = [&](int row) { return window.table->show_row(row).selected; };
+    CheckBoxHeader *header = window.ui()._select_all_header;
+    const auto box = [&](int row) { return window.ui().table->show_row(row).selected; };
 
     header->set_checked(true, true); // what a press inside the indicator does
     for (const RowData &row : rows)
@@ -281,21 +281,21 @@ void TestTessarinWindow::headerStateCarriesToNewRowsAndClearUnchecks()
 {
     TempAppDir app_dir;
     TessarinWindow window;
-    CheckBoxHeader *header = window._select_all_header;
+    CheckBoxHeader *header = window.ui()._select_all_header;
     header->set_checked(true, true);
     QVERIFY(header->is_checked());
     add_rows(window, 2);
     QVERIFY(window.rows()[0].checked);
-    QVERIFY(window.table->show_row(1).selected->isChecked());
+    QVERIFY(window.ui().table->show_row(1).selected->isChecked());
     QVERIFY(header->is_checked());
 
     QSignalSpy emitted(header, &CheckBoxHeader::select_all_changed);
     window.clear_list();
     QVERIFY(!header->is_checked());
     QCOMPARE(emitted.count(), 0);
-    QCOMPARE(window.table->rowCount(), 0);
+    QCOMPARE(window.ui().table->rowCount(), 0);
     add_rows(window, 1);
-    QVERIFY(!window.table->show_row(0).selected->isChecked());
+    QVERIFY(!window.ui().table->show_row(0).selected->isChecked());
 }
 
 void TestTessarinWindow::loadingCounts()
@@ -304,13 +304,13 @@ void TestTessarinWindow::loadingCounts()
     TessarinWindow window;
     window._start_loading(0);
     QCOMPARE(window.loading_total(), 1);
-    QCOMPARE(window.loading_percent->text(), QStringLiteral("0 of 1"));
+    QCOMPARE(window.ui().loading_percent->text(), QStringLiteral("0 of 1"));
 
     window._start_loading(3);
     QStringList shown;
     for (int done : {1, 2, 3, 7, -2}) {
         window._update_loading(done);
-        shown << window.loading_percent->text();
+        shown << window.ui().loading_percent->text();
     }
     QCOMPARE(shown, QStringList({"1 of 3", "2 of 3", "3 of 3", "3 of 3", "0 of 3"}));
 }
@@ -321,10 +321,10 @@ void TestTessarinWindow::spinnerTurnsAndStops()
     TessarinWindow window;
     window.show();
     window._start_loading(4);
-    QVERIFY(window.loading_spinner->isVisible());
-    QVERIFY(window.loading_percent->isVisible());
-    QVERIFY(window.spinner_timer->isActive());
-    QCOMPARE(window.spinner_timer->interval(), 90);
+    QVERIFY(window.ui().loading_spinner->isVisible());
+    QVERIFY(window.ui().loading_percent->isVisible());
+    QVERIFY(window.ui().spinner_timer->isActive());
+    QCOMPARE(window.ui().spinner_timer->interval(), 90);
     window._advance_spinner();
     QCOMPARE(window.spinner_angle(), 24);
     for (int tick = 1; tick < 15; ++tick)
@@ -332,14 +332,14 @@ void TestTessarinWindow::spinnerTurnsAndStops()
     QCOMPARE(window.spinner_angle(), 0);
 
     // The timer itself turns the spinner while the event loop runs.
-    wait_for_signal(window.spinner_timer, &QTimer::timeout);
+    wait_for_signal(window.ui().spinner_timer, &QTimer::timeout);
     QCOMPARE(window.spinner_angle(), 24);
 
     window._stop_loading();
-    QVERIFY(!window.loading_spinner->isVisible());
-    QVERIFY(!window.loading_percent->isVisible());
-    QVERIFY(window.loading_percent->text().isEmpty());
-    QVERIFY(!window.spinner_timer->isActive());
+    QVERIFY(!window.ui().loading_spinner->isVisible());
+    QVERIFY(!window.ui().loading_percent->isVisible());
+    QVERIFY(window.ui().loading_percent->text().isEmpty());
+    QVERIFY(!window.ui().spinner_timer->isActive());
     QCOMPARE(window.loading_total(), 0);
     QCOMPARE(window.loading_index(), 0);
 }
@@ -351,20 +351,20 @@ void TestTessarinWindow::exifToolStatus()
         TessarinWindow window;
         // The search runs off the interface thread: the buttons that need
         // its answer wait for it, and the label says it is on.
-        QVERIFY(!window.save_btn->isEnabled());
-        QCOMPARE(window.exiftool_status->text(), QStringLiteral("ExifTool: checking\u2026"));
+        QVERIFY(!window.ui().save_btn->isEnabled());
+        QCOMPARE(window.ui().exiftool_status->text(), QStringLiteral("ExifTool: checking\u2026"));
         wait_for_exiftool_check(window);
-        QVERIFY(window.save_btn->isEnabled());
-        QCOMPARE(window.exiftool_status->text(), QStringLiteral("ExifTool: Off"));
-        QCOMPARE(window.exiftool_status->toolTip(),
+        QVERIFY(window.ui().save_btn->isEnabled());
+        QCOMPARE(window.ui().exiftool_status->text(), QStringLiteral("ExifTool: Off"));
+        QCOMPARE(window.ui().exiftool_status->toolTip(),
                  QStringLiteral("ExifTool was not found in the local tools folder."));
     }
     TempAppDir app_dir;
     const QString exiftool = app_dir.link_system_exiftool();
     TessarinWindow window;
     wait_for_exiftool_check(window);
-    QCOMPARE(window.exiftool_status->text(), QStringLiteral("ExifTool: On"));
-    QCOMPARE(window.exiftool_status->toolTip(), exiftool);
+    QCOMPARE(window.ui().exiftool_status->text(), QStringLiteral("ExifTool: On"));
+    QCOMPARE(window.ui().exiftool_status->toolTip(), exiftool);
 }
 
 void TestTessarinWindow::tableSetUp()
@@ -372,7 +372,7 @@ void TestTessarinWindow::tableSetUp()
     TempAppDir app_dir;
     TessarinWindow window;
     window.show();
-    QTableWidget *table = window.table;
+    QTableWidget *table = window.ui().table;
     QCOMPARE(table->columnCount(), 5);
     QStringList labels;
     for (int c = 0; c < 5; ++c)
@@ -392,11 +392,11 @@ void TestTessarinWindow::tableSetUp()
         QVERIFY(qAbs(table->columnWidth(3) - table->columnWidth(4)) <= 1);
     }
     // Buttons stay at the left, Save at the right, whatever the width.
-    QVERIFY(window.add_file_btn->x() < window.settings_btn->x());
-    QVERIFY(window.exiftool_status->x() < window.save_btn->x());
-    QVERIFY(window.save_btn->geometry().right() > window.width() - 40);
-    QVERIFY(window.version_label->geometry().right() > window.width() - 40);
-    QVERIFY(window.brand_link->x() < 40);
+    QVERIFY(window.ui().add_file_btn->x() < window.ui().settings_btn->x());
+    QVERIFY(window.ui().exiftool_status->x() < window.ui().save_btn->x());
+    QVERIFY(window.ui().save_btn->geometry().right() > window.width() - 40);
+    QVERIFY(window.ui().version_label->geometry().right() > window.width() - 40);
+    QVERIFY(window.ui().brand_link->x() < 40);
 }
 
 void TestTessarinWindow::windowLooksAsStyled()
@@ -416,12 +416,12 @@ void TestTessarinWindow::windowLooksAsStyled()
         // The buttons take their enabled look once the start-up search for
         // ExifTool has answered; on a busy machine that comes after showing.
         wait_for_exiftool_check(window);
-        QCOMPARE(window.version_label->text(), QStringLiteral("v 1.2.3"));
-        QVERIFY(window.brand_link->text().contains(QStringLiteral("utm_source=tessarin")));
-        QVERIFY(window.brand_link->openExternalLinks());
+        QCOMPARE(window.ui().version_label->text(), QStringLiteral("v 1.2.3"));
+        QVERIFY(window.ui().brand_link->text().contains(QStringLiteral("utm_source=tessarin")));
+        QVERIFY(window.ui().brand_link->openExternalLinks());
         const QImage shot = window.grab().toImage();
         QCOMPARE(shot.pixelColor(4, 4), QColor(0x1b, 0x1b, 0x1d));
-        const QPoint inside_button = window.add_file_btn->geometry().center();
+        const QPoint inside_button = window.ui().add_file_btn->geometry().center();
         QCOMPARE(shot.pixelColor(inside_button.x(), inside_button.y() - 8),
                  QColor(0x2c, 0x2c, 0x2e));
     }

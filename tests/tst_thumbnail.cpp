@@ -2,8 +2,8 @@
 // shows the same picture: the photo's aspect ratio, at least the shown size,
 // turned as the photo is. A picture too large for Qt's allocation limit still
 // gets its thumbnail, up to a limit of its own.
+#include "metadata/thumbnail.h"
 #include "support/testsupport.h"
-#include "widgets/thumbnail.h"
 
 #include <QImageReader>
 #include <QImageWriter>

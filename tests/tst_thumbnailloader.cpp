@@ -1,9 +1,9 @@
 // Thumbnails decoded on worker threads and handed to their rows: each row
 // gets exactly what decoding its own file gives, rows on screen go first,
 // and a cleared list takes nothing that was decoded for the old one.
+#include "app/thumbnailloader.h"
 #include "core/rowlist.h"
 #include "support/testsupport.h"
-#include "widgets/thumbnailloader.h"
 
 #include <QFile>
 #include <QSignalSpy>

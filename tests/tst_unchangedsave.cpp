@@ -101,7 +101,7 @@ void TestUnchangedSave::secondSaveTouchesNoFile()
     add_files_and_wait(window, paths);
     QCOMPARE(window.rows().size(), std::size_t(paths.size()));
     for (int i = 0; i < int(window.rows().size()); ++i) {
-        const RowWidgets &row = window.table->show_row(i);
+        const RowWidgets &row = window.ui().table->show_row(i);
         row.title->setPlainText(QStringLiteral("Été"));
         row.description->setPlainText(QStringLiteral("Zwei\nZeilen"));
         row.tags->setPlainText(QStringLiteral("eins, zwei"));
@@ -119,7 +119,7 @@ void TestUnchangedSave::secondSaveTouchesNoFile()
         QVERIFY2(state_of(paths[i]) == first[std::size_t(i)], qPrintable(paths[i]));
 
     // One edit is written, and only to its own file.
-    window.table->show_row(1).tags->setPlainText(QStringLiteral("eins, drei"));
+    window.ui().table->show_row(1).tags->setPlainText(QStringLiteral("eins, drei"));
     save_and_wait(window);
     for (int i = 0; i < paths.size(); ++i)
         QCOMPARE(state_of(paths[i]) == first[std::size_t(i)], i != 1);
@@ -147,7 +147,7 @@ void TestUnchangedSave::savedFilesNeedNoExifToolUntilChanged()
     wait_for_exiftool_check(window);
     add_files_and_wait(window, paths);
     for (int i = 0; i < int(window.rows().size()); ++i)
-        window.table->show_row(i).title->setPlainText(QStringLiteral("Gesehen"));
+        window.ui().table->show_row(i).title->setPlainText(QStringLiteral("Gesehen"));
     save_and_wait(window);
     const FileState saved_b = state_of(paths[1]);
 

@@ -1,10 +1,10 @@
 #include "widgets/counterplaintextedit.h"
 
 #include "core/fieldtext.h"
+#include "core/tagcompletion.h"
 #include "core/tagduplicates.h"
 #include "core/tagindex.h"
 #include "core/tagrules.h"
-#include "widgets/tagcompletion.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widgets/agency.h"
-#include "widgets/csvexport.h"
+#include "core/agency.h"
+#include "core/csvexport.h"
 
 #include <QDialog>
 #include <QFutureWatcher>

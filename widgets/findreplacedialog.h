@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/findreplace.h"
+#include "core/findreplace.h"
 
 #include <QDialog>
 

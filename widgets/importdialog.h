@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/csvimport.h"
+#include "core/csvimport.h"
 
 #include <QDialog>
 

@@ -2,29 +2,21 @@
 
 #include "core/rowlist.h"
 #include "core/rowview.h"
+#include "core/spellchecker.h"
 #include "core/tagindex.h"
-#include "metadata/exiftoollocator.h"
 #include "widgets/checkboxheader.h"
-#include "widgets/counterplaintextedit.h"
 #include "widgets/filterbar.h"
-#include "widgets/findreplacedialog.h"
 #include "widgets/listcount.h"
 #include "widgets/loadingindicator.h"
 #include "widgets/loadingspinner.h"
-#include "widgets/multieditdialog.h"
 #include "widgets/rowtable.h"
-#include "widgets/spellchecker.h"
-#include "widgets/spellingmenu.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -73,7 +65,7 @@ const char BRAND_LINK[] = "<a href=\"https://varnel.com/?utm_source=tessarin\" "
                           "style=\"color: #b48cff; text-decoration: none;\">Tessarin by Varnel</a>";
 } // namespace
 
-void MainWidgets::build_main_widgets(QMainWindow *window, RowList &rows, const QString &version)
+void MainWidgets::build(QMainWindow *window, RowList &rows, const QString &version)
 {
     auto *central = new QWidget;
     window->setCentralWidget(central);
@@ -214,19 +206,6 @@ void MainWidgets::build_main_widgets(QMainWindow *window, RowList &rows, const Q
                                left == 1 ? QStringLiteral("it is") : QStringLiteral("they are")));
         });
 
-    // While a search or filter is on, the select-all box is about the rows
-    // shown: it checks those, and shows whether all of them are.
-    QObject::connect(_select_all_header, &CheckBoxHeader::select_all_changed, view,
-                     [this, &rows](bool checked) {
-                         std::vector<int> shown;
-                         if (const std::vector<int> *only = acted_on(shown))
-                             rows.set_checked_rows(*only, checked);
-                         else
-                             rows.set_all_checked(checked);
-                     });
-    const auto sync_header = [this] { _select_all_header->set_checked(view->all_shown_checked()); };
-    QObject::connect(&rows, &RowList::check_state_changed, view, sync_header);
-    QObject::connect(view, &RowView::reordered, view, sync_header);
     QObject::connect(_select_all_header, &CheckBoxHeader::sort_requested, view,
                      [this](int section, Qt::SortOrder order) {
                          view->set_sort(key_of_section(section), order);
@@ -243,46 +222,6 @@ const std::vector<int> *MainWidgets::acted_on(std::vector<int> &shown) const
         return nullptr;
     shown = view->shown_in_list_order();
     return &shown;
-}
-
-void MainWidgets::multi_edit_checked(QWidget *parent, RowList &rows)
-{
-    // While a search or filter is on, only the checked rows shown are edited.
-    std::vector<int> shown;
-    const std::vector<int> *only = acted_on(shown);
-    if (view->checked_shown() == 0) {
-        QMessageBox::information(
-            parent, QStringLiteral("Multi Edit"),
-            only ? QStringLiteral("None of the files shown is checked. Check at least one "
-                                  "with the checkbox on the left.")
-                 : QStringLiteral("Select at least one file with the checkbox on the left."));
-        return;
-    }
-    MultiEditDialog dialog(
-        rows.limits(), parent,
-        [&rows, only](const MultiEdit &edit) { return rows.multi_edit_changes(edit, only); },
-        only != nullptr);
-    dialog.tags_edit->set_tag_source(tag_index);
-    for (QPlainTextEdit *edit : {dialog.title_edit, dialog.description_edit, dialog.tags_edit})
-        SpellingMenu::attach(edit, spelling);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const QStringList short_of_room = rows.apply_multi_edit(dialog.values(), only).not_all_added;
-    if (!short_of_room.isEmpty())
-        MultiEditDialog::tell_not_all_added(parent, short_of_room, rows.limits().tags);
-}
-
-void MainWidgets::find_and_replace(QWidget *parent, RowList &rows)
-{
-    auto *dialog = new FindReplaceDialog(rows, *view, parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(
-        dialog, &FindReplaceDialog::applied, parent, [this](const RowList::TextsOutcome &done) {
-            show_note(done.rows == 1
-                          ? QStringLiteral("Find and Replace changed 1 row")
-                          : QStringLiteral("Find and Replace changed %1 rows").arg(done.rows));
-        });
-    dialog->open();
 }
 
 void MainWidgets::show_note(const QString &text, const QString &details)
@@ -306,49 +245,4 @@ void MainWidgets::enable_commands(bool idle, bool exiftool_known)
     redo_action->setEnabled(idle);
     table->remove_action()->setEnabled(idle);
     stop_btn->setVisible(!idle);
-}
-
-void MainWidgets::show_exiftool_status(const ExifToolSearch &search, int probe_ms)
-{
-    if (search.found) {
-        exiftool_status->setText(QStringLiteral("ExifTool: On"));
-        exiftool_status->setToolTip(*search.found);
-    } else if (!search.unanswered.isEmpty()) {
-        // It is there and started: calling it missing would send the user
-        // looking for it.
-        exiftool_status->setText(QStringLiteral("ExifTool: not responding"));
-        exiftool_status->setToolTip(
-            QStringLiteral("ExifTool (%1) started but did not answer within %2 s; the computer "
-                           "may be too busy for it now. Adding files or saving asks it again.")
-                .arg(search.unanswered)
-                .arg(probe_ms / 1000.0, 0, 'g', 3));
-    } else {
-        exiftool_status->setText(QStringLiteral("ExifTool: Off"));
-        exiftool_status->setToolTip(
-            QStringLiteral("ExifTool was not found in the local tools folder."));
-    }
-}
-
-bool MainWidgets::is_save_key(const QKeyEvent *event)
-{
-    if (!(event->modifiers() & Qt::ControlModifier))
-        return false;
-#ifdef Q_OS_WIN
-    if (event->nativeVirtualKey() == 83)
-        return true;
-#endif
-    return event->key() == Qt::Key_S;
-}
-
-QStringList MainWidgets::choose_images(QWidget *parent, const QString &folder)
-{
-    return QFileDialog::getOpenFileNames(
-        parent, QStringLiteral("Select images"), folder,
-        QStringLiteral("Images (*.jpg *.jpeg *.png *.tif *.tiff *.webp);;All files (*.*)"));
-}
-
-QString MainWidgets::choose_image_folder(QWidget *parent, const QString &folder)
-{
-    return QFileDialog::getExistingDirectory(parent, QStringLiteral("Select folder with images"),
-                                             folder);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 #include <vector>
 
@@ -9,15 +8,12 @@ class CheckBoxHeader;
 class FilterBar;
 class ListCount;
 class RowView;
-struct ExifToolSearch;
 class LoadingIndicator;
 class LoadingSpinner;
 class QAction;
-class QKeyEvent;
 class QLabel;
 class QMainWindow;
 class QPushButton;
-class QWidget;
 class QShortcut;
 class QTimer;
 class RowList;
@@ -27,11 +23,17 @@ class TagIndex;
 
 /// The widgets of the main window and their layout: the command buttons above,
 /// the image list, and the footer with a job's progress and its Stop button.
-/// The window inherits them, so that its widgets stay reachable by name for
-/// tests and the benchmark, and wires the commands itself.
-class MainWidgets
+/// The window owns one set and wires the commands itself; what the widgets do
+/// among themselves (sorting from the header, undo keys, the row height) is
+/// wired here.
+class MainWidgets final
 {
 public:
+    MainWidgets() = default;
+    // The wiring made by build() refers to this very set.
+    MainWidgets(const MainWidgets &) = delete;
+    MainWidgets &operator=(const MainWidgets &) = delete;
+
     QPushButton *add_file_btn = nullptr;
     QPushButton *add_dir_btn = nullptr;
     QPushButton *clear_list_btn = nullptr;
@@ -86,30 +88,11 @@ public:
     /// Shows a short note in the footer, with the files it is about in its tooltip.
     void show_note(const QString &text, const QString &details = QString());
 
-protected:
-    ~MainWidgets() = default;
-
     /// Builds the widgets as the window's central widget, its Save shortcut
     /// and its undo actions; the table shows `rows` and the footer ends with
-    /// `version`. The header, the filter bar, the view and the rows are wired
-    /// to each other here: the select-all box, the orders and the counts.
-    void build_main_widgets(QMainWindow *window, RowList &rows, const QString &version);
-    /// Multi edit of the checked rows (of those shown, while a search or
-    /// filter is on), through its dialog over `parent`.
-    void multi_edit_checked(QWidget *parent, RowList &rows);
-    /// Opens the Find and Replace dialog over `parent` and returns at once.
-    void find_and_replace(QWidget *parent, RowList &rows);
-    /// Ctrl+S as the window's own key handling sees it: on Windows also the S
-    /// key by its virtual-key code, whatever the keyboard layout reports.
-    static bool is_save_key(const QKeyEvent *event);
-    /// The Add File and Add Directory choices, starting in `folder`; empty
-    /// when the user cancelled.
-    static QStringList choose_images(QWidget *parent, const QString &folder);
-    static QString choose_image_folder(QWidget *parent, const QString &folder);
+    /// `version`.
+    void build(QMainWindow *window, RowList &rows, const QString &version);
     /// Enables the commands for an idle window or a running job; adding and
     /// saving wait for the start-up search for ExifTool as well.
     void enable_commands(bool idle, bool exiftool_known);
-    /// The answer of a search for ExifTool, whose probes had `probe_ms` each;
-    /// until the first, the label says the search is on.
-    void show_exiftool_status(const ExifToolSearch &search, int probe_ms);
 };

@@ -1,6 +1,6 @@
 #include "widgets/spellhighlighter.h"
 
-#include "widgets/spellchecker.h"
+#include "core/spellchecker.h"
 
 #include <QSignalBlocker>
 #include <QTextCharFormat>

@@ -1,7 +1,7 @@
 #include "widgets/spellingmenu.h"
 
+#include "core/spellchecker.h"
 #include "widgets/counterplaintextedit.h"
-#include "widgets/spellchecker.h"
 #include "widgets/spellhighlighter.h"
 
 #include <QActionGroup>

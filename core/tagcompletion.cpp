@@ -1,4 +1,4 @@
-#include "widgets/tagcompletion.h"
+#include "core/tagcompletion.h"
 
 #include "core/tagrules.h"
 

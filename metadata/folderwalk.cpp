@@ -1,4 +1,4 @@
-#include "app/folderwalk.h"
+#include "metadata/folderwalk.h"
 
 #include <QDir>
 #include <QFileInfo>

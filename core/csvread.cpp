@@ -1,4 +1,4 @@
-#include "metadata/csvread.h"
+#include "core/csvread.h"
 
 #include <QStringDecoder>
 

@@ -1,4 +1,4 @@
-#include "widgets/spellchecker.h"
+#include "core/spellchecker.h"
 
 #include "metadata/appdir.h"
 

@@ -1,4 +1,4 @@
-#include "widgets/thumbnail.h"
+#include "metadata/thumbnail.h"
 
 #include "metadata/embeddedthumbnail.h"
 

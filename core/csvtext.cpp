@@ -1,4 +1,4 @@
-#include "metadata/csvtext.h"
+#include "core/csvtext.h"
 
 namespace CsvText {
 

@@ -1,9 +1,10 @@
-#include "widgets/csvexport.h"
+#include "core/csvexport.h"
 
+#include "core/agency.h"
+#include "core/csvtext.h"
 #include "core/fieldtext.h"
 #include "core/rowdata.h"
 #include "core/rowfilter.h"
-#include "metadata/csvtext.h"
 #include "metadata/saveargs.h"
 
 #include <QDir>
@@ -18,12 +19,24 @@
 
 namespace {
 
-// The agencies' rules, from their contributor help.
-constexpr int ADOBE_MAX_NAME = 30;
-constexpr int ADOBE_MAX_TITLE = 70;
-constexpr int SHUTTERSTOCK_MAX_DESCRIPTION = 200;
-constexpr int SHUTTERSTOCK_MIN_KEYWORDS = 7;
-constexpr int MAX_KEYWORDS = 50;
+// The rules of the agency whose layout the format is; Full has none.
+const AgencyRules &rules_of(ExportFormat format)
+{
+    switch (format) {
+    case ExportFormat::AdobeStock:
+        return Agencies::rules(Agency::AdobeStock);
+    case ExportFormat::Shutterstock:
+        return Agencies::rules(Agency::Shutterstock);
+    case ExportFormat::Full:
+        break;
+    }
+    return Agencies::rules(Agency::Custom);
+}
+
+bool title_is_description(const AgencyRules &rules)
+{
+    return qstrcmp(rules.title_column, "Description") == 0;
+}
 
 QString number(qsizetype n)
 {
@@ -35,11 +48,13 @@ QString counted(qsizetype n, const char *one, const char *many)
     return QStringLiteral("%1 %2").arg(number(n), QLatin1String(n == 1 ? one : many));
 }
 
-// Shutterstock shows the Description as the file's title, so the title goes
-// there; a row that has only a description still gets one.
-const QString &shutterstock_description(const ExportRow &row)
+// What goes into the agency's title column. Shutterstock shows its
+// Description as the file's title, so the title goes there; a row that has
+// only a description still gets one.
+const QString &title_text(const ExportRow &row, const AgencyRules &rules)
 {
-    return row.title.trimmed().isEmpty() ? row.description : row.title;
+    return title_is_description(rules) && row.title.trimmed().isEmpty() ? row.description
+                                                                        : row.title;
 }
 
 QString native(const QString &path)
@@ -94,15 +109,8 @@ namespace CsvExport {
 
 QString format_name(ExportFormat format)
 {
-    switch (format) {
-    case ExportFormat::AdobeStock:
-        return QStringLiteral("Adobe Stock");
-    case ExportFormat::Shutterstock:
-        return QStringLiteral("Shutterstock");
-    case ExportFormat::Full:
-        break;
-    }
-    return QStringLiteral("Full");
+    return format == ExportFormat::Full ? QStringLiteral("Full")
+                                        : QString::fromLatin1(rules_of(format).name);
 }
 
 ExportScope scope(const std::vector<RowData> &rows, const std::vector<int> *shown)
@@ -166,35 +174,42 @@ QStringList keywords(const QString &tags)
 
 QStringList header(ExportFormat format)
 {
-    switch (format) {
-    case ExportFormat::AdobeStock:
-        return {QStringLiteral("Filename"), QStringLiteral("Title"), QStringLiteral("Keywords"),
-                QStringLiteral("Category"), QStringLiteral("Releases")};
-    case ExportFormat::Shutterstock:
-        return {QStringLiteral("Filename"), QStringLiteral("Description"),
-                QStringLiteral("Keywords"), QStringLiteral("Categories")};
-    case ExportFormat::Full:
-        break;
+    if (format == ExportFormat::Full) {
+        return {QStringLiteral("File name"), QStringLiteral("Folder"), QStringLiteral("Title"),
+                QStringLiteral("Description"), QStringLiteral("Tags")};
     }
-    return {QStringLiteral("File name"), QStringLiteral("Folder"), QStringLiteral("Title"),
-            QStringLiteral("Description"), QStringLiteral("Tags")};
+    QStringList names;
+    for (const char *column : rules_of(format).columns) {
+        if (column)
+            names << QString::fromLatin1(column);
+    }
+    return names;
 }
 
 QStringList fields(const ExportRow &row, ExportFormat format)
 {
     const QString name = RowFilter::file_name(row.path);
-    switch (format) {
-    case ExportFormat::AdobeStock:
-        // Category and releases are the contributor's to pick on the site.
-        return {name, row.title, keywords(row.tags).join(QLatin1Char(',')), QString(), QString()};
-    case ExportFormat::Shutterstock:
-        return {name, shutterstock_description(row), keywords(row.tags).join(QLatin1Char(',')),
-                QString()};
-    case ExportFormat::Full:
-        break;
+    if (format == ExportFormat::Full) {
+        return {name, native(RowFilter::folder_of(row.path)), row.title, row.description,
+                keywords(row.tags).join(QLatin1String(", "))};
     }
-    return {name, native(RowFilter::folder_of(row.path)), row.title, row.description,
-            keywords(row.tags).join(QLatin1String(", "))};
+    // The agency's columns in its order; the others (category, releases)
+    // are the contributor's to pick on the site.
+    const AgencyRules &rules = rules_of(format);
+    QStringList values;
+    for (const char *column : rules.columns) {
+        if (!column)
+            break;
+        if (qstrcmp(column, "Filename") == 0)
+            values << name;
+        else if (qstrcmp(column, rules.title_column) == 0)
+            values << title_text(row, rules);
+        else if (qstrcmp(column, "Keywords") == 0)
+            values << keywords(row.tags).join(QLatin1Char(','));
+        else
+            values << QString();
+    }
+    return values;
 }
 
 std::vector<ExportProblem> check(const std::vector<ExportRow> &rows, ExportFormat format)
@@ -202,7 +217,8 @@ std::vector<ExportProblem> check(const std::vector<ExportRow> &rows, ExportForma
     std::vector<ExportProblem> problems;
     if (format == ExportFormat::Full)
         return problems;
-    const QString agency = format_name(format);
+    const AgencyRules &rules = rules_of(format);
+    const QString agency = QString::fromLatin1(rules.name);
     const std::vector<int> same_name = same_names(rows);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ExportRow &row = rows[i];
@@ -210,45 +226,44 @@ std::vector<ExportProblem> check(const std::vector<ExportRow> &rows, ExportForma
         const int name_length = FieldText::code_point_count(RowFilter::file_name(row.path));
         const QStringList row_keywords = keywords(row.tags);
         const qsizetype tags = row_keywords.size();
-        if (format == ExportFormat::AdobeStock) {
-            const int title_length = FieldText::code_point_count(row.title);
-            if (name_length > ADOBE_MAX_NAME)
-                problem(QStringLiteral("the file name has %1; Adobe Stock takes at most %2")
-                            .arg(counted(name_length, "character", "characters"))
-                            .arg(ADOBE_MAX_NAME));
-            if (row.title.trimmed().isEmpty())
-                problem(QStringLiteral("no title; Adobe Stock needs one"));
-            if (title_length > ADOBE_MAX_TITLE)
-                problem(QStringLiteral("the title has %1; Adobe Stock takes at most %2")
-                            .arg(counted(title_length, "character", "characters"))
-                            .arg(ADOBE_MAX_TITLE));
-            if (row.title.contains(QLatin1Char(',')))
-                problem(QStringLiteral("the title holds a comma, which Adobe Stock does not take"));
-            if (tags == 0)
-                problem(QStringLiteral("no keywords; Adobe Stock needs them"));
-        } else {
-            const QString &description = shutterstock_description(row);
-            const int length = FieldText::code_point_count(description);
-            if (description.trimmed().isEmpty())
-                problem(QStringLiteral("no title or description; Shutterstock needs one for its "
-                                       "Description"));
-            if (length > SHUTTERSTOCK_MAX_DESCRIPTION)
-                problem(QStringLiteral("the %1 has %2; Shutterstock takes at most %3 for its "
-                                       "Description")
-                            .arg(&description == &row.title ? QStringLiteral("title")
-                                                            : QStringLiteral("description"),
-                                 counted(length, "character", "characters"))
-                            .arg(SHUTTERSTOCK_MAX_DESCRIPTION));
-            if (tags < SHUTTERSTOCK_MIN_KEYWORDS)
-                problem(QStringLiteral("%1; Shutterstock needs at least %2")
-                            .arg(tags == 0 ? QStringLiteral("no keywords")
-                                           : counted(tags, "keyword", "keywords"))
-                            .arg(SHUTTERSTOCK_MIN_KEYWORDS));
+        if (rules.file_name_max > 0 && name_length > rules.file_name_max)
+            problem(QStringLiteral("the file name has %1; %2 takes at most %3")
+                        .arg(counted(name_length, "character", "characters"), agency)
+                        .arg(rules.file_name_max));
+        const QString &title = title_text(row, rules);
+        const int title_length = FieldText::code_point_count(title);
+        const bool description = title_is_description(rules);
+        if (title.trimmed().isEmpty())
+            problem(description ? QStringLiteral("no title or description; %1 needs one for its "
+                                                 "Description")
+                                      .arg(agency)
+                                : QStringLiteral("no title; %1 needs one").arg(agency));
+        if (title_length > rules.title_max) {
+            const QString length = counted(title_length, "character", "characters");
+            problem(description
+                        ? QStringLiteral("the %1 has %2; %3 takes at most %4 for its Description")
+                              .arg(&title == &row.title ? QStringLiteral("title")
+                                                        : QStringLiteral("description"),
+                                   length, agency)
+                              .arg(rules.title_max)
+                        : QStringLiteral("the title has %1; %2 takes at most %3")
+                              .arg(length, agency)
+                              .arg(rules.title_max));
         }
-        if (tags > MAX_KEYWORDS)
+        if (rules.title_refuses_comma && row.title.contains(QLatin1Char(',')))
+            problem(QStringLiteral("the title holds a comma, which %1 does not take").arg(agency));
+        if (rules.keywords_min > 0 && tags < rules.keywords_min)
+            problem(QStringLiteral("%1; %2 needs at least %3")
+                        .arg(tags == 0 ? QStringLiteral("no keywords")
+                                       : counted(tags, "keyword", "keywords"),
+                             agency)
+                        .arg(rules.keywords_min));
+        else if (tags == 0)
+            problem(QStringLiteral("no keywords; %1 needs them").arg(agency));
+        if (tags > rules.keywords_max)
             problem(QStringLiteral("%1; %2 takes at most %3")
                         .arg(counted(tags, "keyword", "keywords"), agency)
-                        .arg(MAX_KEYWORDS));
+                        .arg(rules.keywords_max));
         const QStringList repeated = repeated_keywords(row_keywords);
         if (repeated.size() == 1)
             problem(QStringLiteral("the keyword %1 is repeated; %2 takes each keyword once")
@@ -308,9 +323,10 @@ std::vector<QByteArray> files(const std::vector<ExportRow> &rows, ExportFormat f
     for (const ExportRow &row : rows)
         records.push_back(CsvText::bytes(CsvText::record(fields(row, format))));
     const QByteArray head = CsvText::bytes(CsvText::record(header(format)));
-    if (format == ExportFormat::AdobeStock)
-        return split(head, records, ADOBE_MAX_ROWS, ADOBE_MAX_BYTES);
-    return split(head, records, INT_MAX, std::numeric_limits<qsizetype>::max());
+    const AgencyRules &rules = rules_of(format);
+    return split(head, records, rules.csv_max_rows > 0 ? rules.csv_max_rows : INT_MAX,
+                 rules.csv_max_bytes > 0 ? rules.csv_max_bytes
+                                         : std::numeric_limits<qsizetype>::max());
 }
 
 QStringList file_paths(const QString &target, int count)

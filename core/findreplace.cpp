@@ -1,4 +1,4 @@
-#include "widgets/findreplace.h"
+#include "core/findreplace.h"
 
 #include "core/fieldlimits.h"
 #include "core/fieldtext.h"

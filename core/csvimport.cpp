@@ -1,4 +1,4 @@
-#include "widgets/csvimport.h"
+#include "core/csvimport.h"
 
 #include "core/rowfilter.h"
 #include "core/tagduplicates.h"
@@ -91,7 +91,7 @@ int *column_of(CsvColumns &columns, Role role)
 
 // Paths are compared with either slash and, where names ignore letter case,
 // in any case: a CSV written on Windows names its folders with backslashes.
-QString path_key(QString path, bool ignore_case)
+QString _path_key(QString path, bool ignore_case)
 {
     path.replace(u'\\', u'/');
     path = QDir::cleanPath(path);
@@ -211,7 +211,7 @@ ImportPlan plan(const CsvTable &table, const std::vector<RowData> &rows, bool ig
     for (int i = 0; i < int(rows.size()); ++i) {
         const QString &path = rows[std::size_t(i)].path;
         if (plan.by_path)
-            by_path.insert(path_key(path, ignore_case), i);
+            by_path.insert(_path_key(path, ignore_case), i);
         // A line without its folder is matched by name even in a file that
         // names folders elsewhere.
         QString name = RowFilter::file_name(path);
@@ -230,7 +230,7 @@ ImportPlan plan(const CsvTable &table, const std::vector<RowData> &rows, bool ig
             full = cell(record, columns.folder) + QLatin1Char('/') + name;
         int row = -1;
         if (!full.isEmpty()) {
-            row = by_path.value(path_key(full, ignore_case), -1);
+            row = by_path.value(_path_key(full, ignore_case), -1);
             if (row < 0) {
                 plan.unmatched << full;
                 continue;

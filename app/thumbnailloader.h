@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/thumbnail.h"
+#include "metadata/thumbnail.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "metadata/csvread.h"
+#include "core/csvread.h"
 #include "core/multiedit.h"
 #include "core/rowlist.h"
 

@@ -1,4 +1,4 @@
-#include "widgets/thumbnailloader.h"
+#include "app/thumbnailloader.h"
 
 #include "core/rowlist.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/agency.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -53,9 +55,8 @@ struct ExportOutcome {
 namespace CsvExport {
 
 /// Adobe Stock's uploader takes at most this many rows and bytes per file.
-/// A megabyte is taken as a million bytes, the smaller of its two readings.
-inline constexpr int ADOBE_MAX_ROWS = 5000;
-inline constexpr qsizetype ADOBE_MAX_BYTES = 1000000;
+inline constexpr int ADOBE_MAX_ROWS = Agencies::rules(Agency::AdobeStock).csv_max_rows;
+inline constexpr qsizetype ADOBE_MAX_BYTES = Agencies::rules(Agency::AdobeStock).csv_max_bytes;
 
 /// "Adobe Stock", "Shutterstock", "Full".
 QString format_name(ExportFormat format);
