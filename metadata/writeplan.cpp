@@ -9,6 +9,10 @@ WritePlan WritePlan::make(const QString &path, SaveArguments::Values values, con
     plan.path = path;
     plan.lines = SaveArguments::argument_lines(values, path, facts);
     plan.saved_lines_match = !facts.saved_lines.isEmpty() && facts.saved_lines == plan.lines;
+    // Plans for every row of a long list can wait for their workers at once;
+    // lines equal to the row's own are shared with it rather than kept twice.
+    if (plan.saved_lines_match)
+        plan.lines = facts.saved_lines;
     plan.saved_stamp = facts.saved_stamp;
     plan.known_stamp = known_stamp;
     plan.expected = UnchangedCheck::expected(values, facts);
