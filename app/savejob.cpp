@@ -24,38 +24,20 @@
 
 namespace {
 
-struct Values {
-    QString title;
-    QString description;
-    QString tags;
-};
-
-// What Save writes of the row: the texts it shows, those past their limits
-// shortened to them (the question before Save allowed it).
-Values values_of(const RowData &row, const Limits &limits)
+// Everything the save of the row decides by, worked out once. What it writes
+// are the texts the row shows, those past their limits shortened to them
+// (the question before Save allowed it).
+WritePlan plan_of(const RowData &row, const Limits &limits)
 {
     using FieldLimits::written_text;
-    return {
+    SaveArguments::Values values = SaveArguments::values(
         SaveArguments::written_value(written_text(row.title, RowField::Title, limits),
                                      row.facts.title),
         SaveArguments::written_value(written_text(row.description, RowField::Description, limits),
                                      row.facts.description),
-        written_text(row.tags, RowField::Tags, limits)};
-}
-
-bool may_write(const RowData &row)
-{
-    return !row.facts.unread && is_regular_file(row.path);
-}
-
-// The file was left holding these lines by an earlier Save, and nothing has
-// changed it since.
-bool holds_saved(const RowData &row, const QStringList &lines)
-{
-    if (row.facts.saved_lines.isEmpty() || row.facts.saved_lines != lines)
-        return false;
-    const FileStamp now = file_stamp(row.path);
-    return now.exists && now == row.facts.saved_stamp;
+        written_text(row.tags, RowField::Tags, limits));
+    return WritePlan::make(row.path, std::move(values), row.facts, known_stamp(row),
+                           FieldLimits::any_over(row, limits));
 }
 
 } // namespace
@@ -73,28 +55,33 @@ SaveJob::~SaveJob()
     delete m_workers;
 }
 
-QStringList SaveJob::lines_of(const RowData &row, const Limits &limits, bool windows_fields)
+const WritePlan &SaveJob::plan_at(int index)
 {
-    const Values values = values_of(row, limits);
-    return SaveArguments::argument_lines(values.title, values.description, values.tags, row.path,
-                                         row.facts, windows_fields);
+    std::optional<WritePlan> &plan = m_plans[std::size_t(index)];
+    if (!plan)
+        plan = plan_of(m_rows_saved[std::size_t(index)], m_limits);
+    return *plan;
 }
 
-bool SaveJob::needs_exiftool() const
+// On the first worker, before any worker takes a row.
+bool SaveJob::needs_exiftool()
 {
-    return std::any_of(m_rows_saved.begin(), m_rows_saved.end(), [this](const RowData &row) {
-        if (!may_write(row) || holds_saved(row, lines_of(row, m_limits)))
-            return false;
-        const Values values = values_of(row, m_limits);
-        return !UnchangedCheck::holds_as_read(values.title, values.description, values.tags,
-                                              row.facts, row.path)
-                    .value_or(false);
-    });
+    for (int index = 0; index < total(); ++index) {
+        // An unread row is never written.
+        if (m_rows_saved[std::size_t(index)].facts.unread)
+            continue;
+        const WritePlan &plan = plan_at(index);
+        const FileStamp now = file_stamp(plan.path);
+        if (now.exists && !plan.saved_holds(now) && !plan.held_now(now).value_or(false))
+            return true;
+    }
+    return false;
 }
 
 void SaveJob::start()
 {
     m_outcomes.resize(m_rows_saved.size());
+    m_plans.resize(m_rows_saved.size());
     m_rows.set_read_only(true);
     m_workers = new SessionWorkers;
     connect(m_workers, &SessionWorkers::located, this, [this](bool searched, const QString &path) {
@@ -110,7 +97,8 @@ void SaveJob::start()
     m_workers->start(
         m_setup, total(), [this] { return needs_exiftool(); }, false,
         [this](int index, const WorkerContext &context) {
-            Outcome outcome = save_row(m_rows_saved[std::size_t(index)], context);
+            Outcome outcome = save_row(index, context);
+            m_plans[std::size_t(index)].reset();
             // ExifTool cannot be started at all: no other row would fare
             // better, so no worker takes another.
             if (!outcome.failure.isEmpty())
@@ -171,9 +159,10 @@ QStringList SaveJob::entries(QString Outcome::*which) const
     return entries;
 }
 
-// On a worker thread: it reads only its own row of the snapshot.
-SaveJob::Outcome SaveJob::save_row(const RowData &listed, const WorkerContext &context) const
+// On a worker thread: it reads only its own row of the snapshot, and its plan.
+SaveJob::Outcome SaveJob::save_row(int index, const WorkerContext &context)
 {
+    const RowData &listed = m_rows_saved[std::size_t(index)];
     Outcome outcome;
     outcome.reached = true;
     const QString exiftool = context.exiftool.value_or(QString());
@@ -186,17 +175,22 @@ SaveJob::Outcome SaveJob::save_row(const RowData &listed, const WorkerContext &c
         outcome.error = entry(UNREAD_REASON);
         return outcome;
     }
-    if (m_setup.skip_cut && FieldLimits::any_over(listed, m_limits)) {
+    const WritePlan &plan = plan_at(index);
+    if (m_setup.skip_cut && plan.over_limit) {
         outcome.skipped = true;
         return outcome;
     }
-    if (!is_regular_file(listed.path)) {
+    // One look at the path answers what it is, whether it is a link put in
+    // the file's place, and whether it is as an earlier Save left it.
+    bool link = false;
+    const FileStamp now = file_stamp(listed.path, &link);
+    if (!now.exists) {
         // ExifTool given a folder writes every image inside it.
         outcome.error = entry(QStringLiteral("It is no longer a file (it was moved, deleted or "
                                              "replaced), so nothing was written."));
         return outcome;
     }
-    if (holds_saved(listed, lines_of(listed, m_limits))) {
+    if (plan.saved_holds(now)) {
         outcome.written = true;
         outcome.up_to_date = true;
         return outcome;
@@ -205,24 +199,24 @@ SaveJob::Outcome SaveJob::save_row(const RowData &listed, const WorkerContext &c
         outcome.error = entry(QStringLiteral("ExifTool is required for saving metadata."));
         return outcome;
     }
-    if (is_link(listed.path)) {
+    if (link) {
         // Writing through a link would turn it into a copy of what it points at.
         outcome.error = entry(QStringLiteral("It was replaced by a link since it was read, so "
                                              "nothing was written."));
         return outcome;
     }
     // Another window saving the same file waits here, and then sees this
-    // write in the file's stamp instead of writing over it unseen.
+    // write in the file's stamp instead of writing over it unseen: the stamp
+    // the lock gives is the file's once the lock came.
     const WriteLock lock(listed.path, m_setup.limits.lock_wait_ms);
     if (!lock.locked()) {
         outcome.error = entry(QStringLiteral("Another program kept it locked for saving, so "
                                              "nothing was written."));
         return outcome;
     }
-    const FileStamp known = known_stamp(listed);
-    const bool changed = known.exists && file_stamp(listed.path) != known;
+    const bool changed = plan.known_stamp.exists && lock.stamp() != plan.known_stamp;
     if (!changed || m_setup.overwrite_changed) {
-        write_checked(listed, context, entry, outcome);
+        write_checked(listed.facts, plan, lock.stamp(), context, entry, outcome);
         return outcome;
     }
     // Changed outside since it was read: what the user did not edit takes
@@ -266,7 +260,11 @@ SaveJob::Outcome SaveJob::save_row(const RowData &listed, const WorkerContext &c
                 return outcome;
             }
         }
-        write_checked(merged.row, context, entry, outcome);
+        // The merged row is another row to write, with a plan of its own; and
+        // the file, read again since the lock came, is looked at once more.
+        const WritePlan merged_plan = plan_of(merged.row, m_limits);
+        write_checked(merged.row.facts, merged_plan, file_stamp(merged_plan.path), context, entry,
+                      outcome);
     } catch (const PassFailure &failure) {
         outcome.reached = false;
         outcome.failure = failure.reason();
@@ -274,35 +272,37 @@ SaveJob::Outcome SaveJob::save_row(const RowData &listed, const WorkerContext &c
     return outcome;
 }
 
-// The row's file is as the row's facts know it: written unless it holds the
-// values already.
-void SaveJob::write_checked(const RowData &row, const WorkerContext &context,
+// The row's file is as its facts know it, and had the stamp `now` while the
+// lock is held: written unless it holds the values already.
+void SaveJob::write_checked(const ReadFacts &facts, const WritePlan &plan, const FileStamp &now,
+                            const WorkerContext &context,
                             const std::function<QString(const QString &)> &entry,
                             Outcome &outcome) const
 {
     const QString exiftool = context.exiftool.value_or(QString());
-    const QStringList lines = lines_of(row, m_limits);
-    const Values values = values_of(row, m_limits);
     try {
         // What the reading found tells, while the file is as it was read;
         // else a read of the written fields does.
-        const std::optional<bool> as_read = UnchangedCheck::holds_as_read(
-            values.title, values.description, values.tags, row.facts, row.path);
+        const std::optional<bool> as_read = plan.held_now(now);
         const bool held =
             as_read ? *as_read
-                    : context.session && UnchangedCheck::file_holds(*context.session, values.title,
-                                                                    values.description, values.tags,
-                                                                    row.facts, row.path);
+                    : context.session && UnchangedCheck::file_holds(*context.session, plan.expected,
+                                                                    facts, plan.path);
         if (held) {
             // The file holds all of it already: it counts as saved and is
-            // left as it is, bytes, modification time and all.
+            // left as it is, bytes, modification time and all. A read leaves
+            // the stamp as it was; should another program change the file
+            // meanwhile, the next Save must see that change, not take it
+            // for what this one found.
             outcome.written = true;
             outcome.up_to_date = true;
-            outcome.held_lines = lines;
-            outcome.stamp = file_stamp(row.path);
+            outcome.held_lines = plan.lines;
+            outcome.stamp = now;
             return;
         }
-        if (!user_may_write(row.path)) {
+        // Whether the user may write it, a leftover beside it and the room
+        // on its disk are questions of their own that no stamp answers.
+        if (!user_may_write(plan.path)) {
             // ExifTool would replace it through its folder, dropping its
             // owner and its read-only state with it.
             outcome.read_only = true;
@@ -313,7 +313,7 @@ void SaveJob::write_checked(const RowData &row, const WorkerContext &context,
         }
         // A temporary file left beside the photo by a write that never
         // finished makes ExifTool refuse the photo with a message of its own.
-        const QString leftover = leftover_file(row.path);
+        const QString leftover = leftover_file(plan.path);
         if (!leftover.isEmpty()) {
             outcome.error = entry(leftover_reason(leftover));
             return;
@@ -321,8 +321,8 @@ void SaveJob::write_checked(const RowData &row, const WorkerContext &context,
         // ExifTool writes a whole new copy beside the photo before it
         // replaces it: without room for that copy it only says that it could
         // not write its output.
-        const qint64 size = QFileInfo(row.path).size();
-        const QStorageInfo storage(QFileInfo(row.path).absolutePath());
+        const qint64 size = now.size;
+        const QStorageInfo storage(QFileInfo(plan.path).absolutePath());
         if (storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < size) {
             outcome.error =
                 entry(QStringLiteral("Its disk is full: writing it needs %1 free, "
@@ -333,11 +333,14 @@ void SaveJob::write_checked(const RowData &row, const WorkerContext &context,
         }
         const int limit_ms = context.limits->write_limit_ms(size);
         const auto write = [&](bool windows_fields) {
-            const QStringList written = windows_fields ? lines : lines_of(row, m_limits, false);
+            const QStringList written =
+                windows_fields
+                    ? plan.lines
+                    : SaveArguments::argument_lines(plan.values, plan.path, facts, false);
             if (context.session)
-                return write_row(*context.session, written, row.path, limit_ms);
+                return write_row(*context.session, written, plan.path, limit_ms);
             return write_row(exiftool, ExifToolLocator::working_directory(exiftool),
-                             ExifToolLocator::_filename_charset_args(), written, row.path,
+                             ExifToolLocator::_filename_charset_args(), written, plan.path,
                              limit_ms);
         };
         WriteOutcome written = write(true);
@@ -354,8 +357,7 @@ void SaveJob::write_checked(const RowData &row, const WorkerContext &context,
             if (!written.message.isEmpty())
                 warning += QLatin1Char('\n') + written.message;
         }
-        const QString told =
-            SaveArguments::save_warning(values.title, values.description, values.tags, row.facts);
+        const QString &told = plan.warning;
         if (!told.isEmpty())
             warning = warning.isEmpty() ? told : told + QLatin1Char('\n') + warning;
         outcome.leftover = written.leftover;
@@ -364,12 +366,12 @@ void SaveJob::write_checked(const RowData &row, const WorkerContext &context,
         else if (!warning.isEmpty())
             outcome.warning = entry(warning);
         outcome.written = written.written;
-        outcome.shortened = written.written && FieldLimits::any_over(row, m_limits);
+        outcome.shortened = written.written && plan.over_limit;
         // Only what the full lines wrote may be taken as held: after a write
         // without the Windows fields, the next Save tries them again.
         if (written.written && full_lines) {
-            outcome.held_lines = lines;
-            outcome.stamp = file_stamp(row.path);
+            outcome.held_lines = plan.lines;
+            outcome.stamp = file_stamp(plan.path);
         }
     } catch (const PassFailure &failure) {
         outcome.reached = false;

@@ -3,6 +3,7 @@
 #include "core/limits.h"
 #include "core/rowdata.h"
 #include "metadata/sessionworkers.h"
+#include "metadata/writeplan.h"
 
 #include <QObject>
 #include <QStringList>
@@ -87,11 +88,6 @@ public:
     /// Temporary files ExifTool left beside photos it was stopped writing.
     QStringList leftovers() const { return entries(&Outcome::leftover); }
 
-    /// The lines that write the row's values within `limits`, with or without
-    /// the Windows fields.
-    static QStringList lines_of(const RowData &row, const Limits &limits,
-                                bool windows_fields = true);
-
 signals:
     void progress(int done, int total);
     void exiftool_located(const std::optional<QString> &exiftool);
@@ -126,9 +122,12 @@ private:
     };
 
     QStringList entries(QString Outcome::*which) const;
-    bool needs_exiftool() const;
-    Outcome save_row(const RowData &listed, const WorkerContext &context) const;
-    void write_checked(const RowData &row, const WorkerContext &context,
+    /// The plan of the row at `index` of the snapshot, made on first use.
+    const WritePlan &plan_at(int index);
+    bool needs_exiftool();
+    Outcome save_row(int index, const WorkerContext &context);
+    void write_checked(const ReadFacts &facts, const WritePlan &plan, const FileStamp &now,
+                       const WorkerContext &context,
                        const std::function<QString(const QString &)> &entry,
                        Outcome &outcome) const;
     void take_outcome(int index, Outcome outcome);
@@ -143,6 +142,11 @@ private:
     std::vector<RowData> m_rows_saved;
     /// The limits when Save was pressed: values past them are written shortened.
     Limits m_limits;
+    /// Each row's plan, made by whichever comes first of the look for work
+    /// for ExifTool, which ends before any worker takes a row, and the one
+    /// worker that takes the row; that worker drops it when the row is done.
+    /// So no two threads ever reach one plan at once.
+    std::vector<std::optional<WritePlan>> m_plans;
     std::vector<Outcome> m_outcomes;
     QString m_exiftool;
     SessionWorkers *m_workers = nullptr;

@@ -23,5 +23,15 @@ struct FileStamp {
     bool operator!=(const FileStamp &o) const { return !(*this == o); }
 };
 
-/// The stamp of the file now; `exists` false when no regular file is there.
-FileStamp file_stamp(const QString &path);
+/// The stamp of the file now; `exists` false when no regular file is there
+/// (a link to one counts: the stamp is then the file's). On POSIX systems
+/// one system call. With `link`, it also tells whether the path itself is a
+/// symbolic link (on Windows, a shortcut Qt follows too), which takes a
+/// second call only when it is one.
+FileStamp file_stamp(const QString &path, bool *link = nullptr);
+
+#ifndef Q_OS_WIN
+struct stat;
+/// The stamp that a status the caller has already taken tells.
+FileStamp file_stamp_of(const struct stat &status);
+#endif

@@ -20,18 +20,6 @@ QString resolved_absolute_path(const QString &path)
     return QDir::toNativeSeparators(resolved);
 }
 
-bool is_regular_file(const QString &path)
-{
-    // QFileInfo counts only regular files as files; FIFOs, sockets and
-    // devices are neither files nor folders to it.
-    return QFileInfo(path).isFile();
-}
-
-bool is_link(const QString &path)
-{
-    return QFileInfo(path).isSymLink();
-}
-
 bool user_may_write(const QString &path)
 {
 #ifdef Q_OS_WIN

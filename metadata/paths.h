@@ -7,14 +7,6 @@
 /// exist is made absolute and cleaned only.
 QString resolved_absolute_path(const QString &path);
 
-/// True when the path names a regular file, or a link to one: not a folder,
-/// and nothing that blocks when opened (a FIFO, a socket, a device).
-bool is_regular_file(const QString &path);
-
-/// True when the path itself is a symbolic link (or, on Windows, a shortcut
-/// Qt follows), whatever it points at.
-bool is_link(const QString &path);
-
 /// True when the user may write the file itself: on Windows it is not
 /// read-only; elsewhere the user owns it and its permissions let the owner
 /// write. A folder that lets ExifTool put a new file in its place does not

@@ -163,16 +163,16 @@ enum class IptcBlock {
     Rebuilt // they do not: rebuilt in UTF-8 without those datasets
 };
 
-IptcBlock iptc_block(const QString &title, const QString &description, const QStringList &tags,
-                     const ReadFacts &facts)
+IptcBlock iptc_block(const SaveArguments::Values &values, const ReadFacts &facts)
 {
     if (!facts.legacy_iptc)
         return IptcBlock::Utf8;
     if (facts.unconvertible_iptc.isEmpty())
         return IptcBlock::Converted;
-    const bool fits = ExifValues::fits_windows1252(title) &&
-                      ExifValues::fits_windows1252(description) &&
-                      std::all_of(tags.begin(), tags.end(), &ExifValues::fits_windows1252);
+    const bool fits =
+        ExifValues::fits_windows1252(values.title) &&
+        ExifValues::fits_windows1252(values.description) &&
+        std::all_of(values.tags.begin(), values.tags.end(), &ExifValues::fits_windows1252);
     return fits ? IptcBlock::Kept : IptcBlock::Rebuilt;
 }
 
@@ -201,12 +201,26 @@ QString SaveArguments::written_value(const QString &shown, const QString &read)
     return !read.isEmpty() && shown.trimmed() == as_shown.trimmed() ? read : shown;
 }
 
+SaveArguments::Values SaveArguments::values(const QString &title_text,
+                                            const QString &description_text,
+                                            const QString &tags_text)
+{
+    return {title_text.trimmed(), description_text.trimmed(), _parse_tags(tags_text)};
+}
+
 QStringList SaveArguments::argument_lines(const QString &title_text,
                                           const QString &description_text, const QString &tags_text,
                                           const QString &path, const ReadFacts &facts,
                                           bool windows_fields)
 {
-    const QStringList tags = _parse_tags(tags_text);
+    return argument_lines(values(title_text, description_text, tags_text), path, facts,
+                          windows_fields);
+}
+
+QStringList SaveArguments::argument_lines(const Values &values, const QString &path,
+                                          const ReadFacts &facts, bool windows_fields)
+{
+    const QStringList &tags = values.tags;
     const auto assignment = [](const QString &tag) {
         return QLatin1Char('-') + tag + QLatin1Char('=');
     };
@@ -224,8 +238,8 @@ QStringList SaveArguments::argument_lines(const QString &title_text,
                 value_lines.push_back({assignment(source->tag), text});
         }
     };
-    add_text(Value::Title, title_text.trimmed(), facts.title_tags);
-    add_text(Value::Description, description_text.trimmed(), facts.description_tags);
+    add_text(Value::Title, values.title, facts.title_tags);
+    add_text(Value::Description, values.description, facts.description_tags);
     std::vector<ValueLine> tag_lines;
     if (!tags.isEmpty()) {
         for (const Field &field : FieldTable::written(Value::Tags)) {
@@ -247,8 +261,7 @@ QStringList SaveArguments::argument_lines(const QString &title_text,
                       : written_line(line.prefix + line.value);
     };
 
-    const IptcBlock block =
-        iptc_block(title_text.trimmed(), description_text.trimmed(), tags, facts);
+    const IptcBlock block = iptc_block(values, facts);
     QStringList lines = {
         // The names in this file are UTF-8 whatever the system's code page, so
         // this overrides the file-name charset given on the command line, which
@@ -331,8 +344,12 @@ QStringList SaveArguments::argument_lines(const QString &title_text,
 QString SaveArguments::save_warning(const QString &title_text, const QString &description_text,
                                     const QString &tags_text, const ReadFacts &facts)
 {
-    if (iptc_block(title_text.trimmed(), description_text.trimmed(), _parse_tags(tags_text),
-                   facts) != IptcBlock::Rebuilt)
+    return save_warning(values(title_text, description_text, tags_text), facts);
+}
+
+QString SaveArguments::save_warning(const Values &values, const ReadFacts &facts)
+{
+    if (iptc_block(values, facts) != IptcBlock::Rebuilt)
         return {};
     QStringList names = facts.unconvertible_iptc;
     names.replaceInStrings(QRegularExpression(QStringLiteral("^IPTC:")), QString());

@@ -12,6 +12,19 @@
 class SaveArguments final
 {
 public:
+    /// The values written into a file: the title and description trimmed,
+    /// the tags parsed. A row's are worked out once and serve every step of
+    /// its save.
+    struct Values {
+        QString title;
+        QString description;
+        QStringList tags;
+    };
+
+    /// The values that the editors' texts give.
+    static Values values(const QString &title_text, const QString &description_text,
+                         const QString &tags_text);
+
     /// The tags of a tags text: pieces between line feeds, commas and
     /// semicolons, trimmed, empty ones dropped, order and duplicates kept.
     static QStringList _parse_tags(const QString &text);
@@ -41,12 +54,16 @@ public:
     static QStringList argument_lines(const QString &title_text, const QString &description_text,
                                       const QString &tags_text, const QString &path,
                                       const ReadFacts &facts = {}, bool windows_fields = true);
+    /// The same lines for values already worked out.
+    static QStringList argument_lines(const Values &values, const QString &path,
+                                      const ReadFacts &facts = {}, bool windows_fields = true);
 
     /// What saving these values into the file does that the user must be
     /// told beyond what ExifTool says: the datasets of a legacy IPTC block
     /// that a conversion to UTF-8 removes. Empty when there is nothing to tell.
     static QString save_warning(const QString &title_text, const QString &description_text,
                                 const QString &tags_text, const ReadFacts &facts);
+    static QString save_warning(const Values &values, const ReadFacts &facts);
 
     /// The line that ExifTool reads back as exactly this one argument: the
     /// argument itself, or its C-string form when a plain line would not do.

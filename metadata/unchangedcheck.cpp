@@ -111,24 +111,66 @@ ExifRecord UnchangedCheck::held_fields(const ExifRecord &first_run, const ReadFa
     return JsonValue::object(std::move(held));
 }
 
-std::optional<bool> UnchangedCheck::holds_as_read(const QString &title_text,
-                                                  const QString &description_text,
-                                                  const QString &tags_text, const ReadFacts &facts,
-                                                  const QString &path)
+UnchangedCheck::Expected UnchangedCheck::expected(const SaveArguments::Values &values,
+                                                  const ReadFacts &facts)
+{
+    Expected expected;
+    const std::vector<Field> title_sources = source_fields(facts.title_tags);
+    const std::vector<Field> description_sources = source_fields(facts.description_tags);
+    // A field that is both a title and a description source cannot hold both.
+    const bool both_sources =
+        std::any_of(title_sources.begin(), title_sources.end(), [&](const Field &field) {
+            return values.title != values.description &&
+                   std::any_of(description_sources.begin(), description_sources.end(),
+                               [&field](const Field &source) { return source.key == field.key; });
+        });
+    expected.possible = !facts.unread && !facts.legacy_iptc && !both_sources;
+    if (!expected.possible)
+        return expected;
+
+    // An empty value is no field.
+    const auto expect = [&expected](const Field &field, const QStringList &values) {
+        if (values.isEmpty() || (values.size() == 1 && values.front().isEmpty()))
+            return;
+        expected.fields.insert(field.key, values);
+        if (field.block == FieldTable::Block::Iptc)
+            expected.iptc.insert(field.key);
+    };
+    for (const Field &field : FieldTable::written(Value::Title))
+        expect(field, {values.title});
+    for (const Field &field : title_sources)
+        expect(field, {values.title});
+    for (const Field &field : FieldTable::written(Value::Description))
+        expect(field, {values.description});
+    for (const Field &field : description_sources)
+        expect(field, {values.description});
+    expect(FieldTable::charset_marker(), {FieldTable::CHARSET_UTF8});
+    for (const Field &field : FieldTable::written(Value::Tags))
+        expect(field, field.joined_with.isEmpty()
+                          ? values.tags
+                          : QStringList{values.tags.join(field.joined_with)});
+    return expected;
+}
+
+std::optional<bool> UnchangedCheck::as_read(const Expected &expected, const ReadFacts &facts,
+                                            const QString &path)
 {
     if (!facts.held_known || path.endsWith(QLatin1String(".webp"), Qt::CaseInsensitive))
         return std::nullopt;
-    const FileStamp now = file_stamp(path);
-    if (!now.exists || now != facts.stamp)
-        return std::nullopt;
-    return holds(facts.held, title_text, description_text, tags_text, facts);
+    return holds(facts.held, expected);
 }
 
 bool UnchangedCheck::holds(const ExifRecord &record, const QString &title_text,
                            const QString &description_text, const QString &tags_text,
                            const ReadFacts &facts)
 {
-    if (facts.unread || facts.legacy_iptc || !record.is_object())
+    return holds(record,
+                 expected(SaveArguments::values(title_text, description_text, tags_text), facts));
+}
+
+bool UnchangedCheck::holds(const ExifRecord &record, const Expected &expected)
+{
+    if (!expected.possible || !record.is_object())
         return false;
     const ExifRecord decoded = ExifValues::decoded_record(record);
     // ExifTool keeps no IPTC in a WebP file: what it is asked to write there
@@ -138,54 +180,21 @@ bool UnchangedCheck::holds(const ExifRecord &record, const QString &title_text,
         if (member.key == FILE_TYPE)
             holds_iptc = !member.value.text().contains(QLatin1String("WEBP"));
     }
-    const QString title = title_text.trimmed();
-    const QString description = description_text.trimmed();
-    const QStringList tags = SaveArguments::_parse_tags(tags_text);
-    const std::vector<Field> title_sources = source_fields(facts.title_tags);
-    const std::vector<Field> description_sources = source_fields(facts.description_tags);
-
-    // What each field holds after the write; an empty value is no field.
-    QHash<QString, QStringList> expected;
-    const auto expect = [&expected, holds_iptc](const Field &field, const QStringList &values) {
-        if (!holds_iptc && field.block == FieldTable::Block::Iptc)
-            return;
-        if (!values.isEmpty() && !(values.size() == 1 && values.front().isEmpty()))
-            expected.insert(field.key, values);
-    };
-    for (const Field &field : FieldTable::written(Value::Title))
-        expect(field, {title});
-    for (const Field &field : title_sources)
-        expect(field, {title});
-    for (const Field &field : FieldTable::written(Value::Description))
-        expect(field, {description});
-    for (const Field &field : description_sources)
-        expect(field, {description});
-    // A field that is both a title and a description source cannot hold both.
-    for (const Field &field : title_sources) {
-        if (title != description &&
-            std::any_of(description_sources.begin(), description_sources.end(),
-                        [&field](const Field &source) { return source.key == field.key; }))
-            return false;
-    }
-    expect(FieldTable::charset_marker(), {FieldTable::CHARSET_UTF8});
-    for (const Field &field : FieldTable::written(Value::Tags))
-        expect(field,
-               field.joined_with.isEmpty() ? tags : QStringList{tags.join(field.joined_with)});
-
     int matched = 0;
     for (const JsonMember &member : decoded.members()) {
         if (member.key == QLatin1String("SourceFile") || member.key == FILE_TYPE)
             continue;
-        const auto wanted = expected.constFind(member.key);
-        if (wanted == expected.constEnd() || values_of(member.value) != *wanted)
+        const auto wanted = expected.fields.constFind(member.key);
+        if (wanted == expected.fields.constEnd() ||
+            (!holds_iptc && expected.iptc.contains(member.key)) ||
+            values_of(member.value) != *wanted)
             return false;
         ++matched;
     }
-    return matched == expected.size();
+    return matched == expected.fields.size() - (holds_iptc ? 0 : expected.iptc.size());
 }
 
-bool UnchangedCheck::file_holds(ExifToolSession &session, const QString &title_text,
-                                const QString &description_text, const QString &tags_text,
+bool UnchangedCheck::file_holds(ExifToolSession &session, const Expected &expected,
                                 const ReadFacts &facts, const QString &path)
 {
     if (facts.unread || facts.legacy_iptc)
@@ -196,6 +205,5 @@ bool UnchangedCheck::file_holds(ExifToolSession &session, const QString &title_t
     const ProcessResult result = session.execute(lines, READ_TIMEOUT_MS);
     if (!result.finished() || result.exit_code != 0)
         return false;
-    return holds(ExifToolReader::_parse_exiftool_json(result.standard_output), title_text,
-                 description_text, tags_text, facts);
+    return holds(ExifToolReader::_parse_exiftool_json(result.standard_output), expected);
 }

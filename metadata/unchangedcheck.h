@@ -2,7 +2,10 @@
 
 #include "metadata/exifrecord.h"
 #include "metadata/readfacts.h"
+#include "metadata/saveargs.h"
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -24,19 +27,33 @@ public:
     /// them (the file type aside).
     static ExifRecord held_fields(const ExifRecord &first_run, const ReadFacts &facts);
 
-    /// What holds() says of the fields the reading found (ReadFacts::held),
-    /// when the file's stamp shows it unchanged since; nothing when only a
-    /// new read can tell. A WebP file, where ExifTool keeps no IPTC, is left
-    /// to the read, which learns its type.
-    static std::optional<bool> holds_as_read(const QString &title_text,
-                                             const QString &description_text,
-                                             const QString &tags_text, const ReadFacts &facts,
-                                             const QString &path);
+    /// What the fields hold once Save wrote its values, worked out once for a
+    /// row and compared with as many records as there are.
+    struct Expected {
+        /// False when no record can do: the file is unread, its legacy IPTC
+        /// text needs the write that converts it, or one field is the source
+        /// of both the title and a different description.
+        bool possible = false;
+        /// Each field's values by its key; a field left empty is absent.
+        QHash<QString, QStringList> fields;
+        /// The keys of those in IPTC, which ExifTool keeps none of in a WebP
+        /// file: there what it is asked to write is dropped.
+        QSet<QString> iptc;
+    };
+
+    /// What a file holds after Save writes these values, with these facts.
+    static Expected expected(const SaveArguments::Values &values, const ReadFacts &facts);
+
+    /// What holds() says of the fields the reading found (ReadFacts::held);
+    /// it stands while the file's stamp is still ReadFacts::stamp, which the
+    /// caller compares. Nothing when only a new read can tell. A WebP file,
+    /// where ExifTool keeps no IPTC, is left to the read, which learns its type.
+    static std::optional<bool> as_read(const Expected &expected, const ReadFacts &facts,
+                                       const QString &path);
 
     /// Reads the fields through the session and tells whether they hold
-    /// exactly what Save would write (see holds()).
-    static bool file_holds(ExifToolSession &session, const QString &title_text,
-                           const QString &description_text, const QString &tags_text,
+    /// exactly what is expected (see holds()).
+    static bool file_holds(ExifToolSession &session, const Expected &expected,
                            const ReadFacts &facts, const QString &path);
 
     /// The arguments of the read that fetches exactly the fields Save writes
@@ -50,4 +67,5 @@ public:
     static bool holds(const ExifRecord &record, const QString &title_text,
                       const QString &description_text, const QString &tags_text,
                       const ReadFacts &facts);
+    static bool holds(const ExifRecord &record, const Expected &expected);
 };

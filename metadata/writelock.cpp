@@ -43,6 +43,7 @@ WriteLock::WriteLock(const QString &path, int timeout_ms, Pause)
     ::LocalFree(everyone);
     if (!mutex) {
         m_locked = true;
+        m_stamp = file_stamp(path);
         return;
     }
     const DWORD waited =
@@ -50,6 +51,7 @@ WriteLock::WriteLock(const QString &path, int timeout_ms, Pause)
     if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
         m_mutex = mutex;
         m_locked = true;
+        m_stamp = file_stamp(path);
     } else {
         ::CloseHandle(mutex);
     }
@@ -78,7 +80,9 @@ WriteLock::~WriteLock()
 // checked against what the path names now and taken again if need be. The
 // holder's own write replaces the file as well: from then on a newcomer may
 // lock the new file, but it sees that write in the stamp, which is what the
-// lock is for.
+// lock is for. That stamp comes from the status that shows, once the lock is
+// held, that the path still names the locked file: the check before the
+// write needs no status of its own.
 //
 // In a folder shared between machines: Linux NFS clients emulate an flock
 // with a byte-range lock the server sees, so instances on different
@@ -109,19 +113,20 @@ bool is_smb_mount(int fd)
 #endif
 }
 
-// A regular file on a disk whose locks leave ExifTool free to read it.
-bool lockable(int fd)
+// A regular file on a disk whose locks leave ExifTool free to read it;
+// `opened` tells which file the descriptor holds.
+bool lockable(int fd, struct stat &opened)
 {
-    struct stat status = {};
-    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && !is_smb_mount(fd);
+    return ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && !is_smb_mount(fd);
 }
 
-bool names_same_file(int fd, const QByteArray &name)
+// The path still names the file that was opened, whose inode and device an
+// open descriptor keeps whatever happens to the path. Asked once the lock is
+// held, `named` is then that file's status under the lock.
+bool names_same_file(const struct stat &opened, const QByteArray &name, struct stat &named)
 {
-    struct stat held = {};
-    struct stat named = {};
-    return ::fstat(fd, &held) == 0 && ::stat(name.constData(), &named) == 0 &&
-           held.st_ino == named.st_ino && held.st_dev == named.st_dev;
+    return ::stat(name.constData(), &named) == 0 && opened.st_ino == named.st_ino &&
+           opened.st_dev == named.st_dev;
 }
 
 // 0 once the lock is taken, else the error: EWOULDBLOCK once the deadline
@@ -154,17 +159,22 @@ WriteLock::WriteLock(const QString &path, int timeout_ms, Pause pause)
         const int fd = ::open(name.constData(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         if (fd < 0) {
             m_locked = true;
+            m_stamp = file_stamp(path);
             return;
         }
-        if (!lockable(fd)) {
+        struct stat opened = {};
+        if (!lockable(fd, opened)) {
             ::close(fd);
             m_locked = true;
+            m_stamp = file_stamp(path);
             return;
         }
         const int error = take_within(fd, deadline, pause);
-        if (error == 0 && names_same_file(fd, name)) {
+        struct stat named = {};
+        if (error == 0 && names_same_file(opened, name, named)) {
             m_fd = fd;
             m_locked = true;
+            m_stamp = file_stamp_of(named);
             return;
         }
         ::close(fd);
@@ -179,6 +189,7 @@ WriteLock::WriteLock(const QString &path, int timeout_ms, Pause pause)
         }
         // No locks on this disk.
         m_locked = true;
+        m_stamp = file_stamp(path);
         return;
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "metadata/filestamp.h"
+
 #include <QString>
 
 #include <functional>
@@ -29,12 +31,18 @@ public:
     /// all there is. False: another holder kept it past the wait.
     bool locked() const { return m_locked; }
 
+    /// The file's stamp once the lock came (or, where none is taken, once
+    /// that was decided): a write by the holder before shows in it. Only
+    /// while locked().
+    const FileStamp &stamp() const { return m_stamp; }
+
     /// The name of the machine-wide mutex that stands for the path on
     /// Windows: every spelling of one path gives the same name.
     static QString mutex_name(const QString &path);
 
 private:
     bool m_locked = false;
+    FileStamp m_stamp;
 #ifdef Q_OS_WIN
     void *m_mutex = nullptr;
 #else

@@ -50,6 +50,7 @@ class TestWriteLock final : public QObject
 private slots:
     void excludesProcessWithOtherTemporaryFolder();
     void followsPhotoReplacedByRename();
+    void stampShowsHoldersWrite();
     void exifToolWritesWhileHeld();
     void noLockWithoutRegularFile_data();
     void noLockWithoutRegularFile();
@@ -121,6 +122,32 @@ void TestWriteLock::followsPhotoReplacedByRename()
     QVERIFY(waiting.locked());
     QCOMPARE(pauses, 2);
     QVERIFY(!WriteLock(photo, 0).locked());
+}
+
+// The stamp a waiter is given is the file's once its lock came: what the
+// holder wrote meanwhile shows in it.
+void TestWriteLock::stampShowsHoldersWrite()
+{
+    QTemporaryDir dir;
+    const QString photo = photo_in(dir);
+    QVERIFY(!photo.isEmpty());
+    std::optional<WriteLock> holder(std::in_place, photo, 0);
+    QVERIFY(holder->locked());
+    const FileStamp before = file_stamp(photo);
+    const QByteArray written = "written while held";
+    bool appended = false;
+    const WriteLock waiting(photo, BROKEN_WAIT_MS, [&] {
+        if (!holder)
+            return;
+        QFile file(photo);
+        appended = file.open(QIODevice::Append) && file.write(written) == written.size();
+        file.close();
+        holder.reset();
+    });
+    QVERIFY(appended);
+    QVERIFY(waiting.locked());
+    QCOMPARE(waiting.stamp().size, before.size + written.size());
+    QVERIFY(waiting.stamp() == file_stamp(photo));
 }
 
 void TestWriteLock::exifToolWritesWhileHeld()
