@@ -1,6 +1,6 @@
 #include "app/intakejob.h"
 
-#include "app/rowreading.h"
+#include "app/filereading.h"
 #include "core/rowlist.h"
 #include "metadata/debuglog.h"
 #include "metadata/exiftoolreader.h"

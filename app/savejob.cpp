@@ -1,16 +1,16 @@
 #include "app/savejob.h"
 
 #include "app/changedfiles.h"
-#include "app/rowreading.h"
+#include "app/filereading.h"
 
 #include "core/fieldlimits.h"
 #include "core/outsidechange.h"
 #include "core/rowlist.h"
 #include "metadata/exiftoollocator.h"
 #include "metadata/exiftoolsession.h"
+#include "metadata/exiftoolwrite.h"
 #include "metadata/passfailure.h"
 #include "metadata/paths.h"
-#include "metadata/rowwriter.h"
 #include "metadata/saveargs.h"
 #include "metadata/shellrecord.h"
 #include "metadata/unchangedcheck.h"
@@ -338,10 +338,10 @@ void SaveJob::write_checked(const ReadFacts &facts, const WritePlan &plan, const
                     ? plan.lines
                     : SaveArguments::argument_lines(plan.values, plan.path, facts, false);
             if (context.session)
-                return write_row(*context.session, written, plan.path, limit_ms);
-            return write_row(exiftool, ExifToolLocator::working_directory(exiftool),
-                             ExifToolLocator::_filename_charset_args(), written, plan.path,
-                             limit_ms);
+                return write_file(*context.session, written, plan.path, limit_ms);
+            return write_file(exiftool, ExifToolLocator::working_directory(exiftool),
+                              ExifToolLocator::_filename_charset_args(), written, plan.path,
+                              limit_ms);
         };
         WriteOutcome written = write(true);
         const bool full_lines = !written.exif_too_large;

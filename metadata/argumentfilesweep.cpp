@@ -12,7 +12,7 @@
 
 bool is_argument_file_name(const QString &name)
 {
-    // QTemporaryFile fills the six X of write_row's "tessarin-XXXXXX.args"
+    // QTemporaryFile fills the six X of write_file's "tessarin-XXXXXX.args"
     // with letters (Qt 6.4) or, in other versions, letters and digits.
     static const QRegularExpression pattern(QStringLiteral("^tessarin-[A-Za-z0-9]{6}\\.args$"));
     return pattern.match(name).hasMatch();

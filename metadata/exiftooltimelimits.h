@@ -3,7 +3,7 @@
 #include "metadata/exiftoollocator.h"
 #include "metadata/exiftoolreader.h"
 #include "metadata/exiftoolsession.h"
-#include "metadata/rowwriter.h"
+#include "metadata/exiftoolwrite.h"
 
 /// The time limits of a pass's ExifTool work, in milliseconds. Each has the
 /// program's default; tests shorten them rather than wait them out.

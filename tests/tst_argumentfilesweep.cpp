@@ -3,7 +3,7 @@
 // fresh ones a running pass may still need, not other programs' files, and
 // never a link, folder or FIFO that bears the name.
 #include "metadata/argumentfilesweep.h"
-#include "metadata/rowwriter.h"
+#include "metadata/exiftoolwrite.h"
 #include "support/testsupport.h"
 
 #include <QDateTime>
@@ -130,7 +130,7 @@ void TestArgumentFileSweep::onlyStaleOwnFilesGo()
 
 void TestArgumentFileSweep::writeRowNamesItsFilesSo()
 {
-    // The sweep knows the argument files by the name write_row gives them;
+    // The sweep knows the argument files by the name write_file gives them;
     // a fake ExifTool notes the name it is handed.
     TempFolderScope temp;
     QTemporaryDir tools;
@@ -145,7 +145,7 @@ void TestArgumentFileSweep::writeRowNamesItsFilesSo()
     QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
 
     const WriteOutcome outcome =
-        write_row(exiftool, tools.path(), {}, {QStringLiteral("-XMP-dc:Title=t")}, QString());
+        write_file(exiftool, tools.path(), {}, {QStringLiteral("-XMP-dc:Title=t")}, QString());
     QVERIFY(outcome.written);
     QFile file(noted);
     QVERIFY(file.open(QIODevice::ReadOnly));

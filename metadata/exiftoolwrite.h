@@ -24,7 +24,7 @@ inline constexpr int WRITE_TIMEOUT_MS_PER_MB = 1000;
 int write_time_limit_ms(qint64 file_bytes, int base_ms = WRITE_BASE_TIMEOUT_MS,
                         int ms_per_mb = WRITE_TIMEOUT_MS_PER_MB);
 
-/// How one row's write ended.
+/// How the write of one file ended.
 struct WriteOutcome {
     bool written = false;
     /// Why the write failed; when it was written, the warnings ExifTool gave
@@ -38,20 +38,20 @@ struct WriteOutcome {
     QString leftover;
 };
 
-/// Writes one row into its file: puts the argument lines into a new ".args" file
-/// in the system's temporary folder, runs ExifTool on it and deletes it again,
+/// Writes one file: puts the argument lines into a new ".args" file in the
+/// system's temporary folder, runs ExifTool on it and deletes it again,
 /// whatever happened. `path` is the file being written, for what is said of it.
 /// Throws PassFailure when the argument file cannot be made or ExifTool cannot
 /// be started at all.
-WriteOutcome write_row(const QString &exiftool, const QString &working_directory,
-                       const QStringList &charset_args, const QStringList &argument_lines,
-                       const QString &path, int timeout_ms = WRITE_BASE_TIMEOUT_MS);
+WriteOutcome write_file(const QString &exiftool, const QString &working_directory,
+                        const QStringList &charset_args, const QStringList &argument_lines,
+                        const QString &path, int timeout_ms = WRITE_BASE_TIMEOUT_MS);
 
 /// The same write through the pass's ExifTool session, which takes the lines
 /// as they are; what it gives is judged as a run of its own would be. Throws
 /// PassFailure when the session cannot be started again after a fault.
-WriteOutcome write_row(ExifToolSession &session, const QStringList &argument_lines,
-                       const QString &path, int timeout_ms = WRITE_BASE_TIMEOUT_MS);
+WriteOutcome write_file(ExifToolSession &session, const QStringList &argument_lines,
+                        const QString &path, int timeout_ms = WRITE_BASE_TIMEOUT_MS);
 
 /// At most a few lines and characters of what ExifTool printed, so one run
 /// that prints megabytes cannot swamp a report; the cut is marked.

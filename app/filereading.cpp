@@ -1,4 +1,4 @@
-#include "app/rowreading.h"
+#include "app/filereading.h"
 
 #include "metadata/exiftoolreader.h"
 #include "metadata/exifvalues.h"

@@ -1,4 +1,4 @@
-#include "metadata/rowwriter.h"
+#include "metadata/exiftoolwrite.h"
 
 #include "metadata/exiftoolsession.h"
 #include "metadata/passfailure.h"
@@ -83,9 +83,9 @@ int write_time_limit_ms(qint64 file_bytes, int base_ms, int ms_per_mb)
                                 qint64(base_ms) + begun * qint64(ms_per_mb)));
 }
 
-WriteOutcome write_row(const QString &exiftool, const QString &working_directory,
-                       const QStringList &charset_args, const QStringList &argument_lines,
-                       const QString &path, int timeout_ms)
+WriteOutcome write_file(const QString &exiftool, const QString &working_directory,
+                        const QStringList &charset_args, const QStringList &argument_lines,
+                        const QString &path, int timeout_ms)
 {
     QTemporaryFile file(QDir(QDir::tempPath()).filePath(QStringLiteral("tessarin-XXXXXX.args")));
     const QByteArray content = SaveArguments::argument_file_bytes(argument_lines);
@@ -109,8 +109,8 @@ WriteOutcome write_row(const QString &exiftool, const QString &working_directory
     return outcome_of(result, exiftool, path);
 }
 
-WriteOutcome write_row(ExifToolSession &session, const QStringList &argument_lines,
-                       const QString &path, int timeout_ms)
+WriteOutcome write_file(ExifToolSession &session, const QStringList &argument_lines,
+                        const QString &path, int timeout_ms)
 {
     return outcome_of(session.execute(argument_lines, timeout_ms), session.program(), path);
 }
