@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/journal.h"
+
+#include <QObject>
+#include <QStringList>
+
+class MainWidgets;
+class QWidget;
+class RowList;
+
+/// The session between two starts: at start it brings back what the last
+/// one left in the journal, asking first when that one ended without
+/// closing and left unsaved edits; from then on the journal follows the list
+/// and the view, and the end of the session is written when the window
+/// closes.
+///
+/// What comes back: after a crash (when the user restores) and after "Keep
+/// for next time", the list, its view and the user's edits; after a clean
+/// close, the list alone when the user asked for it ("Reopen the last list
+/// at start"). Rows come back at once, not read; their files are read again
+/// through the intake (reread_wanted), which merges each file's values with
+/// the edits kept, as a reload does.
+class LastSession final : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// `window` is where questions and notices open; `reopen_list` is the
+    /// user's setting; `delay_ms` the journal's (see Journal).
+    LastSession(RowList &rows, MainWidgets &ui, bool reopen_list, int delay_ms, QWidget *window);
+
+    /// Reads the journal; the rest follows without waiting.
+    void start();
+    /// Ends the session as `end` says; ended() follows once it is written.
+    void end(SessionEnd end);
+    /// The journal is written: "Keep for next time" can keep.
+    bool keeps() const { return m_journal->following(); }
+    Journal &journal() { return *m_journal; }
+
+signals:
+    /// Rows came back from the journal: their files are to be read again.
+    void reread_wanted(const QStringList &paths);
+    void ended();
+
+private:
+    void _loaded(const JournalLoad &load);
+    /// Lists the snapshot's rows and view; the user's sides with `with_sides`.
+    void _bring_back(const JournalSnapshot &snapshot, bool with_sides);
+    void _follow();
+
+    RowList &m_rows;
+    MainWidgets &m_ui;
+    bool m_reopen_list;
+    QWidget *m_window;
+    Journal *m_journal;
+};
