@@ -38,6 +38,13 @@ QString shm_of(const QString &path)
     return path + QStringLiteral("-shm");
 }
 
+// A text as a value to bind: an empty one, null or not, is an empty text,
+// never SQL's NULL.
+QVariant text_value(const QString &text)
+{
+    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
+}
+
 QString error_text(const QSqlError &error)
 {
     const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
@@ -118,22 +125,30 @@ QString JournalStore::discarded_path(const QString &path)
     return path + QStringLiteral(".discarded");
 }
 
-bool JournalStore::_exec(QSqlQuery &query, QString *reason)
+bool JournalStore::_failed(const QSqlError &error, QString *reason)
 {
-    if (query.exec())
-        return true;
-    const QSqlError error = query.lastError();
     m_busy = error.nativeErrorCode() == BUSY;
     if (reason)
         *reason = error_text(error);
     return false;
 }
 
+bool JournalStore::_prepare(QSqlQuery &query, const QString &statement, QString *reason)
+{
+    // A journal that another connection holds is met here already: the
+    // statement is made against its tables.
+    return query.prepare(statement) || _failed(query.lastError(), reason);
+}
+
+bool JournalStore::_exec(QSqlQuery &query, QString *reason)
+{
+    return query.exec() || _failed(query.lastError(), reason);
+}
+
 bool JournalStore::_run(const QString &statement, QString *reason)
 {
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.prepare(statement);
-    return _exec(query, reason);
+    return _prepare(query, statement, reason) && _exec(query, reason);
 }
 
 bool JournalStore::_open(QString *reason)
@@ -150,16 +165,27 @@ bool JournalStore::_open(QString *reason)
         return false;
     }
     m_open = true;
-    // Held alone for the connection's life: the write-ahead log then needs
-    // no shared-memory file, and a second Tessarin finds the journal locked.
+    // Held alone for the connection's life, from its first reading on: the
+    // write-ahead log then needs no shared-memory file, and a second
+    // Tessarin finds the journal locked.
+    if (!_run(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"), reason)) {
+        _close();
+        return false;
+    }
+    return true;
+}
+
+bool JournalStore::_ready_to_write(QString *reason)
+{
     // Every commit is synced, the log as well, so that a power cut loses no
     // transaction that was committed. A checkpoint folds the log into the
     // file every 1,000 pages, and the log is cut back to 4 MB after it.
-    for (const char *pragma :
-         {"PRAGMA locking_mode = EXCLUSIVE", "PRAGMA journal_mode = WAL",
-          "PRAGMA synchronous = FULL", "PRAGMA journal_size_limit = 4194304"}) {
-        if (!_run(QString::fromLatin1(pragma), reason))
+    for (const char *pragma : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = FULL",
+                               "PRAGMA journal_size_limit = 4194304"}) {
+        if (!_run(QString::fromLatin1(pragma), reason)) {
+            _close();
             return false;
+        }
     }
     return true;
 }
@@ -193,7 +219,7 @@ bool JournalStore::_create(QString *reason)
         QFile::remove(fresh);
         return false;
     }
-    return _open(reason);
+    return _open(reason) && _ready_to_write(reason);
 }
 
 JournalLoad JournalStore::load()
@@ -217,6 +243,9 @@ JournalLoad JournalStore::load()
         load.damage = QStringLiteral("it could not be opened: %1").arg(reason);
     else if (!_read(load.snapshot, &reason))
         load.damage = reason;
+    // Nothing is changed in a file until it was found to be a journal.
+    else if (!_ready_to_write(&reason))
+        load.damage = QStringLiteral("it could not be opened: %1").arg(reason);
     if (load.damage.isEmpty())
         return load;
 
@@ -243,8 +272,7 @@ bool JournalStore::_read(JournalSnapshot &snapshot, QString *reason)
     // Every page is looked at: a file cut short or overwritten anywhere is
     // found now, not at some later write.
     QString why;
-    query.prepare(QStringLiteral("PRAGMA quick_check"));
-    if (!_exec(query, &why)) {
+    if (!_prepare(query, QStringLiteral("PRAGMA quick_check"), &why) || !_exec(query, &why)) {
         *reason = QStringLiteral("it could not be read: %1").arg(why);
         return false;
     }
@@ -273,8 +301,9 @@ bool JournalStore::_read(JournalSnapshot &snapshot, QString *reason)
     snapshot.view.search = fact(db, QStringLiteral("search")).toString();
 
     QHash<quint64, std::size_t> at;
-    query.prepare(QStringLiteral("SELECT id, path, checked FROM files ORDER BY place"));
-    if (!_exec(query, &why)) {
+    if (!_prepare(query, QStringLiteral("SELECT id, path, checked FROM files ORDER BY place"),
+                  &why) ||
+        !_exec(query, &why)) {
         *reason = QStringLiteral("it could not be read: %1").arg(why);
         return false;
     }
@@ -286,8 +315,9 @@ bool JournalStore::_read(JournalSnapshot &snapshot, QString *reason)
         at.insert(row.id, snapshot.rows.size());
         snapshot.rows.push_back(std::move(row));
     }
-    query.prepare(QStringLiteral("SELECT file, field, shown, in_file, conflict FROM sides"));
-    if (!_exec(query, &why)) {
+    if (!_prepare(query, QStringLiteral("SELECT file, field, shown, in_file, conflict FROM sides"),
+                  &why) ||
+        !_exec(query, &why)) {
         *reason = QStringLiteral("it could not be read: %1").arg(why);
         return false;
     }
@@ -331,7 +361,8 @@ bool JournalStore::write(const JournalBatch &batch, QString *reason)
                 *reason = QStringLiteral("a folder of that name stands in its place");
             return false;
         }
-        if (!(QFileInfo::exists(m_path) ? _open(reason) : _create(reason)))
+        if (!(QFileInfo::exists(m_path) ? _open(reason) && _ready_to_write(reason)
+                                        : _create(reason)))
             return false;
     }
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
@@ -364,14 +395,21 @@ bool JournalStore::_write_rows(const JournalBatch &batch, QString *reason)
             return false;
     }
     QSqlQuery file(db);
-    file.prepare(QStringLiteral(
-        "INSERT INTO files(id, place, path, checked) VALUES (?, ?, ?, ?) ON CONFLICT(id) DO "
-        "UPDATE SET place = excluded.place, path = excluded.path, checked = excluded.checked"));
     QSqlQuery clear(db);
-    clear.prepare(QStringLiteral("DELETE FROM sides WHERE file = ?"));
     QSqlQuery side(db);
-    side.prepare(QStringLiteral(
-        "INSERT INTO sides(file, field, shown, in_file, conflict) VALUES (?, ?, ?, ?, ?)"));
+    QSqlQuery drop_file(db);
+    if (!_prepare(file,
+                  QStringLiteral("INSERT INTO files(id, place, path, checked) VALUES (?, ?, ?, ?) "
+                                 "ON CONFLICT(id) DO UPDATE SET place = excluded.place, path = "
+                                 "excluded.path, checked = excluded.checked"),
+                  reason) ||
+        !_prepare(clear, QStringLiteral("DELETE FROM sides WHERE file = ?"), reason) ||
+        !_prepare(side,
+                  QStringLiteral("INSERT INTO sides(file, field, shown, in_file, conflict) "
+                                 "VALUES (?, ?, ?, ?, ?)"),
+                  reason) ||
+        !_prepare(drop_file, QStringLiteral("DELETE FROM files WHERE id = ?"), reason))
+        return false;
     QSet<quint64> listed;
     if (batch.whole)
         listed.reserve(qsizetype(batch.rows.size()));
@@ -383,7 +421,7 @@ bool JournalStore::_write_rows(const JournalBatch &batch, QString *reason)
             continue;
         file.addBindValue(row.id);
         file.addBindValue(place);
-        file.addBindValue(row.path);
+        file.addBindValue(text_value(row.path));
         file.addBindValue(row.checked);
         clear.addBindValue(row.id);
         if (!_exec(file, reason) || !_exec(clear, reason))
@@ -394,8 +432,8 @@ bool JournalStore::_write_rows(const JournalBatch &batch, QString *reason)
                 continue;
             side.addBindValue(row.id);
             side.addBindValue(int(field));
-            side.addBindValue(kept->shown);
-            side.addBindValue(kept->in_file);
+            side.addBindValue(text_value(kept->shown));
+            side.addBindValue(text_value(kept->in_file));
             side.addBindValue(kept->conflict);
             if (!_exec(side, reason))
                 return false;
@@ -404,8 +442,6 @@ bool JournalStore::_write_rows(const JournalBatch &batch, QString *reason)
     }
     if (!batch.whole)
         return true;
-    QSqlQuery drop_file(db);
-    drop_file.prepare(QStringLiteral("DELETE FROM files WHERE id = ?"));
     for (auto it = m_written.begin(); it != m_written.end();) {
         if (listed.contains(it.key())) {
             ++it;
@@ -423,7 +459,9 @@ bool JournalStore::_write_rows(const JournalBatch &batch, QString *reason)
 bool JournalStore::_write_facts(const JournalBatch &batch, QString *reason)
 {
     QSqlQuery set(QSqlDatabase::database(m_connection, false));
-    set.prepare(QStringLiteral("INSERT OR REPLACE INTO facts(key, value) VALUES (?, ?)"));
+    if (!_prepare(set, QStringLiteral("INSERT OR REPLACE INTO facts(key, value) VALUES (?, ?)"),
+                  reason))
+        return false;
     const auto put = [&](const char *key, const QVariant &value) {
         set.addBindValue(QString::fromLatin1(key));
         set.addBindValue(value);
@@ -437,7 +475,7 @@ bool JournalStore::_write_facts(const JournalBatch &batch, QString *reason)
     if (!batch.view)
         return true;
     return put("sort", int(batch.view->sort)) && put("order", int(batch.view->order)) &&
-           put("filter", int(batch.view->filter)) && put("search", batch.view->search);
+           put("filter", int(batch.view->filter)) && put("search", text_value(batch.view->search));
 }
 
 qint64 JournalStore::disk_size() const

@@ -7,6 +7,7 @@
 
 #include <utility>
 
+class QSqlError;
 class QSqlQuery;
 
 /// What reading the journal found.
@@ -72,11 +73,17 @@ public:
 
 private:
     bool _open(QString *reason);
+    /// Puts the journal open in its writing mode: written ahead, synced.
+    bool _ready_to_write(QString *reason);
     /// Makes a new, empty journal at the path: under another name first,
     /// so that a journal that is there is always one that was whole once.
     bool _create(QString *reason);
     void _close();
-    /// Runs the query; false, with the database's reason, when it fails.
+    /// Notes whether the failure was another connection's lock; false.
+    bool _failed(const QSqlError &error, QString *reason);
+    /// Prepares or runs the query; false, with the database's reason, when
+    /// it fails.
+    bool _prepare(QSqlQuery &query, const QString &statement, QString *reason);
     bool _exec(QSqlQuery &query, QString *reason);
     bool _run(const QString &statement, QString *reason);
     bool _read(JournalSnapshot &snapshot, QString *reason);
