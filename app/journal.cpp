@@ -68,7 +68,9 @@ void Journal::follow(const RowList &rows, const RowView &view)
                   << connect(&rows, &RowList::cleared, this, &Journal::_note_whole)
                   << connect(&rows, &RowList::rows_renumbered, this, &Journal::_note_whole)
                   << connect(&view, &RowView::reordered, this, &Journal::_note_view);
+    // The list as it is now is the first change: it replaces the last session's.
     m_whole = true;
+    ++m_noted;
     flush();
 }
 
