@@ -100,12 +100,10 @@ void TestJournal::aCommittedChangeIsWhatTheNextStartReads_data()
         rows.set_text(0, RowField::Tags, QStringLiteral("other"));
         rows.set_text(0, RowField::Tags, QStringLiteral("tag 1"));
     });
-    QTest::newRow("a check box") << Change([](RowList &rows, RowView &) {
-        rows.set_checked(1, true);
-    });
-    QTest::newRow("every check box") << Change([](RowList &rows, RowView &) {
-        rows.set_all_checked(true);
-    });
+    QTest::newRow("a check box") << Change(
+        [](RowList &rows, RowView &) { rows.set_checked(1, true); });
+    QTest::newRow("every check box")
+        << Change([](RowList &rows, RowView &) { rows.set_all_checked(true); });
     QTest::newRow("a row removed") << Change([](RowList &rows, RowView &) {
         rows.set_text(2, RowField::Title, QStringLiteral("moved up"));
         rows.remove({1});
