@@ -353,6 +353,11 @@ bool JournalStore::discard(QString *reason)
 
 bool JournalStore::write(const JournalBatch &batch, QString *reason)
 {
+    if (batch.view)
+        m_view = batch.view;
+    // An empty list is nothing to keep: no journal is made for it.
+    if (!m_open && batch.rows.empty() && !QFileInfo::exists(m_path))
+        return true;
     if (!m_open) {
         // A journal that was not there, or was set aside: a new one. A
         // folder in its place, or no room, is told as any failed write.
@@ -472,10 +477,12 @@ bool JournalStore::_write_facts(const JournalBatch &batch, QString *reason)
         return false;
     if (batch.end == SessionEnd::Closed && !_run(QStringLiteral("DELETE FROM sides"), reason))
         return false;
-    if (!batch.view)
+    // A journal written anew takes the view as it was last handed over.
+    const std::optional<JournalView> &view = m_fresh ? m_view : batch.view;
+    if (!view)
         return true;
-    return put("sort", int(batch.view->sort)) && put("order", int(batch.view->order)) &&
-           put("filter", int(batch.view->filter)) && put("search", text_value(batch.view->search));
+    return put("sort", int(view->sort)) && put("order", int(view->order)) &&
+           put("filter", int(view->filter)) && put("search", text_value(view->search));
 }
 
 qint64 JournalStore::disk_size() const

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 
+#include <optional>
 #include <utility>
 
 class QSqlError;
@@ -63,7 +64,7 @@ public:
     /// reason, when it could not be moved.
     bool discard(QString *reason);
     /// Writes the batch as one transaction, creating the journal when there
-    /// is none. False, with the reason, when it could not be written;
+    /// is none and the batch holds rows. False, with the reason, when it could not be written;
     /// nothing of the batch is then in the journal, and the next batch must
     /// hold every row (JournalBatch::whole).
     bool write(const JournalBatch &batch, QString *reason);
@@ -102,4 +103,6 @@ private:
     /// Nothing of this session is in the journal yet: the first batch
     /// replaces whatever it holds.
     bool m_fresh = true;
+    /// The view as last handed over, for a journal written anew.
+    std::optional<JournalView> m_view;
 };

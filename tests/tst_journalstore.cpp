@@ -89,6 +89,7 @@ class TestJournalStore final : public QObject
 private slots:
     void readsBackWhatWasWritten_data();
     void readsBackWhatWasWritten();
+    void anEmptyListMakesNoJournal();
     void damagedJournalIsSetAside_data();
     void damagedJournalIsSetAside();
     void journalHeldByAnotherTessarinIsLeftAlone();
@@ -162,6 +163,26 @@ void TestJournalStore::readsBackWhatWasWritten()
     QCOMPARE(describe(read.snapshot.rows), describe(rows));
     QVERIFY(read.snapshot.rows == rows);
     QCOMPARE(read.snapshot.edits(), sidesKept ? 3 : 0);
+}
+
+void TestJournalStore::anEmptyListMakesNoJournal()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("journal.db"));
+    const JournalView view{SortKey::TagCount, Qt::AscendingOrder, QuickFilter::None, {}};
+    {
+        JournalStore store(path);
+        JournalBatch empty = whole({});
+        empty.view = view;
+        QVERIFY(write(store, empty));
+        QVERIFY(!QFileInfo::exists(path));
+        // The first rows make it, with the view chosen before them.
+        JournalBatch added;
+        added.rows.emplace_back(0, journal_row_of(1));
+        QVERIFY(write(store, added));
+        QVERIFY(QFileInfo::exists(path));
+    }
+    QVERIFY(load(path).snapshot.view == view);
 }
 
 void TestJournalStore::damagedJournalIsSetAside_data()
