@@ -280,10 +280,10 @@ RowData IntakeJob::make_row(int index, const FileResult &result) const
         path, {result.record, result.first_run, result.has_first_run, result.stamp},
         found_shell ? *found_shell : no_shell);
     row.checked = m_setup.checked;
-    // A row read again may be one brought back from the journal whose file
-    // was moved or deleted since: it says so, rather than that ExifTool
-    // could not read it.
-    row.facts.gone = row.facts.unread && !QFileInfo::exists(path);
+    // A listed row read again may be one brought back from the journal
+    // whose file was moved or deleted since: it says so, rather than that
+    // ExifTool could not read it.
+    row.facts.gone = m_setup.reread && row.facts.unread && !QFileInfo::exists(path);
     return row;
 }
 

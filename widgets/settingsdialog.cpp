@@ -32,7 +32,7 @@ SettingsDialog::SettingsDialog(const Limits &limits, QWidget *parent, Agency age
     , reopen_last_list(new QCheckBox(QStringLiteral("Reopen the last list at start")))
 {
     setWindowTitle(QStringLiteral("Limits"));
-    resize(340, 250);
+    resize(320, 220);
 
     auto *layout = new QVBoxLayout(this);
     // The preset sits above the numbers it fills, apart from them: it is a
