@@ -17,6 +17,9 @@ namespace {
 /// The layout of the tables; a journal of another one is not read.
 constexpr int FORMAT = 1;
 
+/// Fields per row, as the sides table counts them.
+constexpr qint64 FIELDS = qint64(ROW_FIELDS.size());
+
 // SQLite's own code for a database another connection has locked.
 const QString BUSY = QStringLiteral("5");
 
@@ -24,8 +27,11 @@ const char *const SCHEMA[] = {
     "CREATE TABLE facts(key TEXT PRIMARY KEY, value) WITHOUT ROWID",
     "CREATE TABLE files(id INTEGER PRIMARY KEY, place INTEGER NOT NULL, path TEXT NOT NULL, "
     "checked INTEGER NOT NULL)",
-    "CREATE TABLE sides(file INTEGER NOT NULL, field INTEGER NOT NULL, shown TEXT NOT NULL, "
-    "in_file TEXT NOT NULL, conflict INTEGER NOT NULL, PRIMARY KEY(file, field)) WITHOUT ROWID",
+    // Keyed by the row's id and the field together (FIELDS * file + field),
+    // so that a side of a thousand characters sits in the table's own pages
+    // rather than in a page of its own beside an index.
+    "CREATE TABLE sides(side INTEGER PRIMARY KEY, file INTEGER NOT NULL, field INTEGER NOT NULL, "
+    "shown TEXT NOT NULL, in_file TEXT NOT NULL, conflict INTEGER NOT NULL)",
 };
 
 QString wal_of(const QString &path)
@@ -408,41 +414,44 @@ bool JournalStore::_write_rows(const JournalBatch &batch, QString *reason)
                                  "ON CONFLICT(id) DO UPDATE SET place = excluded.place, path = "
                                  "excluded.path, checked = excluded.checked"),
                   reason) ||
-        !_prepare(clear, QStringLiteral("DELETE FROM sides WHERE file = ?"), reason) ||
+        !_prepare(clear, QStringLiteral("DELETE FROM sides WHERE side BETWEEN ? AND ?"), reason) ||
         !_prepare(side,
-                  QStringLiteral("INSERT INTO sides(file, field, shown, in_file, conflict) "
-                                 "VALUES (?, ?, ?, ?, ?)"),
+                  QStringLiteral("INSERT INTO sides(side, file, field, shown, in_file, conflict) "
+                                 "VALUES (?, ?, ?, ?, ?, ?)"),
                   reason) ||
         !_prepare(drop_file, QStringLiteral("DELETE FROM files WHERE id = ?"), reason))
         return false;
+    const auto clear_sides = [&](quint64 id) {
+        clear.addBindValue(qint64(id) * FIELDS);
+        clear.addBindValue(qint64(id) * FIELDS + FIELDS - 1);
+        return _exec(clear, reason);
+    };
     QSet<quint64> listed;
     if (batch.whole)
         listed.reserve(qsizetype(batch.rows.size()));
     for (const auto &[place, row] : batch.rows) {
         if (batch.whole)
             listed.insert(row.id);
+        // Only what changed is written: a check box costs its file's line,
+        // not the texts beside it.
         const auto written = m_written.constFind(row.id);
-        if (written != m_written.constEnd() && written->first == place && written->second == row)
+        const bool known = written != m_written.constEnd();
+        const bool same_file = known && written->first == place &&
+                               written->second.path == row.path &&
+                               written->second.checked == row.checked;
+        const bool same_sides = known && written->second.sides == row.sides;
+        if (same_file && same_sides)
             continue;
-        file.addBindValue(row.id);
-        file.addBindValue(place);
-        file.addBindValue(text_value(row.path));
-        file.addBindValue(row.checked);
-        clear.addBindValue(row.id);
-        if (!_exec(file, reason) || !_exec(clear, reason))
-            return false;
-        for (std::size_t field = 0; field < row.sides.size(); ++field) {
-            const std::optional<JournalSide> &kept = row.sides[field];
-            if (!kept)
-                continue;
-            side.addBindValue(row.id);
-            side.addBindValue(int(field));
-            side.addBindValue(text_value(kept->shown));
-            side.addBindValue(text_value(kept->in_file));
-            side.addBindValue(kept->conflict);
-            if (!_exec(side, reason))
+        if (!same_file) {
+            file.addBindValue(row.id);
+            file.addBindValue(place);
+            file.addBindValue(text_value(row.path));
+            file.addBindValue(row.checked);
+            if (!_exec(file, reason))
                 return false;
         }
+        if (!same_sides && !_write_sides(row, clear_sides, side, reason))
+            return false;
         m_written.insert(row.id, {place, row});
     }
     if (!batch.whole)
@@ -453,10 +462,31 @@ bool JournalStore::_write_rows(const JournalBatch &batch, QString *reason)
             continue;
         }
         drop_file.addBindValue(it.key());
-        clear.addBindValue(it.key());
-        if (!_exec(drop_file, reason) || !_exec(clear, reason))
+        if (!_exec(drop_file, reason) || !clear_sides(it.key()))
             return false;
         it = m_written.erase(it);
+    }
+    return true;
+}
+
+bool JournalStore::_write_sides(const JournalRow &row,
+                                const std::function<bool(quint64)> &clear_sides, QSqlQuery &side,
+                                QString *reason)
+{
+    if (!clear_sides(row.id))
+        return false;
+    for (std::size_t field = 0; field < row.sides.size(); ++field) {
+        const std::optional<JournalSide> &kept = row.sides[field];
+        if (!kept)
+            continue;
+        side.addBindValue(qint64(row.id) * FIELDS + qint64(field));
+        side.addBindValue(row.id);
+        side.addBindValue(int(field));
+        side.addBindValue(text_value(kept->shown));
+        side.addBindValue(text_value(kept->in_file));
+        side.addBindValue(kept->conflict);
+        if (!_exec(side, reason))
+            return false;
     }
     return true;
 }
@@ -483,9 +513,4 @@ bool JournalStore::_write_facts(const JournalBatch &batch, QString *reason)
         return true;
     return put("sort", int(view->sort)) && put("order", int(view->order)) &&
            put("filter", int(view->filter)) && put("search", text_value(view->search));
-}
-
-qint64 JournalStore::disk_size() const
-{
-    return QFileInfo(m_path).size() + QFileInfo(wal_of(m_path)).size();
 }

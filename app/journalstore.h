@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -35,8 +36,8 @@ struct JournalLoad {
 ///
 /// Tables: `facts` (key, value: the format, how the session ended, the
 /// view's sort, order, filter and search), `files` (id, place, path,
-/// checked: one per listed row) and `sides` (file, field, shown, in_file,
-/// conflict: one per field the user edited).
+/// checked: one per listed row) and `sides` (side, file, field, shown,
+/// in_file, conflict: one per field the user edited).
 ///
 /// A store is used from one thread at a time, the journal's writer's in the
 /// program; it knows nothing of signals or of the interface.
@@ -69,9 +70,6 @@ public:
     /// hold every row (JournalBatch::whole).
     bool write(const JournalBatch &batch, QString *reason);
 
-    /// The journal's bytes on the disk: the database and its write-ahead log.
-    qint64 disk_size() const;
-
 private:
     bool _open(QString *reason);
     /// Puts the journal open in its writing mode: written ahead, synced.
@@ -89,6 +87,9 @@ private:
     bool _run(const QString &statement, QString *reason);
     bool _read(JournalSnapshot &snapshot, QString *reason);
     bool _write_rows(const JournalBatch &batch, QString *reason);
+    /// Replaces the row's sides, those it had cleared by `clear_sides`.
+    bool _write_sides(const JournalRow &row, const std::function<bool(quint64)> &clear_sides,
+                      QSqlQuery &side, QString *reason);
     bool _write_facts(const JournalBatch &batch, QString *reason);
 
     QString m_path;

@@ -55,6 +55,12 @@ void fill(RowList &rows, int count)
     rows.set_texts(changes, QStringLiteral("Import"));
 }
 
+// The journal's bytes: the database and its write-ahead log.
+qint64 disk_size(const QString &path)
+{
+    return QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size();
+}
+
 void wait_for(const std::function<bool()> &done)
 {
     while (!done())
@@ -120,16 +126,16 @@ void bench_journal(int count)
         print("hand-over of every row, after a removal", seconds(timer) * 1000, "ms");
         wait_for([&] { return committed == journal.noted(); });
 
+        print("journal on the disk while the session runs",
+              double(disk_size(journal_file_path())) / (1024 * 1024), "MB");
+
         bool ended = false;
         QObject::connect(&journal, &Journal::ended, [&ended] { ended = true; });
         journal.end(SessionEnd::Kept);
         wait_for([&ended] { return ended; });
     }
-    const QString path = journal_file_path();
-    print_against("journal on the disk, database and log",
-                  double(QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size()) /
-                      (1024 * 1024),
-                  "MB", "<=", 50);
+    print_against("journal on the disk once closed",
+                  double(disk_size(journal_file_path())) / (1024 * 1024), "MB", "<=", 50);
 
     // A start after "Keep for next time": nothing is asked, the rows come
     // back at once and their files are read again behind them.

@@ -235,7 +235,7 @@ void TestJournalStore::damagedJournalIsSetAside()
     QVERIFY(read.snapshot.rows.empty());
     // The session goes on in a new journal.
     QVERIFY(write(store, whole({journal_row_of(7, QStringLiteral("new"))})));
-    QVERIFY(store.disk_size() > 0);
+    QVERIFY(QFileInfo(path).size() > 0);
 }
 
 void TestJournalStore::journalHeldByAnotherTessarinIsLeftAlone()
