@@ -275,6 +275,8 @@ bool JournalStore::_read(JournalSnapshot &snapshot, QString *reason)
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery query(db);
+    // Read once, front to back: nothing is kept for going back.
+    query.setForwardOnly(true);
     // Every page is looked at: a file cut short or overwritten anywhere is
     // found now, not at some later write.
     QString why;

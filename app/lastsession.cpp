@@ -11,6 +11,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QTimer>
+
+#include <algorithm>
+#include <utility>
 
 LastSession::LastSession(RowList &rows, MainWidgets &ui, bool reopen_list, int delay_ms,
                          QWidget *window)
@@ -75,41 +79,58 @@ void LastSession::_loaded(const JournalLoad &load)
                               [this, last](bool restore) {
                                   if (!restore)
                                       m_journal->discard_loaded();
-                                  if (restore || m_reopen_list)
-                                      _bring_back(last, restore);
-                                  _follow();
+                                  _bring_back(last, restore || m_reopen_list, restore);
                               });
         return;
     }
-    if (last.end == SessionEnd::Kept || m_reopen_list)
-        _bring_back(last, last.end == SessionEnd::Kept);
-    _follow();
+    const bool kept = last.end == SessionEnd::Kept;
+    _bring_back(last, kept || m_reopen_list, kept);
 }
 
-void LastSession::_bring_back(const JournalSnapshot &snapshot, bool with_sides)
+void LastSession::_bring_back(const JournalSnapshot &snapshot, bool listed, bool with_sides)
 {
+    m_with_sides = with_sides;
+    if (listed)
+        m_coming = snapshot.rows;
+    if (!m_coming.empty()) {
+        // The view first, so that every row comes in where it is shown.
+        const JournalView &view = snapshot.view;
+        m_ui.view->set_sort(view.sort, view.order);
+        m_ui.filter_bar->quick_filter->setCurrentIndex(
+            std::max(0, m_ui.filter_bar->quick_filter->findData(int(view.filter))));
+        m_ui.filter_bar->search->setText(view.search);
+        // Emptied meanwhile: the rest does not come either.
+        m_cleared =
+            connect(&m_rows, &RowList::cleared, this, [this] { m_coming.resize(m_listed); });
+    }
+    _list_more();
+}
+
+void LastSession::_list_more()
+{
+    const std::size_t end = std::min(m_listed + ROWS_AT_A_TIME, m_coming.size());
     std::vector<RowData> rows;
-    rows.reserve(snapshot.rows.size());
-    QStringList paths;
-    for (const JournalRow &row : snapshot.rows) {
+    rows.reserve(end - m_listed);
+    for (; m_listed < end; ++m_listed) {
+        const JournalRow &row = m_coming[m_listed];
         // A file the user listed meanwhile keeps the row it has.
         if (m_rows.contains_key(RowList::_path_key(row.path)))
             continue;
-        rows.push_back(restored_row(row, with_sides));
-        paths << row.path;
+        rows.push_back(restored_row(row, m_with_sides));
+        m_paths << row.path;
     }
-    if (rows.empty())
-        return;
     m_rows.restore(std::move(rows));
-    const JournalView &view = snapshot.view;
-    m_ui.view->set_sort(view.sort, view.order);
-    m_ui.filter_bar->quick_filter->setCurrentIndex(
-        std::max(0, m_ui.filter_bar->quick_filter->findData(int(view.filter))));
-    m_ui.filter_bar->search->setText(view.search);
-    emit reread_wanted(paths);
-}
-
-void LastSession::_follow()
-{
-    m_journal->follow(m_rows, *m_ui.view);
+    if (m_listed < m_coming.size()) {
+        QTimer::singleShot(0, this, &LastSession::_list_more);
+        return;
+    }
+    disconnect(m_cleared);
+    m_coming.clear();
+    // The reading and the journal's first write each take a turn of their
+    // own, after the last rows.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_paths.isEmpty())
+            emit reread_wanted(std::exchange(m_paths, {}));
+        QTimer::singleShot(0, this, [this] { m_journal->follow(m_rows, *m_ui.view); });
+    });
 }

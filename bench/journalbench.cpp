@@ -2,6 +2,7 @@
 
 #include "benchreport.h"
 #include "benchrows.h"
+#include "stallmeter.h"
 
 #include "app/journal.h"
 #include "app/settings.h"
@@ -145,9 +146,17 @@ void bench_journal(int count)
         TessarinWindow window;
         window.show();
         window.start_journal(Journal::DEFAULT_DELAY_MS);
+        // From the window shown on: its making is measured in part 6.
+        QCoreApplication::processEvents();
+        StallMeter stalls;
+        wait_for([&] { return !window.rows().empty(); });
+        QCoreApplication::processEvents();
+        print("start to the first restored rows shown", seconds(timer), "s");
         wait_for([&] { return int(window.rows().size()) >= count - 1; });
         QCoreApplication::processEvents();
-        print_against("start to restored rows shown", seconds(timer), "s", "<=", 1);
+        print_against("start to every restored row shown", seconds(timer), "s", "<=", 1);
+        print_against("longest stall of the event loop, restore", stalls.worst_ms(), "ms",
+                      "<=", 50);
         window.stop_pass();
     }
     set_app_dir_override(app_dir_before);

@@ -92,6 +92,8 @@ private slots:
     void saveFromTheCloseQuestion_data();
     void saveFromTheCloseQuestion();
     void damagedJournalIsToldAndTheStartIsClean();
+    void aLongListComesBackInParts_data();
+    void aLongListComesBackInParts();
 };
 
 void TestJournalRestore::restoreMergesFilesChangedOutside()
@@ -349,6 +351,60 @@ void TestJournalRestore::damagedJournalIsToldAndTheStartIsClean()
     window.reset();
     JournalStore store(path);
     QCOMPARE(store.load().snapshot.rows.size(), std::size_t(1));
+}
+
+void TestJournalRestore::aLongListComesBackInParts_data()
+{
+    QTest::addColumn<bool>("clearedMeanwhile");
+    QTest::newRow("all of it") << false;
+    QTest::newRow("Clear List after the first part") << true;
+}
+
+void TestJournalRestore::aLongListComesBackInParts()
+{
+    QFETCH(bool, clearedMeanwhile);
+    TempAppDir app_dir;
+    const int count = 2 * LastSession::ROWS_AT_A_TIME + 1;
+    {
+        JournalBatch kept;
+        kept.whole = true;
+        kept.end = SessionEnd::Kept;
+        for (int n = 0; n < count; ++n) {
+            JournalRow row;
+            row.id = quint64(n + 1);
+            row.path = app_dir.file(QStringLiteral("p%1.jpg").arg(n, 4, 10, QLatin1Char('0')));
+            row.sides[0] = JournalSide{QStringLiteral("title %1").arg(n), QString(), false};
+            kept.rows.emplace_back(n, row);
+        }
+        JournalStore store(journal_file_path());
+        QString reason;
+        QVERIFY2(store.write(kept, &reason), qPrintable(reason));
+    }
+    auto window = std::make_unique<TessarinWindow>();
+    RowList &rows = window->row_list();
+    QList<int> parts;
+    connect(&rows, &RowList::rows_appended, [&](int first, int last) {
+        parts << last - first + 1;
+        if (clearedMeanwhile && parts.size() == 1)
+            rows.clear();
+    });
+    // The files are not there: their reading ends in a report.
+    QStringList reported;
+    collect_messages(reported, window.get());
+    window->show();
+    window->start_journal(0);
+    wait_until_written(*window);
+    wait_for_pass(*window);
+    if (clearedMeanwhile) {
+        QCOMPARE(parts, QList<int>{LastSession::ROWS_AT_A_TIME});
+        QVERIFY(rows.empty());
+        return;
+    }
+    // Each part a turn of the event loop, the window answering in between.
+    QCOMPARE(parts, QList<int>({LastSession::ROWS_AT_A_TIME, LastSession::ROWS_AT_A_TIME, 1}));
+    QCOMPARE(rows.size(), count);
+    for (int n = 0; n < count; ++n)
+        QCOMPARE(rows.at(n).title, QStringLiteral("title %1").arg(n));
 }
 
 QTEST_MAIN(TestJournalRestore)
