@@ -224,7 +224,7 @@ void TessarinWindow::start_journal(int delay_ms)
 
 void TessarinWindow::_reread_restored()
 {
-    if (_reread_waiting.isEmpty() || !exiftool_checked() || pass_running())
+    if (_reread_waiting.isEmpty() || !exiftool_checked() || pass_running() || _close_agreed)
         return;
     reread_files(std::exchange(_reread_waiting, {}));
 }

@@ -16,8 +16,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <numeric>
 
 namespace {
 
@@ -68,25 +70,25 @@ void wait_for(const std::function<bool()> &done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-// Seconds for `keys` keystrokes spread over the rows, each handed over on
-// its own when `journal` is given.
-double keystrokes(RowList &rows, Journal *journal, int keys)
+// The median of the samples, in milliseconds.
+double median_ms(std::vector<double> samples)
 {
+    std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
+    return samples[samples.size() / 2] * 1000;
+}
+
+// One keystroke into a row of the list, handed over on its own when a
+// journal is given: seconds.
+double keystroke(RowList &rows, Journal *journal, int key)
+{
+    const int row = (key * 37) % rows.size();
+    const QString text = rows.at(row).title + QLatin1Char('x');
     QElapsedTimer timer;
-    double total = 0;
-    for (int key = 0; key < keys; ++key) {
-        const int row = (key * 37) % rows.size();
-        const QString text = rows.at(row).title + QLatin1Char('x');
-        timer.restart();
-        rows.set_text(row, RowField::Title, text);
-        if (journal)
-            journal->flush();
-        total += seconds(timer);
-        // The writer's answers come in between, as they would while typing.
-        if (key % 50 == 0)
-            QCoreApplication::processEvents();
-    }
-    return total;
+    timer.start();
+    rows.set_text(row, RowField::Title, text);
+    if (journal)
+        journal->flush();
+    return seconds(timer);
 }
 
 } // namespace
@@ -111,14 +113,28 @@ void bench_journal(int count)
         wait_for([&] { return committed == journal.noted(); });
 
         // Each keystroke handed over alone: more than typing ever costs,
-        // since a second's keystrokes go over together.
+        // since a second's keystrokes go over together. The two lists take
+        // turns, so that a busy moment of the machine weighs on both.
         constexpr int KEYS = 2000;
-        const double without = keystrokes(plain, nullptr, KEYS);
-        const double with = keystrokes(rows, &journal, KEYS);
-        print("keystroke into the list, no journal", without / KEYS * 1000, "ms");
-        print("keystroke with its row handed to the journal", with / KEYS * 1000, "ms");
-        print_against("journal's cost per keystroke, interface thread",
-                      (with - without) / KEYS * 1000, "ms", "<=", 1);
+        std::vector<double> without;
+        std::vector<double> with;
+        for (int key = 0; key < KEYS; ++key) {
+            without.push_back(keystroke(plain, nullptr, key));
+            with.push_back(keystroke(rows, &journal, key));
+            // The writer's answers come in between, as they would while typing.
+            if (key % 50 == 0)
+                QCoreApplication::processEvents();
+        }
+        const auto mean_ms = [](const std::vector<double> &samples) {
+            return std::accumulate(samples.begin(), samples.end(), 0.0) * 1000 /
+                   double(samples.size());
+        };
+        print("keystroke into the list, no journal, mean", mean_ms(without), "ms");
+        print_against("keystroke handed to the journal, mean", mean_ms(with), "ms", "<=", 1);
+        print("  of which the journal's, medians apart", median_ms(with) - median_ms(without),
+              "ms");
+        print("keystroke handed to the journal, slowest",
+              *std::max_element(with.begin(), with.end()) * 1000, "ms");
         wait_for([&] { return committed == journal.noted(); });
         QElapsedTimer timer;
         rows.remove({count / 2});
