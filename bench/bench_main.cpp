@@ -32,7 +32,7 @@
 //                       [--journal-only]
 //   (defaults 200, 10000 and 10000; --tools-only measures part 7 alone,
 //   --passes-only the intake and save of the photos, parts 1 to 3,
-//   --journal-only part 8 on --rows rows)
+//   --journal-only the journal's figures alone, on --rows rows)
 #include "benchreport.h"
 #include "completionbench.h"
 #include "exportbench.h"

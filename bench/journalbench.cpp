@@ -162,7 +162,7 @@ void bench_journal(int count)
         TessarinWindow window;
         window.show();
         window.start_journal(Journal::DEFAULT_DELAY_MS);
-        // From the window shown on: its making is measured in part 6.
+        // From the window shown on: its making is measured with the window's jobs.
         QCoreApplication::processEvents();
         StallMeter stalls;
         wait_for([&] { return !window.rows().empty(); });

@@ -92,8 +92,8 @@ private slots:
     void saveFromTheCloseQuestion_data();
     void saveFromTheCloseQuestion();
     void damagedJournalIsToldAndTheStartIsClean();
-    void aLongListComesBackInParts_data();
-    void aLongListComesBackInParts();
+    void aLongListComesBackInBatches_data();
+    void aLongListComesBackInBatches();
 };
 
 void TestJournalRestore::restoreMergesFilesChangedOutside()
@@ -353,14 +353,14 @@ void TestJournalRestore::damagedJournalIsToldAndTheStartIsClean()
     QCOMPARE(store.load().snapshot.rows.size(), std::size_t(1));
 }
 
-void TestJournalRestore::aLongListComesBackInParts_data()
+void TestJournalRestore::aLongListComesBackInBatches_data()
 {
     QTest::addColumn<bool>("clearedMeanwhile");
     QTest::newRow("all of it") << false;
-    QTest::newRow("Clear List after the first part") << true;
+    QTest::newRow("Clear List after the first rows") << true;
 }
 
-void TestJournalRestore::aLongListComesBackInParts()
+void TestJournalRestore::aLongListComesBackInBatches()
 {
     QFETCH(bool, clearedMeanwhile);
     TempAppDir app_dir;
@@ -400,7 +400,7 @@ void TestJournalRestore::aLongListComesBackInParts()
         QVERIFY(rows.empty());
         return;
     }
-    // Each part a turn of the event loop, the window answering in between.
+    // Each batch a turn of the event loop, the window answering in between.
     QCOMPARE(parts, QList<int>({LastSession::ROWS_AT_A_TIME, LastSession::ROWS_AT_A_TIME, 1}));
     QCOMPARE(rows.size(), count);
     for (int n = 0; n < count; ++n)
