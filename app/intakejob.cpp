@@ -238,7 +238,9 @@ void IntakeJob::flush()
     while (m_next < total() && m_results[std::size_t(m_next)].ready) {
         FileResult &result = m_results[std::size_t(m_next)];
         rows.push_back(make_row(m_next, result));
-        if (rows.back().facts.unread)
+        if (rows.back().facts.gone)
+            m_gone << rows.back().path;
+        else if (rows.back().facts.unread)
             m_unread << rows.back().path;
         else
             ++m_total_read;
@@ -278,6 +280,10 @@ RowData IntakeJob::make_row(int index, const FileResult &result) const
         path, {result.record, result.first_run, result.has_first_run, result.stamp},
         found_shell ? *found_shell : no_shell);
     row.checked = m_setup.checked;
+    // A listed row read again may be one brought back from the journal
+    // whose file was moved or deleted since: it says so, rather than that
+    // ExifTool could not read it.
+    row.facts.gone = m_setup.reread && row.facts.unread && !QFileInfo::exists(path);
     return row;
 }
 
@@ -298,7 +304,8 @@ void IntakeJob::finish()
         m_unread << m_paths.mid(m_next);
     // Files never read (the job was stopped) are not listed: the rows read
     // so far are the ones that stay.
-    const bool nothing = total() > 0 && m_next > 0 && nothing_read();
+    // Files that are gone say nothing of ExifTool or of the files there.
+    const bool nothing = total() > 0 && m_next > int(m_gone.size()) && nothing_read();
     // An ExifTool that hangs or cannot be started is told as such; the log's
     // own runs would only meet the same fault.
     if (nothing && hung_files() == 0 && m_failure.isEmpty() && !m_cancelled &&

@@ -89,6 +89,8 @@ public:
     const IntakeSkips &skips() const { return m_skips; }
     /// Rows added (or read again) whose file could not be read, in list order.
     const QStringList &unread() const { return m_unread; }
+    /// Rows read again whose file is no longer there, in list order.
+    const QStringList &gone() const { return m_gone; }
     /// Why ExifTool could not be started, when it could not.
     const QString &failure() const { return m_failure; }
     /// The debug log written because nothing at all was read; empty otherwise.
@@ -139,6 +141,7 @@ private:
     HungFiles m_hung;
     QString m_failure;
     QStringList m_unread;
+    QStringList m_gone;
     QString m_debug_log;
     SessionWorkers *m_workers = nullptr;
     IntakeSkips m_skips;

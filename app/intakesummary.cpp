@@ -51,6 +51,36 @@ QString name_group(const QString &heading, const QStringList &paths)
         lines << QStringLiteral("and %1 more").arg(number(paths.size() - SHOWN_NAMES));
     return lines.join(QLatin1Char('\n'));
 }
+
+// Why the files were not read, and which.
+QString unread_text(const IntakeJob &job)
+{
+    const QStringList &unread = job.unread();
+    QString text;
+    if (job.exiftool_hung()) {
+        text += QStringLiteral("ExifTool stopped answering: %1 files in a row ran past "
+                               "their time limit, so Tessarin stopped reading. ")
+                    .arg(HungFiles::GIVE_UP_AFTER);
+    } else if (job.hung_files() == 1) {
+        text += QStringLiteral("ExifTool did not finish reading 1 file within its time "
+                               "limit. ");
+    } else if (job.hung_files() > 1) {
+        text += QStringLiteral("ExifTool did not finish reading %1 files within its time "
+                               "limit. ")
+                    .arg(job.hung_files());
+    } else if (!job.failure().isEmpty()) {
+        text += job.failure() + QStringLiteral(". ");
+    }
+    text += QStringLiteral("The metadata of these files could not be read. Their rows are "
+                           "marked \"Not read\" and Save leaves the files unchanged:\n\n") +
+            unread.mid(0, SHOWN_UNREAD).join(QLatin1Char('\n'));
+    const int more = int(unread.size()) - SHOWN_UNREAD;
+    if (more == 1)
+        text += QStringLiteral("\n\n1 more file was not read.");
+    else if (more > 1)
+        text += QStringLiteral("\n\n%1 more files were not read.").arg(more);
+    return text;
+}
 } // namespace
 
 IntakeSummary intake_summary(int added, int stopped_before, const IntakeSkips &skips)
@@ -119,7 +149,8 @@ JobReport intake_job_report(const IntakeJob &job)
                       .arg(left_out);
     }
     const QStringList &unread = job.unread();
-    if (unread.isEmpty()) {
+    const QStringList &gone = job.gone();
+    if (unread.isEmpty() && gone.isEmpty()) {
         if (!stopped.isEmpty()) {
             report.kind = JobReport::Kind::Information;
             report.title = QStringLiteral("Files not all added");
@@ -128,31 +159,25 @@ JobReport intake_job_report(const IntakeJob &job)
         return report;
     }
     report.kind = JobReport::Kind::Warning;
-    report.title = QStringLiteral("Some files not read");
+    report.title = unread.isEmpty() ? QStringLiteral("Files not found")
+                                    : QStringLiteral("Some files not read");
     report.unread = unread;
     if (!stopped.isEmpty())
         report.text = stopped + QStringLiteral("\n\n");
-    if (job.exiftool_hung()) {
-        report.text += QStringLiteral("ExifTool stopped answering: %1 files in a row ran past "
-                                      "their time limit, so Tessarin stopped reading. ")
-                           .arg(HungFiles::GIVE_UP_AFTER);
-    } else if (job.hung_files() == 1) {
-        report.text += QStringLiteral("ExifTool did not finish reading 1 file within its time "
-                                      "limit. ");
-    } else if (job.hung_files() > 1) {
-        report.text += QStringLiteral("ExifTool did not finish reading %1 files within its time "
-                                      "limit. ")
-                           .arg(job.hung_files());
-    } else if (!job.failure().isEmpty()) {
-        report.text += job.failure() + QStringLiteral(". ");
+    if (!unread.isEmpty())
+        report.text += unread_text(job);
+    if (!gone.isEmpty()) {
+        if (!unread.isEmpty())
+            report.text += QStringLiteral("\n\n");
+        report.text += QStringLiteral("These files are no longer where they were listed: they were "
+                                      "moved or deleted. Their rows keep your edits until you "
+                                      "remove them:\n\n") +
+                       gone.mid(0, SHOWN_UNREAD).join(QLatin1Char('\n'));
+        const int more = int(gone.size()) - SHOWN_UNREAD;
+        if (more == 1)
+            report.text += QStringLiteral("\n\n1 more file was not found.");
+        else if (more > 1)
+            report.text += QStringLiteral("\n\n%1 more files were not found.").arg(more);
     }
-    report.text += QStringLiteral("The metadata of these files could not be read. Their rows are "
-                                  "marked \"Not read\" and Save leaves the files unchanged:\n\n") +
-                   unread.mid(0, SHOWN_UNREAD).join(QLatin1Char('\n'));
-    const int more = int(unread.size()) - SHOWN_UNREAD;
-    if (more == 1)
-        report.text += QStringLiteral("\n\n1 more file was not read.");
-    else if (more > 1)
-        report.text += QStringLiteral("\n\n%1 more files were not read.").arg(more);
     return report;
 }

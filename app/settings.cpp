@@ -13,9 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -109,29 +107,6 @@ bool shows_accepted(const QByteArray &bytes)
     return accepted.match(QString::fromUtf8(bytes)).hasMatch();
 }
 
-std::filesystem::path filesystem_path(const QString &path)
-{
-#ifdef Q_OS_WIN
-    return std::filesystem::path(path.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
-}
-
-// Renames the entry itself, replacing an older copy that is not a folder. Not
-// QFile::rename: where renaming fails it copies the contents instead, which
-// would open a pipe or read a link to a device without end.
-bool move_aside(const QString &from, const QString &to, QString &reason)
-{
-    std::error_code error;
-    std::filesystem::rename(filesystem_path(from), filesystem_path(to), error);
-    if (!error)
-        return true;
-    reason = QFileInfo(to).isDir() ? QStringLiteral("a folder of that name is in the way")
-                                   : QString::fromLocal8Bit(error.message());
-    return false;
-}
-
 } // namespace
 
 Settings initial_settings()
@@ -149,6 +124,11 @@ QString settings_file_path()
 QString word_list_path()
 {
     return QFileInfo(settings_file_path()).dir().filePath(QStringLiteral("tessarin_words.txt"));
+}
+
+QString journal_file_path()
+{
+    return QFileInfo(settings_file_path()).dir().filePath(QStringLiteral("tessarin_journal.db"));
 }
 
 QString open_dir_after_choosing(const QString &chosen)
@@ -224,7 +204,7 @@ SettingsLoad load_settings_file(const QString &path, const Settings &initial)
     const QString copy = damaged_settings_path(path);
     const QString native_copy = QDir::toNativeSeparators(copy);
     QString reason;
-    if (!move_aside(path, copy, reason)) {
+    if (!move_entry(path, copy, reason)) {
         // Writing the defaults now would destroy the only copy.
         load.writable = false;
         load.warning = QStringLiteral("The settings file %1 is damaged (%2) and could not be kept "
@@ -278,6 +258,9 @@ Settings parse_settings(const QByteArray &bytes, const Settings &initial)
     const JsonValue *language = root->find(QStringLiteral("spelling_language"));
     if (language && language->is_string())
         settings.spelling_language = language->text().trimmed();
+    const JsonValue *reopen = root->find(QStringLiteral("reopen_last_list"));
+    if (reopen && reopen->is_bool())
+        settings.reopen_last_list = reopen->bool_value();
 
     return settings;
 }
@@ -304,11 +287,12 @@ QString settings_text(const Settings &settings)
     if (settings.fewer_tags != Settings::DEFAULT_FEWER_TAGS)
         lines << QStringLiteral("  \"fewer_tags\": %1").arg(settings.fewer_tags);
     if (settings.agency != Agency::Custom)
-        lines << QStringLiteral("  \"agency\": %1")
-                     .arg(json_quote(Agencies::key(settings.agency)));
+        lines << QStringLiteral("  \"agency\": %1").arg(json_quote(Agencies::key(settings.agency)));
     if (!settings.spelling_language.isEmpty())
         lines << QStringLiteral("  \"spelling_language\": %1")
                      .arg(json_quote(settings.spelling_language));
+    if (settings.reopen_last_list)
+        lines << QStringLiteral("  \"reopen_last_list\": true");
     for (qsizetype i = last_of_the_short_file; i < lines.size() - 1; ++i)
         lines[i] += QLatin1Char(',');
     lines << QStringLiteral("}");

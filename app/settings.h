@@ -19,6 +19,10 @@ struct Settings {
     Agency agency = Agency::Custom;
     /// The spelling dictionary the user chose; empty: the default one.
     QString spelling_language;
+    /// The list of the last session comes back at start, without its edits
+    /// when it was closed (its edits come back after a crash or a "Keep for
+    /// next time", whatever this says).
+    bool reopen_last_list = false;
 
     static constexpr int DEFAULT_ROW_HEIGHT = 76;
     static constexpr int MIN_ROW_HEIGHT = 76;
@@ -65,6 +69,10 @@ QString settings_file_path();
 /// tessarin_words.txt beside the settings file: the words the user added to
 /// the spelling dictionary, one a line.
 QString word_list_path();
+
+/// tessarin_journal.db beside the settings file: the list and the edits not
+/// yet saved, kept as they are made (see Journal).
+QString journal_file_path();
 
 /// The folder the file dialogs open in after `chosen` was picked in one: a
 /// chosen folder itself or a chosen file's folder, resolved and in native

@@ -7,6 +7,7 @@
 #include "widgets/rowtable.h"
 #include "widgets/settingsdialog.h"
 
+#include <QCheckBox>
 #include <QMessageBox>
 
 SettingsKeeper::SettingsKeeper(const QString &path)
@@ -66,10 +67,12 @@ void SettingsKeeper::remember_open_dir(const QString &path, QWidget *parent)
 bool SettingsKeeper::edit(QWidget *parent)
 {
     SettingsDialog dialog(values.limits, parent, values.agency);
+    dialog.reopen_last_list->setChecked(values.reopen_last_list);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     values.limits = dialog.values();
     values.agency = dialog.agency();
+    values.reopen_last_list = dialog.reopen_last_list->isChecked();
     save(parent);
     return true;
 }

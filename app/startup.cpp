@@ -2,6 +2,7 @@
 
 #include "app/appidentity.h"
 #include "app/appstyle.h"
+#include "app/journal.h"
 #include "app/tessarinwindow.h"
 #include "metadata/argumentfilesweep.h"
 
@@ -23,5 +24,6 @@ int run_tessarin(QApplication &app)
     if (!window.ensure_disclaimer_accepted())
         return 0;
     window.show();
+    window.start_journal(Journal::DEFAULT_DELAY_MS);
     return app.exec();
 }

@@ -5,6 +5,7 @@
 #include "app/editcommands.h"
 #include "app/jobcontrol.h"
 #include "app/jobreport.h"
+#include "app/lastsession.h"
 #include "app/savechecks.h"
 #include "app/thumbnailloader.h"
 #include "app/userquestions.h"
@@ -26,6 +27,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
+
+#include <utility>
 
 namespace {
 // Ctrl+S as the window's own key handling sees it: on Windows also the S key
@@ -104,6 +107,7 @@ void TessarinWindow::_wire_controls()
         _refresh_exiftool_status();
         _jobs->start_sessions(sessions, time_limits.probe_ms);
         _update_actions();
+        _reread_restored();
     });
 }
 
@@ -190,6 +194,41 @@ bool TessarinWindow::ensure_disclaimer_accepted()
     return _settings.accept_disclaimer(this);
 }
 
+void TessarinWindow::start_journal(int delay_ms)
+{
+    if (_session)
+        return;
+    _session = new LastSession(_rows, _ui, _settings.values.reopen_last_list, delay_ms, this);
+    connect(_session, &LastSession::reread_wanted, this, [this](const QStringList &paths) {
+        _reread_waiting << paths;
+        _reread_restored();
+    });
+    connect(_session, &LastSession::ended, this, [this] {
+        _session_ended = true;
+        close();
+    });
+    connect(&_session->journal(), &Journal::failed, this, [this](const QString &reason) {
+        // Told once: the journal tries again with every change.
+        if (_journal_failure_told)
+            return;
+        _journal_failure_told = true;
+        open_notice(QStringLiteral("Journal not written"),
+                    QStringLiteral("Tessarin could not write its journal of unsaved edits (%1). "
+                                   "It tries again with every change; until it can, save your "
+                                   "edits as you go.")
+                        .arg(reason),
+                    this);
+    });
+    _session->start();
+}
+
+void TessarinWindow::_reread_restored()
+{
+    if (_reread_waiting.isEmpty() || !exiftool_checked() || pass_running() || _close_agreed)
+        return;
+    reread_files(std::exchange(_reread_waiting, {}));
+}
+
 void TessarinWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
@@ -205,6 +244,11 @@ void TessarinWindow::showEvent(QShowEvent *event)
 void TessarinWindow::closeEvent(QCloseEvent *event)
 {
     if (!pass_running() && (_close_agreed || _rows.empty())) {
+        if (_session && !_session_ended) {
+            event->ignore();
+            _end_session();
+            return;
+        }
         event->accept();
         return;
     }
@@ -213,20 +257,66 @@ void TessarinWindow::closeEvent(QCloseEvent *event)
     // same request, and one after the user agreed waits for the job to end.
     if (_close_question || _close_agreed)
         return;
-    const auto answered = [this](bool close_now) {
+    if (pass_running()) {
+        _close_question =
+            open_close_during_pass_question(this, _pass == Pass::Save, [this](bool close_now) {
+                _close_question = nullptr;
+                if (!close_now)
+                    return;
+                // A job works on the list: it stops after the files in
+                // progress, and the window closes when it has ended (it may
+                // have ended already). Edits it left unsaved come back at
+                // the next start.
+                _close_agreed = true;
+                _close_keeps = true;
+                stop_pass();
+                if (!pass_running())
+                    close();
+            });
+        return;
+    }
+    if (const int edited = _rows.edited_count(); edited > 0) {
+        _close_question =
+            open_unsaved_close_question(this, edited, _session && _session->keeps(),
+                                        [this](CloseAnswer answer) { _close_answered(answer); });
+        return;
+    }
+    _close_question = open_close_question(this, [this](bool close_now) {
         _close_question = nullptr;
-        if (!close_now)
-            return;
-        // A job works on the list: it stops after the files in progress, and
-        // the window closes when it has ended (it may have ended already).
-        _close_agreed = true;
-        stop_pass();
-        if (!pass_running())
+        _close_agreed = close_now;
+        if (close_now)
             close();
-    };
-    _close_question = pass_running()
-                          ? open_close_during_pass_question(this, _pass == Pass::Save, answered)
-                          : open_close_question(this, _rows.unsaved_count(), answered);
+    });
+}
+
+void TessarinWindow::_close_answered(CloseAnswer answer)
+{
+    _close_question = nullptr;
+    switch (answer) {
+    case CloseAnswer::Save:
+        // The window closes once the save has ended with nothing left
+        // unsaved; otherwise it stays, with the save's report.
+        _close_after_save = true;
+        save_all();
+        return;
+    case CloseAnswer::KeepForNextTime:
+        _close_keeps = true;
+        break;
+    case CloseAnswer::Discard:
+        break;
+    case CloseAnswer::Cancel:
+        return;
+    }
+    _close_agreed = true;
+    close();
+}
+
+void TessarinWindow::_end_session()
+{
+    if (_session_ending)
+        return;
+    _session_ending = true;
+    _session->end(_close_keeps && _rows.edited_count() > 0 ? SessionEnd::Kept : SessionEnd::Closed);
 }
 
 void TessarinWindow::keyPressEvent(QKeyEvent *event)
@@ -295,8 +385,14 @@ void TessarinWindow::_job_finished(const JobReport &report)
         _ui.show_note(report.status, report.status_details);
     // The job looked for ExifTool again: a slow one may have answered now.
     _refresh_exiftool_status();
+    if (std::exchange(_close_after_save, false) && !_close_agreed && _rows.edited_count() == 0) {
+        _close_agreed = true;
+        close();
+        return;
+    }
     if (!_close_agreed) {
         show_job_report(report, this, [this, unread = report.unread] { reread_files(unread); });
+        _reread_restored();
     } else if (report.leftovers.isEmpty()) {
         close();
     } else {
@@ -433,8 +529,11 @@ void TessarinWindow::_wire_save_checks()
         _save_checks, &SaveChecks::dropped, this,
         [this] {
             _set_pass(Pass::None);
+            _close_after_save = false;
             if (_close_agreed)
                 close();
+            else
+                _reread_restored();
         },
         Qt::QueuedConnection);
 }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/settingskeeper.h"
+#include "core/rowlist.h"
 #include "metadata/exiftooltimelimits.h"
 #include "metadata/readfacts.h"
 #include "widgets/loadingindicator.h"
 #include "widgets/mainwidgets.h"
-#include "core/rowlist.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -13,9 +13,11 @@
 
 #include <vector>
 
+enum class CloseAnswer;
 class CsvCommands;
 class EditCommands;
 class JobControl;
+class LastSession;
 class QAction;
 class QMessageBox;
 class SaveChecks;
@@ -40,6 +42,13 @@ public:
     /// Shows the first-start notice unless it was accepted before; false when
     /// the user declined it now.
     bool ensure_disclaimer_accepted();
+    /// Keeps the list and the unsaved edits in the journal beside the
+    /// settings file from now on, after bringing back what the last session
+    /// left there (asking first when it did not close). Returns at once; the
+    /// journal writes a change at most `delay_ms` after it is made.
+    void start_journal(int delay_ms);
+    /// The session the journal keeps; null until start_journal.
+    LastSession *last_session() { return _session; }
 
     // The image list. Adding and saving start jobs and return at once.
     void add_files_dialog();
@@ -134,7 +143,14 @@ private:
     void _wire_save_checks();
     void _update_actions();
     void _start_intake(const QStringList &paths, const QString &folder);
+    /// Reads the rows brought back from the journal, once ExifTool is known
+    /// and no job runs.
+    void _reread_restored();
     void _job_finished(const JobReport &report);
+    /// What the user chose in the close question with unsaved changes.
+    void _close_answered(CloseAnswer answer);
+    /// The journal learns how the session ended; the window closes once it is written.
+    void _end_session();
     void _set_pass(Pass pass);
 
     RowList _rows;
@@ -148,6 +164,17 @@ private:
     Pass _pass = Pass::None;
     /// The user agreed to close: the window closes, once a job running has ended.
     bool _close_agreed = false;
+    /// The session ends kept: its list and edits come back at the next start.
+    bool _close_keeps = false;
+    /// The user chose Save in the close question: the window closes once the
+    /// save has left nothing unsaved.
+    bool _close_after_save = false;
+    LastSession *_session = nullptr;
+    bool _session_ending = false;
+    bool _session_ended = false;
+    bool _journal_failure_told = false;
+    /// Rows brought back from the journal, still to be read.
+    QStringList _reread_waiting;
     /// The close question, while it is open.
     QPointer<QMessageBox> _close_question;
 };

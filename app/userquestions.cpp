@@ -83,15 +83,65 @@ QMessageBox *open_changed_files_question(QWidget *parent, const QStringList &pat
         });
 }
 
-QMessageBox *open_close_question(QWidget *parent, int unsaved_files,
-                                 std::function<void(bool)> answered)
+QMessageBox *open_close_question(QWidget *parent, std::function<void(bool)> answered)
 {
-    const QString text =
-        unsaved_files == 1 ? QStringLiteral("1 file has unsaved changes. Close anyway?")
-        : unsaved_files > 1
-            ? QStringLiteral("%1 files have unsaved changes. Close anyway?").arg(unsaved_files)
-            : QStringLiteral("There are files in the list. Close the app anyway?");
-    return open_yes_no(parent, text, std::move(answered));
+    return open_yes_no(parent, QStringLiteral("There are files in the list. Close the app anyway?"),
+                       std::move(answered));
+}
+
+QMessageBox *open_unsaved_close_question(QWidget *parent, int unsaved_files, bool keep_offered,
+                                         std::function<void(CloseAnswer)> answered)
+{
+    const QString text = unsaved_files == 1
+                             ? QStringLiteral("1 file has unsaved changes.")
+                             : QStringLiteral("%1 files have unsaved changes.").arg(unsaved_files);
+    QString more = QStringLiteral("Save writes them into the files, then closes.");
+    if (keep_offered)
+        more += QStringLiteral(" Keep for next time closes and brings the list and the changes "
+                               "back when Tessarin starts again.");
+    more += QStringLiteral(" Discard closes without them.");
+    auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("Confirm Exit"), text,
+                                QMessageBox::NoButton, parent);
+    box->setInformativeText(more);
+    QPushButton *save = box->addButton(QStringLiteral("Save"), QMessageBox::AcceptRole);
+    QPushButton *keep =
+        keep_offered ? box->addButton(QStringLiteral("Keep for next time"), QMessageBox::AcceptRole)
+                     : nullptr;
+    QPushButton *discard = box->addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
+    QPushButton *cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    // Enter loses nothing and writes nothing.
+    box->setDefaultButton(keep ? keep : cancel);
+    box->setEscapeButton(cancel);
+    return open_question(
+        box, [save, keep, discard, answered = std::move(answered)](QAbstractButton *clicked) {
+            answered(clicked == save              ? CloseAnswer::Save
+                     : clicked && clicked == keep ? CloseAnswer::KeepForNextTime
+                     : clicked == discard         ? CloseAnswer::Discard
+                                                  : CloseAnswer::Cancel);
+        });
+}
+
+QMessageBox *open_restore_question(QWidget *parent, int edits, int files,
+                                   std::function<void(bool)> answered)
+{
+    const QString text = QStringLiteral("Restore %1 from the last session?")
+                             .arg((edits == 1 ? QStringLiteral("1 unsaved edit")
+                                              : QStringLiteral("%1 unsaved edits").arg(edits)) +
+                                  (files == 1 ? QStringLiteral(" to 1 file")
+                                              : QStringLiteral(" to %1 files").arg(files)));
+    auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("Restore"), text,
+                                QMessageBox::NoButton, parent);
+    box->setInformativeText(
+        QStringLiteral("Tessarin did not close normally last time. Restore brings back the list "
+                       "and your edits, and reads the files again: a field another program "
+                       "changed meanwhile is marked where you edited it too. Discard starts "
+                       "without them; the journal is kept aside once, in case."));
+    QPushButton *restore = box->addButton(QStringLiteral("Restore"), QMessageBox::AcceptRole);
+    QPushButton *discard = box->addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
+    box->setDefaultButton(restore);
+    return open_question(box, [discard, answered = std::move(answered)](QAbstractButton *clicked) {
+        answered(clicked != discard);
+    });
 }
 
 bool ask_clear(QWidget *parent, int unsaved_files)

@@ -27,11 +27,28 @@ enum class ChangedFilesAnswer { Reload, Overwrite, Cancel };
 QMessageBox *open_changed_files_question(QWidget *parent, const QStringList &paths,
                                          std::function<void(ChangedFilesAnswer)> answered);
 
-/// Asks before closing with files listed, naming the unsaved changes when
-/// there are any; opens and returns as open_cut_files_question does, and
-/// `answered` learns whether to close.
-QMessageBox *open_close_question(QWidget *parent, int unsaved_files,
-                                 std::function<void(bool)> answered);
+/// Asks before closing with files listed and no unsaved changes; opens and
+/// returns as open_cut_files_question does, and `answered` learns whether to
+/// close.
+QMessageBox *open_close_question(QWidget *parent, std::function<void(bool)> answered);
+
+/// What the user chose when closing with unsaved changes.
+enum class CloseAnswer { Save, KeepForNextTime, Discard, Cancel };
+
+/// Asks before closing with unsaved changes in these many files: "Save",
+/// "Keep for next time" (offered with `keep_offered`: the journal works),
+/// "Discard" or "Cancel". Opens and returns as open_cut_files_question does
+/// (Cancel also when the box is closed otherwise).
+QMessageBox *open_unsaved_close_question(QWidget *parent, int unsaved_files, bool keep_offered,
+                                         std::function<void(CloseAnswer)> answered);
+
+/// Asks at start whether to bring back the last session's list with its
+/// unsaved edits: these many edited fields over these many files. Opens
+/// and returns as open_cut_files_question does; `answered` learns whether
+/// to restore ("Restore", also when the box is closed otherwise, which
+/// loses nothing) or not ("Discard").
+QMessageBox *open_restore_question(QWidget *parent, int edits, int files,
+                                   std::function<void(bool)> answered);
 
 /// Asks before Clear List empties a list holding unsaved changes; true: clear.
 bool ask_clear(QWidget *parent, int unsaved_files);

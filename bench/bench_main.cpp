@@ -21,16 +21,23 @@
 //   7. the keyword and delivery tools on 10,000 rows: completion candidates
 //      per keystroke (at most 10 ms), find and replace (at most 300 ms), spell
 //      checking one row of 50 tags (at most 5 ms), CSV export and import (at
-//      most 0.5 s each).
+//      most 0.5 s each);
+//   8. the journal of unsaved edits on 10,000 rows that all hold edits: its
+//      cost on the interface thread per keystroke (at most 1 ms), a start
+//      that restores them, to the rows shown (at most 1 s), and its size on
+//      the disk (at most 50 MB).
 // The pass/plain pairs run four times, alternating, and are summed, so that a slow
 // moment of the machine weighs on both sides.
 // Usage: tessarin_bench [--files N] [--rows N] [--many N] [--tools-only] [--passes-only]
+//                       [--journal-only]
 //   (defaults 200, 10000 and 10000; --tools-only measures part 7 alone,
-//   --passes-only the intake and save of the photos, parts 1 to 3)
+//   --passes-only the intake and save of the photos, parts 1 to 3,
+//   --journal-only the journal's figures alone, on --rows rows)
 #include "benchreport.h"
 #include "completionbench.h"
 #include "exportbench.h"
 #include "importbench.h"
+#include "journalbench.h"
 #include "passbench.h"
 #include "replacebench.h"
 #include "spellingbench.h"
@@ -264,6 +271,11 @@ int main(int argc, char *argv[])
         bench_tools();
         return 0;
     }
+    if (args.contains(QLatin1String("--journal-only"))) {
+        answer_message_boxes(&app);
+        bench_journal(rows);
+        return 0;
+    }
 
     QTemporaryDir work_dir;
     QDir work(work_dir.path());
@@ -304,5 +316,7 @@ int main(int argc, char *argv[])
     if (rows > 0)
         phase_many_rows(row_images, rows);
     bench_tools();
+    if (rows > 0)
+        bench_journal(rows);
     return 0;
 }

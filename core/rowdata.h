@@ -67,11 +67,14 @@ struct RowData {
     const QString &text(RowField field) const { return const_cast<RowData *>(this)->text(field); }
     /// The field holds a value of the user's: it differs from the file's.
     bool edited(RowField field) const { return text(field) != in_file[std::size_t(field)]; }
-    /// Some field holds a value of the user's.
-    bool unsaved() const
+    /// Some field holds a value of the user's, which a Save writes.
+    bool unsaved() const { return !facts.unread && holds_edits(); }
+    /// Some field holds a value of the user's, written or not: a row brought
+    /// back from the journal holds them before its file is read again, and
+    /// keeps them while its file is gone.
+    bool holds_edits() const
     {
-        return !facts.unread &&
-               (edited(RowField::Title) || edited(RowField::Description) || edited(RowField::Tags));
+        return edited(RowField::Title) || edited(RowField::Description) || edited(RowField::Tags);
     }
     bool any_conflict() const { return conflicts[0] || conflicts[1] || conflicts[2]; }
 };

@@ -2,6 +2,7 @@
 
 #include "core/fieldlimits.h"
 #include "core/fieldtext.h"
+#include "core/outsidechange.h"
 #include "core/rowlistcommand.h"
 
 #include <algorithm>
@@ -136,6 +137,16 @@ void RowList::append(RowData row)
 
 void RowList::append(std::vector<RowData> rows)
 {
+    _append(std::move(rows), true);
+}
+
+void RowList::restore(std::vector<RowData> rows)
+{
+    _append(std::move(rows), false);
+}
+
+void RowList::_append(std::vector<RowData> rows, bool as_read)
+{
     if (rows.empty())
         return;
     // Steps recorded before the list was emptied refer to rows no longer
@@ -155,7 +166,7 @@ void RowList::append(std::vector<RowData> rows)
     if (needed > m_rows.capacity())
         m_rows.reserve(std::max(needed, 2 * m_rows.capacity()));
     for (RowData &row : rows)
-        _push(std::move(row));
+        _push(std::move(row), as_read);
     emit rows_appended(first, size() - 1);
 }
 
@@ -171,6 +182,17 @@ void RowList::_take_texts(RowData &row)
 void RowList::take_reading(int row, RowData reading)
 {
     RowData &data = m_rows[std::size_t(row)];
+    if (data.holds_edits()) {
+        if (reading.facts.unread) {
+            // Nothing is known of the file still: the user's sides wait, as
+            // they are, for a reading that can tell them from its values.
+            data.facts = reading.facts;
+            emit rows_changed(row, row);
+            return;
+        }
+        take_outside_change(row, merge_outside_change(data, reading).row);
+        return;
+    }
     reading.id = data.id;
     reading.path = data.path;
     reading.checked = data.checked;
@@ -194,9 +216,10 @@ void RowList::take_outside_change(int row, RowData merged)
     emit rows_changed(row, row);
 }
 
-void RowList::_push(RowData row)
+void RowList::_push(RowData row, bool as_read)
 {
-    _take_texts(row);
+    if (as_read)
+        _take_texts(row);
     row.id = m_next_id++;
     m_by_id.insert(row.id, size());
     if (row.checked)
@@ -418,6 +441,12 @@ int RowList::unsaved_count() const
 {
     return int(std::count_if(m_rows.begin(), m_rows.end(),
                              [](const RowData &row) { return row.unsaved(); }));
+}
+
+int RowList::edited_count() const
+{
+    return int(std::count_if(m_rows.begin(), m_rows.end(),
+                             [](const RowData &row) { return row.holds_edits(); }));
 }
 
 int RowList::over_limit_count() const

@@ -53,6 +53,11 @@ public:
     /// hold, whole); each gets its id. One rows_appended for them all.
     void append(RowData row);
     void append(std::vector<RowData> rows);
+    /// Appends rows brought back from the journal as they are given: their
+    /// texts and file sides stay apart, so that the user's sides survive
+    /// until their files are read again (see take_reading). Each gets its id;
+    /// one rows_appended for them all.
+    void restore(std::vector<RowData> rows);
     /// Empties the list; emits cleared(). A step of the undo history: undo
     /// brings every row back as it was, unless files were added since.
     /// False: refused (a job holds the rows).
@@ -136,6 +141,9 @@ public:
 
     /// Rows whose texts differ from what their files hold.
     int unsaved_count() const;
+    /// Rows holding a value of the user's, those whose files could not be
+    /// read again included (see RowData::holds_edits).
+    int edited_count() const;
     /// Rows (read) holding a value longer than its limit.
     int over_limit_count() const;
     /// The row's file now holds what Save wrote: each field's file side
@@ -149,8 +157,11 @@ public:
     void set_facts(int row, const ReadFacts &facts);
     /// The row's file was read again (it was not read before): the row takes
     /// the reading's texts and facts as an appended row would, and keeps its
-    /// check state and thumbnail. Not a step of the undo history: it changes
-    /// what the file is known to hold, not what the user wrote.
+    /// check state and thumbnail. A row brought back from the journal holds
+    /// the user's sides: they are merged with the reading as
+    /// merge_outside_change does, and kept as they are while the file still
+    /// cannot be read. Not a step of the undo history: it changes what the
+    /// file is known to hold, not what the user wrote.
     void take_reading(int row, RowData reading);
     /// Another program changed the row's file since it was read, and the row
     /// was merged with a new reading of it (see merge_outside_change): the
@@ -194,8 +205,11 @@ private:
 
     /// Refuses (and says so) while a job holds the rows.
     bool _refused();
-    /// Adds the row without announcing it.
-    void _push(RowData row);
+    /// Adds the row without announcing it; with `as_read`, its texts are
+    /// taken as what its file holds.
+    void _push(RowData row, bool as_read);
+    /// Appends the rows, announced once.
+    void _append(std::vector<RowData> rows, bool as_read);
     /// Takes out the rows at these ascending positions; they are returned,
     /// with their positions. No announcement.
     std::vector<std::pair<int, RowData>> _take_out(const std::vector<int> &rows);

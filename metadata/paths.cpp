@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <filesystem>
+#include <system_error>
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
@@ -50,4 +53,28 @@ QString leftover_reason(const QString &leftover)
                           "there. Check that the photo opens, then delete that file and save "
                           "again.")
         .arg(QDir::toNativeSeparators(leftover));
+}
+
+namespace {
+
+std::filesystem::path filesystem_path(const QString &path)
+{
+#ifdef Q_OS_WIN
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+} // namespace
+
+bool move_entry(const QString &from, const QString &to, QString &reason)
+{
+    std::error_code error;
+    std::filesystem::rename(filesystem_path(from), filesystem_path(to), error);
+    if (!error)
+        return true;
+    reason = QFileInfo(to).isDir() ? QStringLiteral("a folder of that name is in the way")
+                                   : QString::fromLocal8Bit(error.message());
+    return false;
 }

@@ -21,3 +21,9 @@ QString leftover_file(const QString &path);
 /// Why a photo with such a leftover beside it is not written, in words the
 /// user can act on.
 QString leftover_reason(const QString &leftover);
+
+/// Renames the entry itself, replacing an older one at `to` that is not a
+/// folder; false, with the reason in `reason`, when it cannot. Not
+/// QFile::rename: where renaming fails it copies the contents instead, which
+/// would open a pipe or read a link to a device without end.
+bool move_entry(const QString &from, const QString &to, QString &reason);

@@ -12,6 +12,9 @@ struct ReadFacts {
     /// ExifTool gave no record for the file, or one saying it could not read
     /// it: its metadata was never seen, so nothing may be written over it.
     bool unread = false;
+    /// No file was found at the path when it was read (it was moved or
+    /// deleted); such a row is also unread.
+    bool gone = false;
     /// Its IPTC text is in a legacy code page: saving converts the whole block
     /// to UTF-8, or the fields it does not write would turn to garbage under
     /// the UTF-8 marker that it sets.
@@ -59,3 +62,9 @@ struct ReadFacts {
 inline const QString UNREAD_REASON =
     QStringLiteral("Its metadata could not be read when it was added, so Tessarin does not "
                    "write to it. \"Retry reading\" in its context menu reads it again.");
+
+/// Why a row whose file is gone is listed still; its row says it too.
+inline const QString GONE_REASON =
+    QStringLiteral("The file is no longer there: it was moved or deleted. The row keeps your "
+                   "edits until you remove it; \"Retry reading\" in its context menu reads the "
+                   "file again once it is back.");

@@ -17,6 +17,9 @@ packages=(
   # Property tests: random sequences of list operations against a small
   # reference model.
   librapidcheck-dev
+  # The journal of unsaved edits is a SQLite database, written through Qt's
+  # SQL module and its SQLite driver.
+  libqt6sql6-sqlite
 )
 
 missing=()

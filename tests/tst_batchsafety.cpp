@@ -212,7 +212,7 @@ void TestBatchSafety::closeNamesUnsavedFiles()
     window.close();
     wait_until([&asked] { return asked.size() == 2; });
     QCOMPARE(asked, QStringList({"There are files in the list. Close the app anyway?",
-                                 "2 files have unsaved changes. Close anyway?"}));
+                                 "2 files have unsaved changes."}));
     // Declined both times: the window stays.
     QVERIFY(window.isVisible());
 }

@@ -5,6 +5,7 @@
 #include "core/rowlist.h"
 
 #include "core/fieldlimits.h"
+#include "core/journalrecord.h"
 #include "core/outsidechange.h"
 #include "support/testsupport.h"
 
@@ -83,6 +84,8 @@ private slots:
     void readOnlyRefusesTextsButNotChecks();
     void rowsTakeTheirOwnTextsAsOneStep();
     void previewCountsWhatSetTextsDoesAndChangesNothing();
+    void restoredRowsMeetTheirReading_data();
+    void restoredRowsMeetTheirReading();
 };
 
 void TestRowList::valuesPastTheLimitsStayWhole()
@@ -486,6 +489,95 @@ void TestRowList::previewCountsWhatSetTextsDoesAndChangesNothing()
     list.undo();
     list.set_read_only(true);
     QCOMPARE(list.preview_texts(changes).rows, 0);
+}
+
+void TestRowList::restoredRowsMeetTheirReading_data()
+{
+    // The last session's row: the file held "Old" as its title and "Desc"
+    // as its description; the user wrote "Mine" as the title (with
+    // `conflict`, over "Old" that another program had written meanwhile).
+    QTest::addColumn<bool>("conflict");
+    // What a new reading of the file finds: its title, its description, or
+    // nothing (unread; with `gone`, no file at all).
+    QTest::addColumn<QString>("readTitle");
+    QTest::addColumn<QString>("readDescription");
+    QTest::addColumn<bool>("unread");
+    QTest::addColumn<bool>("gone");
+    // The row then: its fields, whether it is unsaved, its title's file side
+    // and conflict ("-" for none).
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("unsaved");
+    QTest::addColumn<QString>("titleInFile");
+    QTest::addColumn<QString>("titleConflict");
+
+    QTest::newRow("file as it was: the edit stays")
+        << false << "Old"
+        << "Desc" << false << false << "Mine|Desc|" << true << "Old"
+        << "-";
+    QTest::newRow("a field the user did not edit takes the file's new value")
+        << false << "Old"
+        << "New desc" << false << false << "Mine|New desc|" << true << "Old"
+        << "-";
+    QTest::newRow("edited on both sides: a marked conflict")
+        << false << "Theirs"
+        << "Desc" << false << false << "Mine|Desc|" << true << "Theirs"
+        << "Theirs";
+    QTest::newRow("the file came to hold the user's title")
+        << false << "Mine"
+        << "Desc" << false << false << "Mine|Desc|" << false << "Mine"
+        << "-";
+    QTest::newRow("a conflict of the last session stays marked")
+        << true << "Old"
+        << "Desc" << false << false << "Mine|Desc|" << true << "Old"
+        << "Old";
+    QTest::newRow("file gone: the edit waits in the row")
+        << false << ""
+        << "" << true << true << "Mine||" << false << "Old"
+        << "-";
+}
+
+void TestRowList::restoredRowsMeetTheirReading()
+{
+    QFETCH(bool, conflict);
+    QFETCH(QString, readTitle);
+    QFETCH(QString, readDescription);
+    QFETCH(bool, unread);
+    QFETCH(bool, gone);
+    QFETCH(QString, shown);
+    QFETCH(bool, unsaved);
+    QFETCH(QString, titleInFile);
+    QFETCH(QString, titleConflict);
+
+    RowList last;
+    last.append(row(QStringLiteral("Old"), QStringLiteral("Desc"), QString(), true));
+    last.set_text(0, RowField::Title, QStringLiteral("Mine"));
+    RowData was = last.at(0);
+    if (conflict)
+        was.conflicts[0] = was.in_file[0];
+    const JournalRow kept = journal_row(was);
+    QCOMPARE(kept.edits(), 1);
+
+    RowList list;
+    list.restore({restored_row(kept, true)});
+    // Until its file is read the row takes nothing, but holds the edit.
+    QVERIFY(list.at(0).facts.unread);
+    QVERIFY(list.at(0).checked);
+    QCOMPARE(list.edited_count(), 1);
+    QCOMPARE(list.unsaved_count(), 0);
+    QCOMPARE(journal_row(list.at(0)).sides, kept.sides);
+
+    RowData reading = row(readTitle, readDescription, QString(), false, unread);
+    reading.facts.gone = gone;
+    list.take_reading(0, reading);
+    const RowData &now = list.at(0);
+    QCOMPARE(fields(now), shown);
+    QCOMPARE(now.unsaved(), unsaved);
+    QCOMPARE(now.facts.gone, gone);
+    QCOMPARE(now.in_file[0], titleInFile);
+    QCOMPARE(now.conflicts[0].value_or(QStringLiteral("-")), titleConflict);
+    QVERIFY(now.checked);
+    // A gone file's edit is kept though no Save can write it.
+    QCOMPARE(list.edited_count(), titleInFile == QLatin1String("Mine") ? 0 : 1);
 }
 
 QTEST_MAIN(TestRowList)

@@ -368,10 +368,14 @@ void TestSettings::roundTripAndReplace()
     // and a row height out of range is not taken.
     settings.row_height = 160;
     settings.fewer_tags = 25;
+    settings.reopen_last_list = true;
     QVERIFY(write_settings_file(path, settings, &error));
+    QVERIFY(read_bytes(path).contains("\"reopen_last_list\": true"));
     const Settings view = read_settings_file(path, Settings{}).settings;
     QCOMPARE(view.row_height, 160);
     QCOMPARE(view.fewer_tags, 25);
+    QVERIFY(view.reopen_last_list);
+    QVERIFY(!parse_settings(R"({"reopen_last_list": "true"})", Settings{}).reopen_last_list);
     QCOMPARE(view.limits, settings.limits);
     QCOMPARE(parse_settings(R"({"row_height": 5, "fewer_tags": 0})", Settings{}).row_height,
              Settings::DEFAULT_ROW_HEIGHT);

@@ -17,6 +17,7 @@
 namespace {
 
 const QString NOT_READ = QStringLiteral("Not read: left unchanged");
+const QString NOT_FOUND = QStringLiteral("File not found");
 const QString TAGS_PLACEHOLDER = QStringLiteral("tag1, tag2, tag3");
 
 void bring_up_to_date(CounterPlainTextEdit *edit, const QString &text, int limit)
@@ -100,7 +101,7 @@ void RowWidgets::refresh(const RowData &data, const Limits &limits)
     bring_up_to_date(title, data.title, limits.title);
     bring_up_to_date(description, data.description, limits.description);
     bring_up_to_date(tags, data.tags, limits.tags);
-    if (data.facts.unread != m_unread)
+    if (data.facts.unread != m_unread || data.facts.gone != m_gone)
         _show_read_state(data);
     else
         _show_marks(data);
@@ -128,8 +129,10 @@ void RowWidgets::_show_read_state(const RowData &data)
     // Saving never writes a file whose metadata it has not seen, so such a
     // row takes no edits and says why.
     m_unread = data.facts.unread;
+    m_gone = data.facts.gone;
+    thumbnail->show_gone(m_gone);
     for (CounterPlainTextEdit *edit : {title, description, tags})
-        edit->setPlaceholderText(m_unread ? NOT_READ : QString());
+        edit->setPlaceholderText(m_gone ? NOT_FOUND : m_unread ? NOT_READ : QString());
     if (!m_unread)
         tags->setPlaceholderText(TAGS_PLACEHOLDER);
     _apply_read_only();
@@ -147,7 +150,9 @@ void RowWidgets::_show_marks(const RowData &data)
         QStringList notes;
         const bool leftover = field == RowField::Title && !data.facts.leftover.isEmpty();
         if (field == RowField::Title)
-            notes << (m_unread ? data.path + QLatin1Char('\n') + UNREAD_REASON : data.path);
+            notes << (m_unread
+                          ? data.path + QLatin1Char('\n') + (m_gone ? GONE_REASON : UNREAD_REASON)
+                          : data.path);
         if (leftover)
             notes << leftover_reason(data.facts.leftover);
         if (over.over() && !m_unread)

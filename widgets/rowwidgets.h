@@ -76,5 +76,7 @@ private:
     Limits m_limits = DEFAULT_LIMITS;
     /// The row shown was never read.
     bool m_unread = false;
+    /// Its file was not found.
+    bool m_gone = false;
     std::array<QRect, COLUMNS> m_placed;
 };

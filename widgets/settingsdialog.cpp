@@ -1,5 +1,6 @@
 #include "widgets/settingsdialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -28,6 +29,7 @@ SettingsDialog::SettingsDialog(const Limits &limits, QWidget *parent, Agency age
     , description_limit(limit_box(5000, limits.description))
     , tags_limit(limit_box(1000, limits.tags))
     , agency_box(new QComboBox)
+    , reopen_last_list(new QCheckBox(QStringLiteral("Reopen the last list at start")))
 {
     setWindowTitle(QStringLiteral("Limits"));
     resize(320, 220);
@@ -50,6 +52,10 @@ SettingsDialog::SettingsDialog(const Limits &limits, QWidget *parent, Agency age
     form->addRow(QStringLiteral("Title"), title_limit);
     form->addRow(QStringLiteral("Description"), description_limit);
     form->addRow(QStringLiteral("Tags"), tags_limit);
+    reopen_last_list->setToolTip(
+        QStringLiteral("The files listed when Tessarin was closed come back when it starts. "
+                       "Unsaved edits kept with \"Keep for next time\" come back either way."));
+    layout->addWidget(reopen_last_list);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel);
     layout->addWidget(buttons);

@@ -5,11 +5,12 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
 class QSpinBox;
 
 /// Lets the user change the title, description and tags limits, by hand or
-/// from an agency's preset.
+/// from an agency's preset, and whether the last list comes back at start.
 class SettingsDialog final : public QDialog
 {
     Q_OBJECT
@@ -30,6 +31,8 @@ public:
     /// "Adobe Stock", "Shutterstock" or "Custom": choosing an agency fills
     /// its title and tag limits; changing a number away from it shows "Custom".
     QComboBox *const agency_box;
+    /// "Reopen the last list at start"; unchecked until the caller sets it.
+    QCheckBox *const reopen_last_list;
 
 private:
     void _fill_preset();

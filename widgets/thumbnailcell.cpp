@@ -42,11 +42,21 @@ void ThumbnailCell::show_picture(const QPixmap &picture, bool pending)
     update();
 }
 
+void ThumbnailCell::show_gone(bool gone)
+{
+    if (gone == m_gone)
+        return;
+    m_gone = gone;
+    update();
+}
+
 QString ThumbnailCell::text() const
 {
     // Nothing while the picture is being made, so that no row claims too
     // early that it has none.
-    return m_picture.isNull() && !m_pending ? QStringLiteral("No preview") : QString();
+    if (!m_picture.isNull() || m_pending)
+        return QString();
+    return m_gone ? QStringLiteral("File not found") : QStringLiteral("No preview");
 }
 
 QFont ThumbnailCell::_name_font() const

@@ -23,10 +23,13 @@ public:
     /// The picture to show; a null one shows "No preview", or nothing while
     /// `pending` (the picture is still being made).
     void show_picture(const QPixmap &picture, bool pending);
+    /// The file is gone: without a picture the cell says "File not found".
+    void show_gone(bool gone);
 
     /// The picture shown; null when there is none.
     QPixmap picture() const { return m_picture; }
-    /// What stands in place of a missing picture: "No preview" or nothing.
+    /// What stands in place of a missing picture: "No preview", "File not
+    /// found" or nothing.
     QString text() const;
     /// The file's name as shown, elided to the cell's width.
     QString name() const;
@@ -45,5 +48,6 @@ private:
 
     QPixmap m_picture;
     bool m_pending = false;
+    bool m_gone = false;
     QString m_file_name;
 };
