@@ -10,6 +10,8 @@
 
 /// What the settings file keeps between runs.
 struct Settings {
+    /// The folder Add File and Add Directory open in; the application folder
+    /// until the user picks one.
     QString last_open_dir;
     Limits limits = DEFAULT_LIMITS;
     bool disclaimer_accepted = false;
