@@ -3,6 +3,7 @@
 #include "app/jobreport.h"
 #include "app/settingskeeper.h"
 #include "core/rowlist.h"
+#include "core/rowview.h"
 #include "widgets/exportdialog.h"
 #include "widgets/importdialog.h"
 #include "widgets/mainwidgets.h"
@@ -23,10 +24,12 @@ CsvCommands::CsvCommands(QWidget *window, RowList &rows, SettingsKeeper &setting
 void CsvCommands::choose_import()
 {
     const QString chosen = QFileDialog::getOpenFileName(
-        m_window, QStringLiteral("Import CSV"), m_settings.values.last_open_dir,
+        m_window, QStringLiteral("Import CSV"), m_settings.open_dir(FileDialogKind::Csv),
         QStringLiteral("CSV files (*.csv *.txt);;All files (*.*)"));
-    if (!chosen.isEmpty())
-        import_file(chosen);
+    if (chosen.isEmpty())
+        return;
+    m_settings.remember_open_dir(FileDialogKind::Csv, chosen, m_window);
+    import_file(chosen);
 }
 
 void CsvCommands::import_file(const QString &path)
@@ -69,7 +72,12 @@ void CsvCommands::import_file(const QString &path)
 
 void CsvCommands::export_rows()
 {
-    std::vector<int> shown;
-    ExportDialog::start(m_rows.rows(), m_widgets.acted_on(shown), m_settings.values.agency,
-                        m_settings.values.last_open_dir, m_window);
+    // The rows go out in the order the list shows them.
+    const RowView &view = *m_widgets.view;
+    ExportDialog *dialog =
+        ExportDialog::start(m_rows.rows(), view.shown(), view.filtering(), m_settings.values.agency,
+                            m_settings.open_dir(FileDialogKind::Csv), m_window);
+    connect(dialog, &ExportDialog::target_chosen, this, [this](const QString &target) {
+        m_settings.remember_open_dir(FileDialogKind::Csv, target, m_window);
+    });
 }

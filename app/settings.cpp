@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <climits>
 #include <optional>
+#include <utility>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -48,6 +49,35 @@ void read_limits(const JsonValue &object, Limits &limits)
         limits.description = *v;
     if (const auto v = limit_value(object.find(QStringLiteral("tags"))))
         limits.tags = *v;
+}
+
+// The list's orders as the settings file names them.
+constexpr std::pair<SortKey, const char *> SORT_NAMES[] = {
+    {SortKey::ListOrder, "list_order"},
+    {SortKey::FileName, "file_name"},
+    {SortKey::Folder, "folder"},
+    {SortKey::Title, "title"},
+    {SortKey::Description, "description"},
+    {SortKey::TagCount, "tag_count"},
+    {SortKey::UnsavedFirst, "unsaved_first"},
+};
+
+QString sort_name(SortKey key)
+{
+    for (const auto &[sort, name] : SORT_NAMES) {
+        if (sort == key)
+            return QString::fromLatin1(name);
+    }
+    return QString();
+}
+
+std::optional<SortKey> sort_named(const QString &text)
+{
+    for (const auto &[sort, name] : SORT_NAMES) {
+        if (text == QLatin1String(name))
+            return sort;
+    }
+    return std::nullopt;
 }
 
 // Asks the system to put the file's contents on the disk, and says whether it
@@ -137,6 +167,21 @@ QString open_dir_after_choosing(const QString &chosen)
     const QString folder =
         QFileInfo(resolved).isDir() ? resolved : QFileInfo(resolved).absolutePath();
     return QFileInfo(folder).isDir() ? QDir::toNativeSeparators(folder) : QString();
+}
+
+QString dialog_folder(const QString &remembered, const QString &app_dir,
+                      const QStringList &defaults)
+{
+    const auto same = [](const QString &a, const QString &b) {
+        return QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
+    };
+    if (!remembered.isEmpty() && QFileInfo(remembered).isDir() && !same(remembered, app_dir))
+        return remembered;
+    for (const QString &folder : defaults) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return QDir::toNativeSeparators(folder);
+    }
+    return QDir::toNativeSeparators(QDir::homePath());
 }
 
 SettingsRead read_settings_file(const QString &path, const Settings &initial)
@@ -261,6 +306,16 @@ Settings parse_settings(const QByteArray &bytes, const Settings &initial)
     const JsonValue *reopen = root->find(QStringLiteral("reopen_last_list"));
     if (reopen && reopen->is_bool())
         settings.reopen_last_list = reopen->bool_value();
+    const JsonValue *sort = root->find(QStringLiteral("sort"));
+    if (sort && sort->is_string())
+        settings.sort = sort_named(sort->text()).value_or(initial.sort);
+    const JsonValue *descending = root->find(QStringLiteral("sort_descending"));
+    if (descending && descending->is_bool())
+        settings.sort_order = descending->bool_value() ? Qt::DescendingOrder : Qt::AscendingOrder;
+    const JsonValue *csv_dir = root->find(QStringLiteral("csv_dir"));
+    if (csv_dir && csv_dir->is_string() && !csv_dir->text().trimmed().isEmpty() &&
+        QFileInfo::exists(csv_dir->text()))
+        settings.csv_dir = csv_dir->text().trimmed();
 
     return settings;
 }
@@ -293,6 +348,12 @@ QString settings_text(const Settings &settings)
                      .arg(json_quote(settings.spelling_language));
     if (settings.reopen_last_list)
         lines << QStringLiteral("  \"reopen_last_list\": true");
+    if (settings.sort != Settings().sort)
+        lines << QStringLiteral("  \"sort\": %1").arg(json_quote(sort_name(settings.sort)));
+    if (settings.sort_order == Qt::DescendingOrder)
+        lines << QStringLiteral("  \"sort_descending\": true");
+    if (!settings.csv_dir.isEmpty())
+        lines << QStringLiteral("  \"csv_dir\": %1").arg(json_quote(settings.csv_dir));
     for (qsizetype i = last_of_the_short_file; i < lines.size() - 1; ++i)
         lines[i] += QLatin1Char(',');
     lines << QStringLiteral("}");

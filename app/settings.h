@@ -2,12 +2,16 @@
 
 #include "core/agency.h"
 #include "core/limits.h"
+#include "core/rowfilter.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 /// What the settings file keeps between runs.
 struct Settings {
+    /// The folder Add File and Add Directory open in; the application folder
+    /// until the user picks one.
     QString last_open_dir;
     Limits limits = DEFAULT_LIMITS;
     bool disclaimer_accepted = false;
@@ -23,6 +27,11 @@ struct Settings {
     /// when it was closed (its edits come back after a crash or a "Keep for
     /// next time", whatever this says).
     bool reopen_last_list = false;
+    /// The order the list is shown in, until the user picks another.
+    SortKey sort = SortKey::FileName;
+    Qt::SortOrder sort_order = Qt::AscendingOrder;
+    /// The folder the CSV import and export open in; empty until one was used.
+    QString csv_dir;
 
     static constexpr int DEFAULT_ROW_HEIGHT = 76;
     static constexpr int MIN_ROW_HEIGHT = 76;
@@ -79,6 +88,18 @@ QString journal_file_path();
 /// separators; empty when that is no folder (any more).
 QString open_dir_after_choosing(const QString &chosen);
 
+/// The file dialogs that remember a folder each: Add File and Add Directory
+/// share the images' one, Import CSV and Export CSV the CSV files' one.
+enum class FileDialogKind { Images, Csv };
+
+/// The folder a file dialog opens in: `remembered` while it is a folder;
+/// else the first of `defaults` that is one; else the home folder. The
+/// application folder counts as nothing remembered: the settings file names
+/// it until the user picks a folder, and photos are not kept beside the
+/// program.
+QString dialog_folder(const QString &remembered, const QString &app_dir,
+                      const QStringList &defaults);
+
 /// Reads the file at path, and nothing else: only a regular file (links
 /// followed) of at most MAX_SETTINGS_BYTES is opened, so a link to a device,
 /// a pipe or a huge file is neither read whole nor waited on. A file that is
@@ -102,8 +123,8 @@ Settings parse_settings(const QByteArray &bytes, const Settings &initial);
 
 /// The written form, with '\n' line breaks and no final line break. An empty
 /// last_open_dir is written as the application folder. The row height, the
-/// tag filter's number and the agency are written only when they are not the
-/// defaults.
+/// tag filter's number, the agency, the list's order and the CSV folder are
+/// written only when they are not the defaults.
 QString settings_text(const Settings &settings);
 
 /// Replaces the file at path with the written form, atomically (a temporary file

@@ -1,7 +1,9 @@
 #include "app/settingskeeper.h"
 
 #include "core/rowlist.h"
+#include "core/rowview.h"
 #include "core/spellchecker.h"
+#include "metadata/appdir.h"
 #include "widgets/disclaimerdialog.h"
 #include "widgets/filterbar.h"
 #include "widgets/rowtable.h"
@@ -9,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QMessageBox>
+#include <QStandardPaths>
 
 SettingsKeeper::SettingsKeeper(const QString &path)
     : m_path(path)
@@ -55,13 +58,32 @@ bool SettingsKeeper::accept_disclaimer(QWidget *parent)
     return true;
 }
 
-void SettingsKeeper::remember_open_dir(const QString &path, QWidget *parent)
+void SettingsKeeper::remember_open_dir(FileDialogKind kind, const QString &path, QWidget *parent)
 {
     const QString folder = open_dir_after_choosing(path);
     if (folder.isEmpty())
         return;
-    values.last_open_dir = folder;
+    (kind == FileDialogKind::Images ? values.last_open_dir : values.csv_dir) = folder;
     save(parent);
+}
+
+QString SettingsKeeper::open_dir(FileDialogKind kind) const
+{
+    if (kind == FileDialogKind::Images)
+        return dialog_folder(values.last_open_dir, APP_DIR(),
+                             QStandardPaths::standardLocations(QStandardPaths::PicturesLocation));
+    return dialog_folder(values.csv_dir, APP_DIR(),
+                         QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation));
+}
+
+void SettingsKeeper::keep_sort(RowView &view, QWidget *parent)
+{
+    view.set_sort(values.sort, values.sort_order);
+    QObject::connect(&view, &RowView::sort_changed, parent, [this, &view, parent] {
+        values.sort = view.sort_key();
+        values.sort_order = view.sort_order();
+        save(parent);
+    });
 }
 
 bool SettingsKeeper::edit(QWidget *parent)

@@ -8,6 +8,7 @@ class FilterBar;
 class QWidget;
 class RowList;
 class RowTable;
+class RowView;
 class SpellChecker;
 
 /// The settings in force and their file: read once at start, written each
@@ -30,15 +31,22 @@ public:
     /// Shows the first-start notice unless it was accepted before, over
     /// `parent`; false when the user declined it now.
     bool accept_disclaimer(QWidget *parent);
-    /// The next file dialog opens where the user chose `path` (a file's
-    /// folder, or the folder itself).
-    void remember_open_dir(const QString &path, QWidget *parent);
+    /// The next file dialog of this kind opens where the user chose `path`
+    /// (a file's folder, or the folder itself).
+    void remember_open_dir(FileDialogKind kind, const QString &path, QWidget *parent);
+    /// Where a file dialog of this kind opens: the folder remembered for it,
+    /// or else the user's Pictures folder for images and Documents folder
+    /// for CSV files.
+    QString open_dir(FileDialogKind kind) const;
     /// Lets the user choose limits and agency in the settings dialog; true
     /// when they were accepted (and written).
     bool edit(QWidget *parent);
     /// Gives the table its row height and the filter bar its tag number, and
     /// keeps both as the user changes them.
     void keep_view(FilterBar &filter_bar, RowTable &table, QWidget *parent);
+    /// Shows the list in the order kept from the last run, and keeps the
+    /// order the user chooses.
+    void keep_sort(RowView &view, QWidget *parent);
     /// Keeps the list's limits: undoing new limits brings the old ones back
     /// into force and into the file.
     void keep_limits(RowList &rows, QWidget *parent);

@@ -160,6 +160,7 @@ void TessarinWindow::_wire_view()
     _settings.keep_view(*_ui.filter_bar, *_ui.table, this);
     _settings.keep_spelling(*_ui.spelling, this);
     _settings.keep_limits(_rows, this);
+    _settings.keep_sort(*_ui.view, this);
     _apply_limits_to_open_rows();
     connect(_ui.table, &RowTable::remove_requested, this, &TessarinWindow::remove_rows);
     connect(_ui._select_all_header, &CheckBoxHeader::select_all_changed, this,
@@ -333,12 +334,12 @@ void TessarinWindow::keyPressEvent(QKeyEvent *event)
 
 void TessarinWindow::_remember_last_open_dir(const QString &path)
 {
-    _settings.remember_open_dir(path, this);
+    _settings.remember_open_dir(FileDialogKind::Images, path, this);
 }
 
 void TessarinWindow::add_files_dialog()
 {
-    const QStringList chosen = _edit->choose_images(_settings.values.last_open_dir);
+    const QStringList chosen = _edit->choose_images(_settings.open_dir(FileDialogKind::Images));
     if (chosen.isEmpty())
         return;
     _remember_last_open_dir(chosen.first());
@@ -347,7 +348,7 @@ void TessarinWindow::add_files_dialog()
 
 void TessarinWindow::add_directory_dialog()
 {
-    const QString folder = _edit->choose_image_folder(_settings.values.last_open_dir);
+    const QString folder = _edit->choose_image_folder(_settings.open_dir(FileDialogKind::Images));
     if (folder.isEmpty())
         return;
     _remember_last_open_dir(folder);

@@ -113,25 +113,18 @@ QString format_name(ExportFormat format)
                                         : QString::fromLatin1(rules_of(format).name);
 }
 
-ExportScope scope(const std::vector<RowData> &rows, const std::vector<int> *shown)
+ExportScope scope(const std::vector<RowData> &rows, const std::vector<int> &shown, bool filtering)
 {
-    std::vector<int> all;
-    if (!shown) {
-        all.resize(rows.size());
-        for (int i = 0; i < int(rows.size()); ++i)
-            all[std::size_t(i)] = i;
-    }
-    const std::vector<int> &candidates = shown ? *shown : all;
     std::vector<int> checked;
-    for (const int row : candidates) {
+    for (const int row : shown) {
         if (rows[std::size_t(row)].checked)
             checked.push_back(row);
     }
     ExportScope scope;
     scope.kind = !checked.empty() ? ExportScope::Kind::Checked
-                 : shown          ? ExportScope::Kind::Shown
+                 : filtering      ? ExportScope::Kind::Shown
                                   : ExportScope::Kind::All;
-    for (const int row : checked.empty() ? candidates : checked) {
+    for (const int row : checked.empty() ? shown : checked) {
         if (rows[std::size_t(row)].facts.unread)
             ++scope.unread;
         else

@@ -31,7 +31,7 @@ struct ExportScope {
         All      ///< every row, none checked and no search or filter on
     };
     Kind kind = Kind::All;
-    /// The rows exported, in list order: the scope's rows that were read.
+    /// The rows exported, in the order shown: the scope's rows that were read.
     std::vector<int> rows;
     /// The scope's rows that were never read, left out.
     int unread = 0;
@@ -61,10 +61,11 @@ inline constexpr qsizetype ADOBE_MAX_BYTES = Agencies::rules(Agency::AdobeStock)
 /// "Adobe Stock", "Shutterstock", "Full".
 QString format_name(ExportFormat format);
 
-/// The rows an export takes: the checked rows among `shown` (every row when
-/// null: no search or filter is on); when none of those is checked, all of
-/// them. Rows never read are left out and counted.
-ExportScope scope(const std::vector<RowData> &rows, const std::vector<int> *shown);
+/// The rows an export takes, in the order of `shown` (the rows the list
+/// shows, in the order it shows them; every row unless `filtering`): the
+/// checked ones among them, or all of them when none is checked. Rows never
+/// read are left out and counted.
+ExportScope scope(const std::vector<RowData> &rows, const std::vector<int> &shown, bool filtering);
 /// What the dialog says of the scope: "the 3 checked files", "the 12 files shown",
 /// "all 500 files".
 QString scope_text(const ExportScope &scope);

@@ -223,7 +223,11 @@ int RowView::_compare(int a, int b)
     case SortKey::ListOrder:
         return a - b;
     case SortKey::FileName:
-        return _name_key(a).compare(_name_key(b));
+        if (const int name = _name_key(a).compare(_name_key(b)); name != 0)
+            return name;
+        // The same name in two folders: the folders decide, so that the
+        // order does not hang on which was added first.
+        return m_collator.compare(m_rows.at(a).path, m_rows.at(b).path);
     case SortKey::Folder:
         if (const int folder = _text_key(a).compare(_text_key(b)); folder != 0)
             return folder;

@@ -51,6 +51,8 @@ public:
     int list_row(int place) const { return m_shown[std::size_t(place)]; }
     /// Where the list row is shown; -1 when it is hidden.
     int place_of(int list_row) const;
+    /// The list rows shown, in the order shown.
+    const std::vector<int> &shown() const { return m_shown; }
     /// The rows shown, in list order: what the select-all box, multi edit
     /// and removal work on while a filter is on.
     std::vector<int> shown_in_list_order() const;

@@ -96,11 +96,20 @@ bool thumbnail_preview_fits(QSize preview, QSize stored, QSize shown)
         return false;
     if (preview.width() < shown.width() || preview.height() < shown.height())
         return false;
+    // No preview is made larger than its photo: one that is was left behind
+    // by a program that scaled the photo down and kept the old preview, which
+    // may show another picture altogether.
+    if (preview.width() > stored.width() || preview.height() > stored.height())
+        return false;
     // The preview's sides are whole pixels, so its aspect ratio may be off the
-    // photo's by up to one pixel of either side; more means bars or a crop.
+    // photo's by a pixel of either side, or a hair more on a large preview;
+    // more means bars (a 3:2 photo in a 4:3 frame, as many cameras store it)
+    // or a crop, and the photo itself is decoded instead.
     const qint64 off =
         qAbs(qint64(preview.width()) * stored.height() - qint64(preview.height()) * stored.width());
-    return off <= qMax(stored.width(), stored.height());
+    const qint64 rounding = qMax(stored.width(), stored.height());
+    const qint64 hair = qint64(preview.height()) * stored.width() / 100;
+    return off <= qMax(rounding, hair);
 }
 
 QImage load_thumbnail(const QString &path, QSize box, int large_limit_mb)

@@ -26,5 +26,6 @@ QImage load_thumbnail(const QString &path, QSize box = THUMBNAIL_BOX,
 
 /// Whether an embedded preview of this size may stand for a photo stored at
 /// `stored`, shown at `shown` (both before the orientation turn): it has the
-/// photo's aspect ratio, to a pixel, and is at least as large as shown.
+/// photo's aspect ratio, to a pixel or 1%, is at least as large as shown and
+/// no larger than the photo.
 bool thumbnail_preview_fits(QSize preview, QSize stored, QSize shown);

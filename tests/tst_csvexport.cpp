@@ -1,10 +1,14 @@
 #include "support/testsupport.h"
 
+#include "app/settings.h"
 #include "app/tessarinwindow.h"
 #include "core/csvexport.h"
 #include "core/csvtext.h"
 #include "core/rowdata.h"
+#include "core/rowview.h"
 #include "widgets/exportdialog.h"
+#include "widgets/filterbar.h"
+#include "widgets/mainwidgets.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -14,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QProcess>
@@ -23,6 +28,7 @@
 #include <QTest>
 
 #include <functional>
+#include <numeric>
 
 Q_DECLARE_METATYPE(ExportFormat)
 Q_DECLARE_METATYPE(ExportRow)
@@ -81,12 +87,14 @@ QList<QStringList> data_records(const QStringList &paths, const QStringList &hea
 // Answers every modal window an export opens while `context` lives: its
 // file dialog picks `target`, and each message box goes to `on_box`.
 void answer_export(QObject &context, const QString &target,
-                   std::function<void(QMessageBox *)> on_box)
+                   std::function<void(QMessageBox *)> on_box, QString *opened_in = nullptr)
 {
     when_modal(
         context,
-        [target, on_box = std::move(on_box)](QWidget *widget) {
+        [target, on_box = std::move(on_box), opened_in](QWidget *widget) {
             if (auto *files = qobject_cast<QFileDialog *>(widget)) {
+                if (opened_in)
+                    *opened_in = files->directory().absolutePath();
                 files->selectFile(target);
                 static_cast<QDialog *>(files)->accept();
             } else if (auto *box = qobject_cast<QMessageBox *>(widget)) {
@@ -118,6 +126,7 @@ private slots:
     void dialogListsProblemsThenWrites();
     void splitAsksBeforeReplacingNumberedFiles();
     void exportButtonFollowsTheList();
+    void exportFollowsTheOrderShownAndKeepsItsFolder();
 };
 
 void TestCsvExport::fieldQuoting_data()
@@ -408,21 +417,22 @@ void TestCsvExport::scopeFollowsChecksAndFilter()
     rows[1].checked = rows[4].checked = rows[5].checked = true;
     rows[5].facts.unread = true;
     rows[3].facts.unread = true;
-    const std::vector<int> shown_with_checks{0, 3, 4, 5};
-    const std::vector<int> shown_without{0, 2, 3};
+    // The rows shown, in the order shown: the rows exported keep it.
+    const std::vector<int> every_row{5, 4, 3, 2, 1, 0};
     const struct {
-        const std::vector<int> *shown;
+        std::vector<int> shown;
+        bool filtering;
         ExportScope::Kind kind;
         std::vector<int> rows;
         int unread;
         QString text;
     } cases[] = {
-        {nullptr, ExportScope::Kind::Checked, {1, 4}, 1, "the 3 checked files"},
-        {&shown_with_checks, ExportScope::Kind::Checked, {4}, 1, "the 2 checked files"},
-        {&shown_without, ExportScope::Kind::Shown, {0, 2}, 1, "the 3 files shown"},
+        {every_row, false, ExportScope::Kind::Checked, {4, 1}, 1, "the 3 checked files"},
+        {{0, 3, 4, 5}, true, ExportScope::Kind::Checked, {4}, 1, "the 2 checked files"},
+        {{3, 2, 0}, true, ExportScope::Kind::Shown, {2, 0}, 1, "the 3 files shown"},
     };
     for (const auto &c : cases) {
-        const ExportScope scope = CsvExport::scope(rows, c.shown);
+        const ExportScope scope = CsvExport::scope(rows, c.shown, c.filtering);
         QCOMPARE(scope.kind, c.kind);
         QCOMPARE(scope.rows, c.rows);
         QCOMPARE(scope.unread, c.unread);
@@ -430,9 +440,9 @@ void TestCsvExport::scopeFollowsChecksAndFilter()
     }
     for (RowData &r : rows)
         r.checked = false;
-    const ExportScope all = CsvExport::scope(rows, nullptr);
+    const ExportScope all = CsvExport::scope(rows, every_row, false);
     QCOMPARE(all.kind, ExportScope::Kind::All);
-    QCOMPARE(all.rows, std::vector<int>({0, 1, 2, 4}));
+    QCOMPARE(all.rows, std::vector<int>({4, 2, 1, 0}));
     QCOMPARE(CsvExport::scope_text(all), QStringLiteral("all 6 files"));
 }
 
@@ -458,7 +468,7 @@ void TestCsvExport::dialogListsProblemsThenWrites()
     });
     QWidget parent;
     ExportDialog *dialog =
-        ExportDialog::start(rows, nullptr, Agency::AdobeStock, dir.path(), &parent);
+        ExportDialog::start(rows, {0, 1, 2}, false, Agency::AdobeStock, dir.path(), &parent);
     QCOMPARE(dialog->format(), ExportFormat::AdobeStock);
     QCOMPARE(dialog->scope_label->text(),
              QStringLiteral("Exports all 3 files. 1 of them was never read and is left out."));
@@ -498,6 +508,8 @@ void TestCsvExport::splitAsksBeforeReplacingNumberedFiles()
         rows[std::size_t(i)].title = QStringLiteral("Title");
         rows[std::size_t(i)].tags = QStringLiteral("tag");
     }
+    std::vector<int> every(rows.size());
+    std::iota(every.begin(), every.end(), 0);
     for (const bool replace : {false, true}) {
         QObject context;
         QStringList asked;
@@ -513,7 +525,7 @@ void TestCsvExport::splitAsksBeforeReplacingNumberedFiles()
         });
         QWidget parent;
         ExportDialog *dialog =
-            ExportDialog::start(rows, nullptr, Agency::AdobeStock, dir.path(), &parent);
+            ExportDialog::start(rows, every, false, Agency::AdobeStock, dir.path(), &parent);
         dialog->export_button->click();
         wait_until([&] { return !asked.isEmpty(); });
         QCOMPARE(asked, QStringList{"The export is split into 2 files, and one of these names "
@@ -549,6 +561,75 @@ void TestCsvExport::exportButtonFollowsTheList()
     dialog->reject();
     window.clear_list();
     QVERIFY(!window.ui().export_csv_btn->isEnabled());
+}
+
+void TestCsvExport::exportFollowsTheOrderShownAndKeepsItsFolder()
+{
+    TempAppDir app_dir;
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("photos")));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("csv")));
+    const QString photos = QFileInfo(dir.filePath(QStringLiteral("photos"))).canonicalFilePath();
+    const QString csv = QFileInfo(dir.filePath(QStringLiteral("csv"))).canonicalFilePath();
+    TessarinWindow window;
+    window._remember_last_open_dir(photos);
+    // In the order a folder listing gives them.
+    for (const char *name : {"DSC_4111", "DSC_4116", "DSC_10", "DSC_2"})
+        window._insert_row(photos + '/' + name + ".jpg", QString::fromLatin1(name), QString(),
+                           {"x"});
+    RowView &view = *window.ui().view;
+    QLineEdit *search = window.ui().filter_bar->search;
+
+    const struct {
+        SortKey sort;
+        Qt::SortOrder order;
+        QString search;
+        QStringList names;
+    } exports[] = {
+        {SortKey::FileName, Qt::AscendingOrder, "", {"DSC_2", "DSC_10", "DSC_4111", "DSC_4116"}},
+        {SortKey::Title, Qt::DescendingOrder, "", {"DSC_4116", "DSC_4111", "DSC_10", "DSC_2"}},
+        {SortKey::Title, Qt::DescendingOrder, "DSC_41", {"DSC_4116", "DSC_4111"}},
+    };
+    QStringList opened_in;
+    for (const auto &e : exports) {
+        view.set_sort(e.sort, e.order);
+        search->setText(e.search);
+        const QString target = csv + QStringLiteral("/out-%1.csv").arg(opened_in.size());
+        QObject context;
+        bool noted = false;
+        QString folder;
+        answer_export(
+            context, target,
+            [&noted](QMessageBox *box) {
+                noted = true;
+                box->accept();
+            },
+            &folder);
+        window.ui().export_csv_btn->click();
+        // The dialog of an export before goes only once the event loop deletes it.
+        ExportDialog *dialog = nullptr;
+        for (ExportDialog *open : window.findChildren<ExportDialog *>()) {
+            if (open->isVisible())
+                dialog = open;
+        }
+        QVERIFY(dialog);
+        dialog->export_button->click();
+        wait_until([&] { return noted; });
+        opened_in << folder;
+        QStringList names;
+        const QList<QStringList> records = read_with_python(target);
+        for (qsizetype i = 1; i < records.size(); ++i)
+            names << QFileInfo(records[i].value(0)).completeBaseName();
+        QCOMPARE(names, e.names);
+    }
+
+    // The first export opened away from the photos, the later ones where
+    // the first wrote; the image dialogs keep their own folder.
+    QVERIFY(QFileInfo(opened_in[0]).canonicalFilePath() != photos);
+    QCOMPARE(opened_in.mid(1), QStringList({csv, csv}));
+    const Settings kept = read_settings_file(settings_file_path(), Settings{}).settings;
+    QCOMPARE(QFileInfo(kept.csv_dir).canonicalFilePath(), csv);
+    QCOMPARE(QFileInfo(kept.last_open_dir).canonicalFilePath(), photos);
 }
 
 QTEST_MAIN(TestCsvExport)

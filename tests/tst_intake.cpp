@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QTest>
@@ -187,9 +188,25 @@ void TestIntake::addDirectoryDialogRemembersFolder()
 {
     TempAppDir app_dir;
     QTemporaryDir photos;
+    // The user's Pictures folder, as the desktop's settings name it.
+    QTemporaryDir desktop_config;
+    QTemporaryDir pictures;
+    QFile user_dirs(desktop_config.filePath(QStringLiteral("user-dirs.dirs")));
+    QVERIFY(user_dirs.open(QIODevice::WriteOnly));
+    user_dirs.write("XDG_PICTURES_DIR=\"" + pictures.path().toUtf8() + "\"\n");
+    user_dirs.close();
+    const QByteArray config_home = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", desktop_config.path().toUtf8());
+    const auto restore = qScopeGuard([&config_home] {
+        if (config_home.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", config_home);
+    });
     TessarinWindow window;
-    // Both dialogs open in the remembered folder; closed without a choice,
-    // nothing is remembered or written.
+    // With nothing remembered both dialogs open in the Pictures folder, not
+    // beside the program; closed without a choice, nothing is remembered or
+    // written.
     QStringList seen;
     for (int n = 0; n < 2; ++n) {
         when_modal(window, [&](QWidget *widget) {
@@ -204,7 +221,7 @@ void TestIntake::addDirectoryDialogRemembersFolder()
         else
             window.add_files_dialog();
     }
-    const QString start = resolved_absolute_path(app_dir.path());
+    const QString start = QDir::toNativeSeparators(pictures.path());
     QCOMPARE(seen,
              QStringList({"Select folder with images", start, "Select images", start,
                           "Images (*.jpg *.jpeg *.png *.tif *.tiff *.webp)", "All files (*.*)"}));
@@ -251,11 +268,13 @@ void TestIntake::readsValuesIntoRows()
     QCOMPARE(row_title(rows[0]), QStringLiteral("Windows title"));
     QCOMPARE(window.ui().table->show_row(0).tags->toPlainText(), QStringLiteral("a, b"));
     QCOMPARE(row_title(rows[1]), QStringLiteral("Закат над морем"));
-    QCOMPARE(window.ui().table->show_row(1).description->toPlainText(), QStringLiteral("Café au lait"));
+    QCOMPARE(window.ui().table->show_row(1).description->toPlainText(),
+             QStringLiteral("Café au lait"));
     QCOMPARE(window.ui().table->show_row(1).tags->toPlainText(), QStringLiteral("море, 2024"));
     QCOMPARE(window.ui().table->show_row(1).title->toolTip(), resolved_absolute_path(jpg));
     QVERIFY(window.ui().table->show_row(1).description->toolTip().isEmpty());
-    QCOMPARE(window.ui().table->show_row(1).tags->placeholderText(), QStringLiteral("tag1, tag2, tag3"));
+    QCOMPARE(window.ui().table->show_row(1).tags->placeholderText(),
+             QStringLiteral("tag1, tag2, tag3"));
     QVERIFY(!window.pass_running());
     QVERIFY(!window.ui().loading_spinner->isVisible());
 }

@@ -127,6 +127,10 @@ private slots:
     void countText_data();
     void countText();
     void headerClicksSortAndTheListKeepsItsOrder();
+    void listStartsInNaturalNameOrder_data();
+    void listStartsInNaturalNameOrder();
+    void chosenOrderOutlivesARestart_data();
+    void chosenOrderOutlivesARestart();
     void shiftClickChecksARangeAndSpaceTheCurrentRow();
     void focusedRowGrowsToShowItsWholeText();
     void selectAllMultiEditAndRemoveActOnShownRows();
@@ -325,7 +329,8 @@ void TestListView::headerClicksSortAndTheListKeepsItsOrder()
             header->viewport(), Qt::LeftButton, Qt::NoModifier,
             QPoint(header->sectionViewportPosition(section) + 20, header->height() / 2));
     };
-    click(1);
+    // The list starts in file name order; a click on that column turns it
+    // round, one on another column sorts by it.
     QCOMPARE(window.ui().view->sort_key(), SortKey::FileName);
     QCOMPARE(window.ui().filter_bar->sort->currentText(), QStringLiteral("File name"));
     QCOMPARE(window.ui().table->show_row(1).title->text(), QStringLiteral("IMG_9"));
@@ -333,12 +338,94 @@ void TestListView::headerClicksSortAndTheListKeepsItsOrder()
     click(1);
     QCOMPARE(window.ui().view->sort_order(), Qt::DescendingOrder);
     QCOMPARE(window.ui().view->place_of(1), 1);
+    click(2);
+    QCOMPARE(window.ui().view->sort_key(), SortKey::Title);
+    QCOMPARE(window.ui().view->sort_order(), Qt::AscendingOrder);
+    click(1);
     // The first section holds the check box and sorts by nothing.
     click(0);
     QCOMPARE(window.ui().view->sort_key(), SortKey::FileName);
     window.ui().filter_bar->sort->setCurrentIndex(0);
     QCOMPARE(window.ui()._select_all_header->sort_section(), -1);
     QCOMPARE(window.rows().front().title, QStringLiteral("IMG_10"));
+}
+
+void TestListView::listStartsInNaturalNameOrder_data()
+{
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("as a folder listing gives them")
+        << QStringList{"/p/DSC_4111.jpg", "/p/DSC_4116.jpg", "/p/DSC_4122.jpg", "/p/DSC_4108.jpg"}
+        << QStringList{"DSC_4108.jpg", "DSC_4111.jpg", "DSC_4116.jpg", "DSC_4122.jpg"};
+    QTest::newRow("numbers by value, letter case aside")
+        << QStringList{"/p/dsc_10.jpg", "/p/DSC_2.jpg", "/p/DSC_100.JPG", "/p/Dsc_9.jpg"}
+        << QStringList{"DSC_2.jpg", "Dsc_9.jpg", "dsc_10.jpg", "DSC_100.JPG"};
+    QTest::newRow("one name in two folders: by folder, whatever came first")
+        << QStringList{"/shoot/b/IMG_1.jpg", "/shoot/a/IMG_2.jpg", "/shoot/a/IMG_1.jpg"}
+        << QStringList{"a/IMG_1.jpg", "b/IMG_1.jpg", "a/IMG_2.jpg"};
+}
+
+void TestListView::listStartsInNaturalNameOrder()
+{
+    QFETCH(QStringList, added);
+    QFETCH(QStringList, shown);
+    TempAppDir app;
+    TessarinWindow window;
+    for (const QString &path : std::as_const(added))
+        window._insert_row(path, QString(), QString(), {});
+    const RowView &view = *window.ui().view;
+    QStringList names;
+    for (int place = 0; place < view.size(); ++place) {
+        const QString path = window.rows()[std::size_t(view.list_row(place))].path;
+        // The folder is named where the name alone does not tell the rows apart.
+        names << (shown.first().contains(QLatin1Char('/')) ? path.section(QLatin1Char('/'), -2)
+                                                           : RowFilter::file_name(path));
+    }
+    QCOMPARE(names, shown);
+    // The list keeps the order they were added in.
+    QCOMPARE(window.rows().front().path, added.first());
+}
+
+void TestListView::chosenOrderOutlivesARestart_data()
+{
+    QTest::addColumn<int>("choice"); // an entry of the order box; -1: a header click
+    QTest::addColumn<SortKey>("key");
+    QTest::addColumn<Qt::SortOrder>("order");
+    QTest::newRow("list order, as added") << 0 << SortKey::ListOrder << Qt::AscendingOrder;
+    QTest::newRow("title") << 3 << SortKey::Title << Qt::AscendingOrder;
+    QTest::newRow("unsaved first") << 6 << SortKey::UnsavedFirst << Qt::AscendingOrder;
+    QTest::newRow("file name turned round by its header")
+        << -1 << SortKey::FileName << Qt::DescendingOrder;
+}
+
+void TestListView::chosenOrderOutlivesARestart()
+{
+    QFETCH(int, choice);
+    QFETCH(SortKey, key);
+    QFETCH(Qt::SortOrder, order);
+    TempAppDir app;
+    {
+        TessarinWindow window;
+        window.resize(1000, 600);
+        window.show();
+        wait_until_exposed(window);
+        if (choice >= 0) {
+            window.ui().filter_bar->sort->setCurrentIndex(choice);
+        } else {
+            QHeaderView *header = window.ui()._select_all_header;
+            QTest::mouseClick(
+                header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                QPoint(header->sectionViewportPosition(1) + 20, header->height() / 2));
+        }
+        QCOMPARE(window.ui().view->sort_key(), key);
+        QCOMPARE(window.ui().view->sort_order(), order);
+    }
+    TessarinWindow again;
+    QCOMPARE(again.ui().view->sort_key(), key);
+    QCOMPARE(again.ui().view->sort_order(), order);
+    QCOMPARE(again.ui().filter_bar->sort->currentData().toInt(), int(key));
+    const int section = key == SortKey::FileName ? 1 : key == SortKey::Title ? 2 : -1;
+    QCOMPARE(again.ui()._select_all_header->sort_section(), section);
 }
 
 void TestListView::shiftClickChecksARangeAndSpaceTheCurrentRow()
@@ -433,7 +520,8 @@ void TestListView::selectAllMultiEditAndRemoveActOnShownRows()
         titles << row.title;
     QCOMPARE(titles, QStringList({"Title 0", "Waves", "Waves"}));
     // The count follows the list once the event loop has run.
-    wait_until([&] { return window.ui().list_count->text() == QStringLiteral("3 files · 2 unsaved"); });
+    wait_until(
+        [&] { return window.ui().list_count->text() == QStringLiteral("3 files · 2 unsaved"); });
     QCOMPARE(window.ui().list_count->text(), QStringLiteral("3 files · 2 unsaved"));
 }
 

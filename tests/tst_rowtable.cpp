@@ -245,6 +245,7 @@ private slots:
     void tabWalksRowsOutOfView_data();
     void tabWalksRowsOutOfView();
     void tabGoesFromTextToText();
+    void tabFollowsTheRowsShownAndStopsAtTheirEnds();
     void screenFollowsAGrowingList();
     void rowsAppendedFarBelowRepaintNothing();
     void changesToTheListReachTheRowsShown_data();
@@ -477,6 +478,56 @@ void TestRowTable::tabGoesFromTextToText()
         QCOMPARE(now.description, was.description);
         QCOMPARE(now.tags, was.tags);
     }
+}
+
+void TestRowTable::tabFollowsTheRowsShownAndStopsAtTheirEnds()
+{
+    ListWindow list(40);
+    list.window.activateWindow();
+    wait_until_active(list.window);
+    // Rows 1, 10 to 19, 21 and 31, by name downwards: 31, 21, 19 … 10, 1.
+    list.view.set_search(QStringLiteral("1"));
+    list.view.set_sort(SortKey::FileName, Qt::DescendingOrder);
+    const int shown = list.view.size();
+    QCOMPARE(shown, 13);
+    const auto editor = [&list](int place, int column) {
+        return list.table->show_row(list.view.list_row(place)).cell(column);
+    };
+    const auto focused_at = [&list](int place, int column) {
+        const RowWidgets *set = list.table->widgets_of(list.view.list_row(place));
+        return set && QApplication::focusWidget() == set->cell(column) &&
+               list.table->currentIndex() == list.table->model()->index(place, column) &&
+               list.table->viewport()->rect().contains(set->cell(column)->geometry());
+    };
+    QScrollBar *scroll = list.table->verticalScrollBar();
+
+    // Before the first row shown, Shift+Tab goes nowhere.
+    editor(0, 2)->setFocus();
+    QVERIFY(focused_at(0, 2));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(focused_at(0, 2));
+
+    // From each row's tags to the title of the next row shown, scrolled into view.
+    for (int place = 0; place + 1 < shown; ++place) {
+        editor(place, 4)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY2(focused_at(place + 1, 2), qPrintable(QString::number(place)));
+    }
+    QVERIFY(scroll->value() > 0);
+
+    // After the last row shown, Tab goes nowhere: no wrapping round to the
+    // first row, no scrolling back to the top.
+    editor(shown - 1, 4)->setFocus();
+    const int at_end = scroll->value();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(focused_at(shown - 1, 4));
+    QCOMPARE(scroll->value(), at_end);
+    QCOMPARE(list.view.list_row(shown - 1), 1);
+
+    // Shift+Tab walks back the same way.
+    editor(shown - 1, 2)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(focused_at(shown - 2, 4));
 }
 
 void TestRowTable::screenFollowsAGrowingList()

@@ -138,6 +138,10 @@ private slots:
     void damagedFileIsKeptAside();
     void folderIsLeftAlone();
     void damagedFileThatCannotBeKeptStays();
+    void listOrderAndCsvFolderRoundTrip_data();
+    void listOrderAndCsvFolderRoundTrip();
+    void dialogFolder_data();
+    void dialogFolder();
 
 private:
     QTemporaryDir m_dir;
@@ -616,6 +620,112 @@ void TestSettings::damagedFileThatCannotBeKeptStays()
                  load.warning.contains(QDir::toNativeSeparators(copy)) &&
                  load.warning.contains(QStringLiteral("could not be kept")),
              qPrintable(load.warning));
+}
+
+void TestSettings::listOrderAndCsvFolderRoundTrip_data()
+{
+    QTest::addColumn<SortKey>("sort");
+    QTest::addColumn<Qt::SortOrder>("order");
+    // What the file holds for them; empty: nothing, the defaults.
+    QTest::addColumn<QByteArray>("written");
+    const auto up = Qt::AscendingOrder;
+    const auto down = Qt::DescendingOrder;
+    QTest::newRow("file name, the default") << SortKey::FileName << up << QByteArray();
+    QTest::newRow("file name, down")
+        << SortKey::FileName << down << QByteArray(R"("sort_descending": true)");
+    QTest::newRow("list order") << SortKey::ListOrder << up
+                                << QByteArray(R"("sort": "list_order")");
+    QTest::newRow("folder") << SortKey::Folder << up << QByteArray(R"("sort": "folder")");
+    QTest::newRow("title, down") << SortKey::Title << down << QByteArray(R"("sort": "title")");
+    QTest::newRow("description") << SortKey::Description << up
+                                 << QByteArray(R"("sort": "description")");
+    QTest::newRow("tags") << SortKey::TagCount << up << QByteArray(R"("sort": "tag_count")");
+    QTest::newRow("unsaved first")
+        << SortKey::UnsavedFirst << down << QByteArray(R"("sort": "unsaved_first")");
+}
+
+void TestSettings::listOrderAndCsvFolderRoundTrip()
+{
+    QFETCH(SortKey, sort);
+    QFETCH(Qt::SortOrder, order);
+    QFETCH(QByteArray, written);
+
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("tessarin_config.json"));
+    Settings settings;
+    settings.last_open_dir = files.path();
+    settings.sort = sort;
+    settings.sort_order = order;
+    QString error;
+    QVERIFY(write_settings_file(path, settings, &error));
+    const QByteArray bytes = read_bytes(path);
+    if (written.isEmpty())
+        QCOMPARE(bytes, expected_file(json_quote(files.path()), 200, 250, 50, false));
+    else
+        QVERIFY2(bytes.contains(written), bytes.constData());
+    const Settings read = read_settings_file(path, Settings{}).settings;
+    QCOMPARE(read.sort, sort);
+    QCOMPARE(read.sort_order, order);
+    QVERIFY(read.csv_dir.isEmpty());
+
+    // The CSV folder beside it, and the images' folder stays its own.
+    const QString csvs = files.filePath(QStringLiteral("csv files"));
+    QVERIFY(QDir(files.path()).mkdir(QStringLiteral("csv files")));
+    settings.csv_dir = csvs;
+    QVERIFY(write_settings_file(path, settings, &error));
+    const Settings again = read_settings_file(path, Settings{}).settings;
+    QCOMPARE(again.csv_dir, csvs);
+    QCOMPARE(again.last_open_dir, files.path());
+    QCOMPARE(again.sort, sort);
+
+    // A name the program does not know, or a value of the wrong kind, is the default.
+    const Settings odd = parse_settings(
+        R"({"sort": "colour", "sort_descending": "yes", "csv_dir": "/no/such/folder"})",
+        Settings{});
+    QCOMPARE(odd.sort, SortKey::FileName);
+    QCOMPARE(odd.sort_order, Qt::AscendingOrder);
+    QVERIFY(odd.csv_dir.isEmpty());
+}
+
+void TestSettings::dialogFolder_data()
+{
+    // Folders by name: "app", "photos", "pictures" exist under a temporary
+    // folder, "gone" does not; "" is none.
+    QTest::addColumn<QString>("remembered");
+    QTest::addColumn<QStringList>("defaults");
+    // The folder opened; "home" for the home folder.
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("a folder remembered") << "photos" << QStringList{"pictures"} << "photos";
+    QTest::newRow("nothing remembered") << "" << QStringList{"pictures"} << "pictures";
+    QTest::newRow("the application folder, as the file holds at first")
+        << "app" << QStringList{"pictures"} << "pictures";
+    QTest::newRow("a folder since removed") << "gone" << QStringList{"pictures"} << "pictures";
+    QTest::newRow("no Pictures folder") << "" << QStringList{"gone", ""} << "home";
+    QTest::newRow("the first default that exists")
+        << "" << QStringList{"gone", "pictures"} << "pictures";
+}
+
+void TestSettings::dialogFolder()
+{
+    QFETCH(QString, remembered);
+    QFETCH(QStringList, defaults);
+    QFETCH(QString, opened);
+
+    QTemporaryDir base;
+    for (const char *name : {"app", "photos", "pictures"})
+        QVERIFY(QDir(base.path()).mkdir(QLatin1String(name)));
+    const auto folder = [&base](const QString &name) {
+        return name.isEmpty() ? QString() : base.filePath(name);
+    };
+    QStringList default_folders;
+    for (const QString &name : std::as_const(defaults))
+        default_folders << folder(name);
+    const QString expected = opened == QLatin1String("home")
+                                 ? QDir::toNativeSeparators(QDir::homePath())
+                                 : QDir::toNativeSeparators(folder(opened));
+    QCOMPARE(QDir::toNativeSeparators(
+                 dialog_folder(folder(remembered), folder(QStringLiteral("app")), default_folders)),
+             expected);
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

@@ -7,6 +7,7 @@
 #include "metadata/argumentfilesweep.h"
 #include "support/testsupport.h"
 #include "widgets/checkboxheader.h"
+#include "widgets/filterbar.h"
 #include "widgets/loadingspinner.h"
 #include "widgets/rowtable.h"
 #include "widgets/rowwidgets.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -44,6 +46,7 @@ private slots:
     void exifToolStatus();
     void tableSetUp();
     void windowLooksAsStyled();
+    void narrowWindowKeepsEveryLabelWhole();
 
 private:
     static void add_rows(TessarinWindow &window, int count);
@@ -424,6 +427,58 @@ void TestTessarinWindow::windowLooksAsStyled()
         const QPoint inside_button = window.ui().add_file_btn->geometry().center();
         QCOMPARE(shot.pixelColor(inside_button.x(), inside_button.y() - 8),
                  QColor(0x2c, 0x2c, 0x2e));
+    }
+    qApp->setStyleSheet(sheet);
+}
+
+void TestTessarinWindow::narrowWindowKeepsEveryLabelWhole()
+{
+    TempAppDir app_dir;
+    const QString sheet = qApp->styleSheet();
+    qApp->setStyleSheet(QString::fromUtf8(APP_STYLE));
+    {
+        TessarinWindow window;
+        add_rows(window, 3);
+        window.show();
+        wait_until_exposed(window);
+        wait_for_exiftool_check(window);
+        // The longest thing the status says.
+        window.ui().exiftool_status->setText(QStringLiteral("ExifTool: not responding"));
+        const QSize smallest = window.minimumSize();
+        QVERIFY(smallest.width() <= 900 && smallest.height() <= 600);
+        for (const QSize size : {QSize(1300, 760), QSize(900, 600), smallest}) {
+            window.resize(size);
+            QCOMPARE(window.size(), size);
+            window.centralWidget()->layout()->activate();
+            const QString where = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+            QList<QWidget *> controls;
+            for (QPushButton *button : window.findChildren<QPushButton *>()) {
+                if (button->isVisible() && !window.ui().table->isAncestorOf(button))
+                    controls << button;
+            }
+            QVERIFY(controls.size() >= 9);
+            controls << window.ui().exiftool_status;
+            QList<QRect> taken;
+            for (QWidget *control : std::as_const(controls)) {
+                const QRect at(control->mapTo(&window, QPoint()), control->size());
+                const QString what =
+                    where + QLatin1Char(' ') + control->property("text").toString();
+                // Its whole label: never narrower than it asks to be, inside
+                // the window and clear of every other control.
+                QVERIFY2(control->width() >= control->sizeHint().width(), qPrintable(what));
+                QVERIFY2(control->height() >= control->sizeHint().height(), qPrintable(what));
+                QVERIFY2(window.rect().contains(at), qPrintable(what));
+                for (const QRect &other : std::as_const(taken))
+                    QVERIFY2(!other.intersects(at), qPrintable(what));
+                // The filter bar below leaves them their room.
+                QVERIFY2(at.bottom() < window.ui().filter_bar->mapTo(&window, QPoint()).y(),
+                         qPrintable(what));
+                taken << at;
+            }
+            // The list keeps room for a row.
+            QVERIFY2(window.ui().table->height() > window.ui().table->rowHeight(0),
+                     qPrintable(where));
+        }
     }
     qApp->setStyleSheet(sheet);
 }

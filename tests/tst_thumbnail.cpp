@@ -1,7 +1,7 @@
 // A JPEG's own embedded thumbnail stands in for decoding the photo only when it
-// shows the same picture: the photo's aspect ratio, at least the shown size,
-// turned as the photo is. A picture too large for Qt's allocation limit still
-// gets its thumbnail, up to a limit of its own.
+// shows the same picture: the photo's aspect ratio, at least the shown size
+// and no larger than the photo, turned as the photo is. A picture too large for Qt's allocation
+// limit still gets its thumbnail, up to a limit of its own.
 #include "metadata/thumbnail.h"
 #include "support/testsupport.h"
 
@@ -88,6 +88,12 @@ void TestThumbnail::previewFits_data()
     QTest::newRow("3:2 photo, 4:3 preview with bars")
         << QSize(160, 120) << QSize(6000, 4000) << false;
     QTest::newRow("smaller than shown") << QSize(40, 30) << QSize(4000, 3000) << false;
+    QTest::newRow("larger than the photo") << QSize(320, 240) << QSize(64, 48) << false;
+    QTest::newRow("as large as the photo") << QSize(84, 56) << QSize(84, 56) << true;
+    QTest::newRow("large preview, ratio off by under 1%")
+        << QSize(1616, 1080) << QSize(6000, 4000) << true;
+    QTest::newRow("large preview, ratio off by 2%")
+        << QSize(1620, 1058) << QSize(6000, 4000) << false;
     QTest::newRow("no preview size") << QSize() << QSize(4000, 3000) << false;
 }
 
@@ -113,6 +119,9 @@ void TestThumbnail::embeddedThumbnailStandsInWhenItShowsThePhoto_data()
     QTest::newRow("upside down") << QSize(400, 300) << QSize(160, 120) << 3 << true;
     QTest::newRow("too small") << QSize(400, 300) << QSize(40, 30) << 1 << false;
     QTest::newRow("other aspect ratio") << QSize(600, 300) << QSize(160, 120) << 1 << false;
+    // Left behind by a program that scaled the photo down and kept its preview.
+    QTest::newRow("larger than the photo") << QSize(64, 48) << QSize(320, 240) << 1 << false;
+    QTest::newRow("3:2 photo, 4:3 preview") << QSize(600, 400) << QSize(160, 120) << 1 << false;
 }
 
 void TestThumbnail::embeddedThumbnailStandsInWhenItShowsThePhoto()

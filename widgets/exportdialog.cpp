@@ -121,10 +121,11 @@ ExportDialog::ExportDialog(std::vector<ExportRow> rows, const ExportScope &scope
     connect(&m_writing, &QFutureWatcher<ExportOutcome>::finished, this, &ExportDialog::_written);
 }
 
-ExportDialog *ExportDialog::start(const std::vector<RowData> &rows, const std::vector<int> *shown,
-                                  Agency agency, const QString &folder, QWidget *parent)
+ExportDialog *ExportDialog::start(const std::vector<RowData> &rows, const std::vector<int> &shown,
+                                  bool filtering, Agency agency, const QString &folder,
+                                  QWidget *parent)
 {
-    const ExportScope scope = CsvExport::scope(rows, shown);
+    const ExportScope scope = CsvExport::scope(rows, shown, filtering);
     const ExportFormat format = agency == Agency::AdobeStock     ? ExportFormat::AdobeStock
                                 : agency == Agency::Shutterstock ? ExportFormat::Shutterstock
                                                                  : ExportFormat::Full;
@@ -183,6 +184,7 @@ void ExportDialog::_write(const QString &target)
 {
     // Nothing more to choose while the files are written.
     pages->setEnabled(false);
+    emit target_chosen(target);
     m_paths = {target};
     m_building.setFuture(QtConcurrent::run(
         [rows = m_rows, format = format()] { return CsvExport::files(rows, format); }));

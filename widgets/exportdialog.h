@@ -30,11 +30,12 @@ public:
     ExportDialog(std::vector<ExportRow> rows, const ExportScope &scope, ExportFormat format,
                  const QString &folder, QWidget *parent = nullptr);
 
-    /// Opens the export of `rows` over `parent`, of the rows `shown` only
-    /// when given (a search or filter is on); the format chosen first is the
+    /// Opens the export over `parent` of the list rows `shown`, in that
+    /// order, as CsvExport::scope takes them; the format chosen first is the
     /// agency's, or Full. Returns at once.
-    static ExportDialog *start(const std::vector<RowData> &rows, const std::vector<int> *shown,
-                               Agency agency, const QString &folder, QWidget *parent);
+    static ExportDialog *start(const std::vector<RowData> &rows, const std::vector<int> &shown,
+                               bool filtering, Agency agency, const QString &folder,
+                               QWidget *parent);
 
     ExportFormat format() const;
 
@@ -53,6 +54,8 @@ public slots:
 signals:
     /// The files were written, or writing failed; the note is open.
     void exported(const ExportOutcome &outcome);
+    /// The user chose the file to write: its folder is the one to open next time.
+    void target_chosen(const QString &target);
 
 private:
     void _check();

@@ -54,6 +54,8 @@ FilterBar::FilterBar(RowView &view, QWidget *parent)
 
     search->setPlaceholderText(QStringLiteral("Search names, titles, descriptions and tags"));
     search->setClearButtonEnabled(true);
+    // Room for a few words typed, however narrow the window.
+    search->setMinimumWidth(search->fontMetrics().averageCharWidth() * 22);
     search->setToolTip(QStringLiteral("Finds every word typed, in any letter case, with or "
                                       "without accents (Ctrl+F)"));
     // Escape empties the search, as in a browser's find bar.

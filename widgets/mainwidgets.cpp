@@ -6,6 +6,7 @@
 #include "core/tagindex.h"
 #include "widgets/checkboxheader.h"
 #include "widgets/filterbar.h"
+#include "widgets/flowlayout.h"
 #include "widgets/listcount.h"
 #include "widgets/loadingindicator.h"
 #include "widgets/loadingspinner.h"
@@ -94,12 +95,20 @@ void MainWidgets::build(QMainWindow *window, RowList &rows, const QString &versi
     // says it is looking rather than nothing, or a verdict it does not have.
     exiftool_status = new QLabel(QStringLiteral("ExifTool: checking\u2026"));
     exiftool_status->setToolTip(QStringLiteral("Looking for ExifTool in the local tools folder."));
+    // The commands go on in a second line when the window is too narrow
+    // for one, each button keeping its whole label; the status and Save stay
+    // at the right of the first.
+    auto *commands = new FlowLayout(8);
     for (QPushButton *b : {add_file_btn, add_dir_btn, clear_list_btn, multi_edit_btn, replace_btn,
                            import_csv_btn, export_csv_btn, settings_btn})
-        controls->addWidget(b);
-    controls->addStretch(1);
-    controls->addWidget(exiftool_status);
-    controls->addWidget(save_btn);
+        commands->addWidget(b);
+    controls->addLayout(commands, 1);
+    auto *saving = new QHBoxLayout;
+    saving->setSpacing(8);
+    saving->addWidget(exiftool_status);
+    saving->addWidget(save_btn);
+    controls->addLayout(saving);
+    controls->setAlignment(saving, Qt::AlignTop);
     root->addLayout(controls);
 
     view = new RowView(rows, window);
@@ -120,6 +129,8 @@ void MainWidgets::build(QMainWindow *window, RowList &rows, const QString &versi
     // Every row is this tall: as the default, a new row needs no resize of its
     // own, which would lay the table out once more.
     table->verticalHeader()->setDefaultSectionSize(ROW_HEIGHT);
+    // However small the window, the list keeps room for its header and a row.
+    table->setMinimumHeight(2 * ROW_HEIGHT);
     table->setAlternatingRowColors(true);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -364,6 +364,17 @@ void RowTable::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    // Tab past the last text shown (Shift+Tab before the first) is taken
+    // and does nothing: handed on, it would move the focus along the chain
+    // of the recycled row widgets, which is in no order the user sees.
+    const bool tab = (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+                     !(event->modifiers() & Qt::ControlModifier);
+    if (tab && currentIndex().isValid() &&
+        moveCursor(event->key() == Qt::Key_Tab ? MoveNext : MovePrevious, event->modifiers()) ==
+            currentIndex()) {
+        event->accept();
+        return;
+    }
     // A key that moves the current cell away from a widget holding the focus
     // hands the focus to the table first; a widget in the new cell takes it
     // on, and without one (the thumbnail) the table keeps it.
@@ -387,7 +398,9 @@ QModelIndex RowTable::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
     const QModelIndex current = currentIndex();
     if (!tab || (modifiers & Qt::ControlModifier) || !current.isValid())
         return RoundedTableWidget::moveCursor(action, modifiers);
-    // At either end the walk comes round to the other, as Qt's own does.
+    // The walk goes through the rows in the order shown and ends with them:
+    // coming round to the other end would throw the user hundreds of rows
+    // away from the photo just captioned. There it stays where it is.
     int row = current.row();
     int column = current.column();
     if (action == MoveNext) {
@@ -395,15 +408,15 @@ QModelIndex RowTable::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
             column = FIRST_EDITOR_COLUMN;
         } else if (column < LAST_EDITOR_COLUMN) {
             ++column;
-        } else {
+        } else if (row + 1 < rowCount()) {
             column = FIRST_EDITOR_COLUMN;
-            row = (row + 1) % rowCount();
+            ++row;
         }
     } else if (column > FIRST_EDITOR_COLUMN) {
         --column;
-    } else {
+    } else if (row > 0) {
         column = LAST_EDITOR_COLUMN;
-        row = (row + rowCount() - 1) % rowCount();
+        --row;
     }
     return model()->index(row, column, rootIndex());
 }
