@@ -585,7 +585,7 @@ void TestSpelling::menu_adds_ignores_and_chooses_language()
     QAction *submenu = action_named(menu.get(), "Spelling languages");
     QVERIFY(submenu && submenu->menu());
     QList<QAction *> languages = submenu->menu()->actions();
-    QCOMPARE(languages.size(), 4);
+    QCOMPARE(languages.size(), 5);
     QVERIFY(languages[0]->text().startsWith("de_DE"));
     QVERIFY(languages[1]->text().startsWith("en_US"));
     QVERIFY(!languages[0]->isChecked());

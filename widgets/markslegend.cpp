@@ -124,6 +124,7 @@ QFrame *MarksLegend::_make_panel()
         QStringLiteral("The counter of a field warns of what Save will do something about; the "
                        "words themselves show what Save leaves to you."));
     heading->setWordWrap(true);
+    heading->setFixedWidth(480);
     grid->addWidget(heading, 0, 0, 1, 2);
     for (int i = 0; i < FieldMarks::count(); ++i) {
         const MarkLook &look = FieldMarks::all()[i];
@@ -132,7 +133,12 @@ QFrame *MarksLegend::_make_panel()
                                          QString::fromUtf8(look.meaning).toHtmlEscaped()));
         text->setTextFormat(Qt::RichText);
         text->setWordWrap(true);
-        text->setMinimumWidth(360);
+        // A fixed size, in the sheet's type, so that the panel is as tall
+        // as the wrapped lines: a popup is sized before it is laid out.
+        text->setFixedWidth(380);
+        text->setParent(panel);
+        text->ensurePolished();
+        text->setFixedHeight(text->heightForWidth(380));
         grid->addWidget(sample_of(look), i + 1, 0, Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(text, i + 1, 1);
     }

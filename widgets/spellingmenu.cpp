@@ -216,8 +216,7 @@ void SpellingMenu::_add_language_menu(QMenu *menu)
                 });
     }
     languages->addSeparator();
-    languages
-        ->addAction(QStringLiteral("A word is right when any language checked knows it; words "
-                                   "in other alphabets are not checked."))
-        ->setEnabled(false);
+    for (const char *line : {"A word is right when a checked language knows it.",
+                             "Words in other alphabets are not checked."})
+        languages->addAction(QString::fromLatin1(line))->setEnabled(false);
 }
