@@ -1,8 +1,9 @@
 #include "app/appstyle.h"
 
 // Dialogs and message boxes are a shade lighter than the main window so they
-// stand out from it; the counter label under each editor is the only widget the
-// sheet picks out by object name.
+// stand out from it. Each mark of a field's counter (see FieldMark) has a rule
+// of its own, picked by the counter's "mark" property: its colour and a border
+// of its own style, so that no two marks look alike.
 const char APP_STYLE[] = R"css(
 QWidget {
     background: #1b1b1d;
@@ -145,9 +146,45 @@ QLabel#counterLabel {
     padding-bottom: 4px;
     font-size: 11px;
 }
-QLabel#counterLabel[marked="true"] {
-    color: #ffb347;
-    border-color: #ffb347;
+QLabel#counterBadge {
+    color: #8e8e93;
+    background: #232326;
+    border: 1px solid #3a3a3c;
+    border-radius: 8px;
+    padding: 2px 5px;
+    font-size: 11px;
+    font-weight: bold;
+}
+QLabel#counterLabel[mark="full"] {
+    color: #f2f2f7;
+}
+QLabel#counterLabel[mark="fewtags"], QLabel#counterBadge[mark="fewtags"] {
+    color: #c7c7cc;
+    border: 1px dotted #8e8e93;
+}
+QLabel#counterLabel[mark="places"], QLabel#counterBadge[mark="places"] {
+    color: #64d2ff;
+    border: 1px dashed #64d2ff;
+}
+QLabel#counterLabel[mark="over"], QLabel#counterBadge[mark="over"] {
+    color: #ff9f0a;
+    border: 1px solid #ff9f0a;
+}
+QLabel#counterLabel[mark="conflict"], QLabel#counterBadge[mark="conflict"] {
+    color: #ff6ad5;
+    border: 2px solid #ff6ad5;
+}
+QLabel#counterLabel[mark="notsaved"], QLabel#counterBadge[mark="notsaved"] {
+    color: #ff453a;
+    background: #3d1411;
+    border: 1px solid #ff453a;
+}
+QFrame#marksLegend {
+    background: #1f1f22;
+    border: 1px solid #3a3a3c;
+}
+QFrame#marksLegend > QLabel {
+    background: transparent;
 }
 QMessageBox, QDialog {
     background: #1f1f22;

@@ -299,10 +299,14 @@ Settings parse_settings(const QByteArray &bytes, const Settings &initial)
     const JsonValue *agency = root->find(QStringLiteral("agency"));
     if (agency && agency->is_string())
         settings.agency = Agencies::from_key(agency->text()).value_or(initial.agency);
-    // A dictionary name; whether it is installed is the spell checker's to say.
-    const JsonValue *language = root->find(QStringLiteral("spelling_language"));
-    if (language && language->is_string())
-        settings.spelling_language = language->text().trimmed();
+    // Dictionary names; whether they are installed is the spell checker's to say.
+    const JsonValue *languages = root->find(QStringLiteral("spelling_languages"));
+    if (languages && languages->is_array()) {
+        for (const JsonValue &language : languages->items()) {
+            if (language.is_string() && !language.text().trimmed().isEmpty())
+                settings.spelling_languages << language.text().trimmed();
+        }
+    }
     const JsonValue *reopen = root->find(QStringLiteral("reopen_last_list"));
     if (reopen && reopen->is_bool())
         settings.reopen_last_list = reopen->bool_value();
@@ -343,9 +347,13 @@ QString settings_text(const Settings &settings)
         lines << QStringLiteral("  \"fewer_tags\": %1").arg(settings.fewer_tags);
     if (settings.agency != Agency::Custom)
         lines << QStringLiteral("  \"agency\": %1").arg(json_quote(Agencies::key(settings.agency)));
-    if (!settings.spelling_language.isEmpty())
-        lines << QStringLiteral("  \"spelling_language\": %1")
-                     .arg(json_quote(settings.spelling_language));
+    if (!settings.spelling_languages.isEmpty()) {
+        QStringList quoted;
+        for (const QString &language : settings.spelling_languages)
+            quoted << json_quote(language);
+        lines << QStringLiteral("  \"spelling_languages\": [%1]")
+                     .arg(quoted.join(QStringLiteral(", ")));
+    }
     if (settings.reopen_last_list)
         lines << QStringLiteral("  \"reopen_last_list\": true");
     if (settings.sort != Settings().sort)

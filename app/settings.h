@@ -21,8 +21,8 @@ struct Settings {
     int fewer_tags = DEFAULT_FEWER_TAGS;
     /// The agency whose limits the user chose in the limits dialog.
     Agency agency = Agency::Custom;
-    /// The spelling dictionary the user chose; empty: the default one.
-    QString spelling_language;
+    /// The spelling languages the user chose; empty: the defaults.
+    QStringList spelling_languages;
     /// The list of the last session comes back at start, without its edits
     /// when it was closed (its edits come back after a crash or a "Keep for
     /// next time", whatever this says).

@@ -128,13 +128,16 @@ void SettingsKeeper::keep_limits(RowList &rows, QWidget *parent)
 void SettingsKeeper::keep_spelling(SpellChecker &checker, QWidget *parent)
 {
     checker.use_word_list(word_list_path());
-    checker.set_language(values.spelling_language);
-    // The default language is not written, so that a dictionary installed
-    // later that suits better is taken.
-    QObject::connect(&checker, &SpellChecker::language_chosen, parent,
-                     [this, &checker, parent](const QString &language) {
-                         values.spelling_language =
-                             language == checker.default_language() ? QString() : language;
+    checker.set_languages(values.spelling_languages);
+    // The defaults are not written, so that a dictionary installed later
+    // that suits better is taken.
+    QObject::connect(&checker, &SpellChecker::languages_chosen, parent,
+                     [this, &checker, parent](const QStringList &languages) {
+                         QStringList chosen = languages;
+                         QStringList defaults = checker.default_languages();
+                         chosen.sort();
+                         defaults.sort();
+                         values.spelling_languages = chosen == defaults ? QStringList() : languages;
                          save(parent);
                      });
 }

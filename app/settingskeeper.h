@@ -25,8 +25,8 @@ public:
 
     /// Writes the values; a failure is told over `parent`, the first time.
     void save(QWidget *parent);
-    /// Gives the checker the user's word list and language, and keeps the
-    /// language the user chooses; `parent` hears of a failed write.
+    /// Gives the checker the user's word list and languages, and keeps the
+    /// languages the user chooses; `parent` hears of a failed write.
     void keep_spelling(SpellChecker &checker, QWidget *parent);
     /// Shows the first-start notice unless it was accepted before, over
     /// `parent`; false when the user declined it now.

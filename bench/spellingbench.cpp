@@ -46,17 +46,18 @@ QStringList generated_folder(const QTemporaryDir &dir)
 
 } // namespace
 
-void bench_spelling()
+namespace {
+
+/// Checks the row first and then on many keystrokes, with the languages in use.
+void bench_languages(const QStringList &folders, const QStringList &languages, const char *first,
+                     const char *again)
 {
-    QTemporaryDir dir;
-    QStringList folders = SpellChecker::default_folders();
-    if (!SpellChecker(folders).languages().contains("en_US"))
-        folders = generated_folder(dir);
     SpellChecker checker(folders);
     QEventLoop loaded;
     QObject::connect(&checker, &SpellChecker::changed, &loaded, &QEventLoop::quit);
-    checker.set_language("en_US");
-    loaded.exec();
+    checker.set_languages(languages);
+    if (!checker.is_ready())
+        loaded.exec();
 
     QStringList tags;
     for (const char *tag : TAGS)
@@ -67,7 +68,7 @@ void bench_spelling()
     QElapsedTimer timer;
     timer.start();
     auto *highlighter = new SpellHighlighter(checker, &document);
-    print("first spell check of one 50-tag row", seconds(timer) * 1000, "ms");
+    print(first, seconds(timer) * 1000, "ms");
 
     // The median of many rounds: what one keystroke costs on a quiet moment.
     std::vector<double> rounds;
@@ -77,8 +78,24 @@ void bench_spelling()
         rounds.push_back(seconds(timer) * 1000);
     }
     std::nth_element(rounds.begin(), rounds.begin() + rounds.size() / 2, rounds.end());
-    print_against("spell check of one 50-tag row", rounds[rounds.size() / 2], "ms", "<=", 5);
-    // The row holds two misspellings: a figure for a text left unchecked is no figure.
+    print_against(again, rounds[rounds.size() / 2], "ms", "<=", 5);
+    // The row holds misspellings: a figure for a text left unchecked is no figure.
     if (!highlighter->misspelled())
-        print("misspellings found (expected 1)", 0, "");
+        print("misspellings found (expected 2)", 0, "");
+}
+
+} // namespace
+
+void bench_spelling()
+{
+    QTemporaryDir dir;
+    QStringList folders = SpellChecker::default_folders();
+    if (!SpellChecker(folders).languages().contains("en_US"))
+        folders = generated_folder(dir);
+    // The defaults of an English system, and a German one's: a dictionary
+    // more is a lookup more for each word the others do not know.
+    bench_languages(folders, {"en_US", "en_GB"}, "first spell check of one 50-tag row",
+                    "spell check of one 50-tag row");
+    bench_languages(folders, {"de_DE", "en_US", "en_GB"}, "first spell check, three dictionaries",
+                    "spell check, three dictionaries");
 }

@@ -2,13 +2,18 @@
 
 #include "metadata/appdir.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QFutureWatcher>
+#include <QLocale>
 #include <QMutex>
+#include <QStringConverter>
 #include <QTextBoundaryFinder>
 #include <QThreadPool>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <hunspell/hunspell.hxx>
@@ -96,6 +101,70 @@ QByteArray converter_name(const std::string &hunspell_name)
     return name;
 }
 
+/// A decoder for a dictionary's encoding; without a converter for it (Qt
+/// built without ICU), Latin-1, which is right for the West European
+/// dictionaries and simply finds nothing for the others.
+QStringDecoder decoder_for(const QByteArray &encoding)
+{
+    QStringDecoder decoder(encoding.constData());
+    return decoder.isValid() ? std::move(decoder) : QStringDecoder(QStringConverter::Latin1);
+}
+
+QStringEncoder encoder_for(const QByteArray &encoding)
+{
+    QStringEncoder encoder(encoding.constData());
+    return encoder.isValid() ? std::move(encoder) : QStringEncoder(QStringConverter::Latin1);
+}
+
+/// The writing system of a word: that of its first letter of one.
+QChar::Script script_of(QStringView word)
+{
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        char32_t code = word[i].unicode();
+        if (word[i].isHighSurrogate() && i + 1 < word.size() && word[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(word[i], word[i + 1]);
+            ++i;
+        }
+        const QChar::Script script = QChar::script(code);
+        if (script != QChar::Script_Common && script != QChar::Script_Inherited &&
+            script != QChar::Script_Unknown)
+            return script;
+    }
+    return QChar::Script_Unknown;
+}
+
+/// The writing systems of the letters of the text.
+QList<QChar::Script> scripts_of(const QString &text)
+{
+    QList<QChar::Script> scripts;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!text[i].isLetter() && !text[i].isHighSurrogate())
+            continue;
+        const qsizetype length = text[i].isHighSurrogate() ? 2 : 1;
+        const QChar::Script script = script_of(QStringView(text).mid(i, length));
+        if (script != QChar::Script_Unknown && !scripts.contains(script))
+            scripts << script;
+        i += length - 1;
+    }
+    return scripts;
+}
+
+/// The size and time of the files: a dictionary replaced is read again.
+QString stamp_of(const QString &aff_path, const QString &dic_path)
+{
+    const QFileInfo aff(aff_path);
+    const QFileInfo dic(dic_path);
+    return QStringLiteral("%1:%2:%3:%4")
+        .arg(aff.size())
+        .arg(aff.lastModified().toMSecsSinceEpoch())
+        .arg(dic.size())
+        .arg(dic.lastModified().toMSecsSinceEpoch());
+}
+
+/// How long the folders are left alone after a change before they are
+/// looked at: a dictionary is copied in as two files, one of them large.
+constexpr int RESCAN_DELAY_MS = 500;
+
 QByteArray file_name_for_hunspell(const QString &path)
 {
 #ifdef Q_OS_WIN
@@ -122,16 +191,81 @@ std::vector<WordSpan> words_to_check(const QString &text)
     return words;
 }
 
-QString default_language(const QStringList &languages)
+QStringList default_languages(const QStringList &installed, const QString &system_locale)
 {
-    if (languages.contains(QLatin1String("en_US")))
-        return QStringLiteral("en_US");
-    for (const QString &language : languages) {
-        if (language.startsWith(QLatin1String("en_")) || language == QLatin1String("en"))
-            return language;
+    QStringList chosen;
+    const auto take = [&](const QString &language) {
+        if (installed.contains(language) && !chosen.contains(language)) {
+            chosen << language;
+            return true;
+        }
+        return false;
+    };
+    // "de_AT", else "de_DE", else "de", else any German.
+    const QString language = system_locale.section(QLatin1Char('_'), 0, 0);
+    if (!language.isEmpty() && language != QLatin1String("C") && !take(system_locale) &&
+        !take(language + QLatin1Char('_') + language.toUpper()) && !take(language)) {
+        for (const QString &other : installed) {
+            if (other.startsWith(language + QLatin1Char('_')) && take(other))
+                break;
+        }
     }
-    return languages.isEmpty() ? QString() : languages.first();
+    // Stock agencies take English: it is checked whatever the system speaks.
+    take(QStringLiteral("en_US"));
+    take(QStringLiteral("en_GB"));
+    if (chosen.isEmpty() && !installed.isEmpty())
+        chosen << installed.first();
+    return chosen;
 }
+
+/// A dictionary in memory, with the converters for its encoding.
+struct SpellChecker::Loaded {
+    QString language;
+    QString stamp;
+    std::shared_ptr<Hunspell> hunspell;
+    QList<QChar::Script> scripts;
+    bool utf8 = true;
+    QStringEncoder encoder;
+    QStringDecoder decoder;
+
+    /// Words of the writing system are in it; one whose letters could not be
+    /// told is taken to cover every one.
+    bool covers(QChar::Script script) const
+    {
+        return scripts.isEmpty() || script == QChar::Script_Unknown || scripts.contains(script);
+    }
+
+    /// The word in the dictionary's own encoding; false when it has no
+    /// letters for it.
+    bool encode(const QString &word, std::string &out)
+    {
+        if (utf8) {
+            out = word.toStdString();
+            return true;
+        }
+        encoder.resetState();
+        const QByteArray bytes = encoder.encode(word);
+        if (encoder.hasError())
+            return false;
+        out = bytes.toStdString();
+        return true;
+    }
+
+    QString decode(const std::string &text)
+    {
+        if (utf8)
+            return QString::fromStdString(text);
+        decoder.resetState();
+        return decoder.decode(QByteArray::fromStdString(text));
+    }
+
+    void teach(const QString &word)
+    {
+        std::string encoded;
+        if (encode(word, encoded))
+            hunspell->add(encoded);
+    }
+};
 
 QStringList SpellChecker::default_folders()
 {
@@ -146,15 +280,37 @@ QStringList SpellChecker::default_folders()
 std::vector<SpellChecker::Dictionary> SpellChecker::find_dictionaries(const QStringList &folders)
 {
     std::map<QString, Dictionary> found;
+    // The real files of each dictionary found, so that a name linked to them
+    // (Debian links de_AT, de_CH... to de_DE) adds no dictionary of its own.
+    std::map<QString, QString> by_files;
     for (const QString &folder : folders) {
         const QDir dir(folder);
         const QStringList dics = dir.entryList({QStringLiteral("*.dic")}, QDir::Files, QDir::Name);
         for (const QString &dic : dics) {
-            const QString language = QFileInfo(dic).completeBaseName();
-            const QString aff = dir.filePath(language + QStringLiteral(".aff"));
-            if (found.count(language) || !QFileInfo(aff).isFile())
+            const QString name = QFileInfo(dic).completeBaseName();
+            const QFileInfo aff(dir.filePath(name + QStringLiteral(".aff")));
+            if (!aff.isFile())
                 continue;
-            found[language] = {language, aff, dir.filePath(dic)};
+            const QString real_dic = QFileInfo(dir.filePath(dic)).canonicalFilePath();
+            const QString real_aff = aff.canonicalFilePath();
+            const auto same = by_files.find(real_dic + QLatin1Char('\n') + real_aff);
+            if (same != by_files.end()) {
+                Dictionary &dictionary = found[same->second];
+                if (name != dictionary.language && !dictionary.aliases.contains(name))
+                    dictionary.aliases << name;
+                continue;
+            }
+            // Named as its files are, when they agree: the link's name is the other one.
+            const QString real_name = QFileInfo(real_dic).completeBaseName();
+            const QString language =
+                real_name == QFileInfo(real_aff).completeBaseName() ? real_name : name;
+            if (found.count(language))
+                continue;
+            Dictionary dictionary{language, real_aff, real_dic, {}, stamp_of(real_aff, real_dic)};
+            if (name != language)
+                dictionary.aliases << name;
+            by_files[real_dic + QLatin1Char('\n') + real_aff] = language;
+            found[language] = std::move(dictionary);
         }
     }
     std::vector<Dictionary> dictionaries;
@@ -163,12 +319,86 @@ std::vector<SpellChecker::Dictionary> SpellChecker::find_dictionaries(const QStr
     return dictionaries;
 }
 
+QList<QChar::Script> SpellChecker::dictionary_scripts(const Dictionary &dictionary)
+{
+    // Hunspell reads its files as ISO 8859-1 unless the .aff sets another
+    // encoding, which it does before anything in that encoding.
+    QByteArray encoding = "ISO8859-1";
+    QByteArray letters;
+    QFile aff(dictionary.aff_path);
+    if (aff.open(QIODevice::ReadOnly)) {
+        while (!aff.atEnd()) {
+            QByteArray line = aff.readLine();
+            if (line.startsWith("\xEF\xBB\xBF"))
+                line.remove(0, 3);
+            line = line.trimmed();
+            if (line.startsWith("SET ") || line.startsWith("SET\t")) {
+                encoding = line.mid(4).trimmed();
+            } else if (line.startsWith("TRY ") || line.startsWith("TRY\t")) {
+                letters = line.mid(4).trimmed();
+                break;
+            }
+        }
+    }
+    QStringDecoder decoder = decoder_for(converter_name(encoding.toStdString()));
+    QList<QChar::Script> scripts = scripts_of(decoder.decode(letters));
+    if (!scripts.isEmpty())
+        return scripts;
+
+    // No letters to try: the first words tell.
+    QFile dic(dictionary.dic_path);
+    if (!dic.open(QIODevice::ReadOnly))
+        return scripts;
+    QByteArray words;
+    dic.readLine(); // the number of words
+    for (int i = 0; i < 200 && !dic.atEnd(); ++i)
+        words += dic.readLine().split('/').first() + ' ';
+    decoder.resetState();
+    return scripts_of(decoder.decode(words));
+}
+
 SpellChecker::SpellChecker(const QStringList &folders, QObject *parent)
     : QObject(parent)
+    , m_folders(folders)
     , m_dictionaries(find_dictionaries(folders))
-{}
+    , m_watcher(new QFileSystemWatcher(this))
+    , m_rescan_soon(new QTimer(this))
+{
+    m_rescan_soon->setSingleShot(true);
+    m_rescan_soon->setInterval(RESCAN_DELAY_MS);
+    connect(m_rescan_soon, &QTimer::timeout, this, &SpellChecker::rescan);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_rescan_soon,
+            qOverload<>(&QTimer::start));
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, m_rescan_soon,
+            qOverload<>(&QTimer::start));
+    _watch();
+}
 
 SpellChecker::~SpellChecker() = default;
+
+void SpellChecker::_watch()
+{
+    // A folder tells when a file comes or goes, a file when it is written:
+    // a dictionary being copied in is read again once the copy is done.
+    // Only what is there can be watched; a folder made later (the
+    // "dictionaries" folder beside the program) is found by the rescan when
+    // the user opens the language choice.
+    QStringList paths;
+    for (const QString &folder : m_folders) {
+        if (QFileInfo(folder).isDir())
+            paths << folder;
+    }
+    for (const Dictionary &dictionary : m_dictionaries)
+        paths << dictionary.aff_path << dictionary.dic_path;
+    const QStringList watched = m_watcher->directories() + m_watcher->files();
+    QStringList added;
+    for (const QString &path : std::as_const(paths)) {
+        if (!watched.contains(path))
+            added << path;
+    }
+    if (!added.isEmpty())
+        m_watcher->addPaths(added);
+}
 
 QStringList SpellChecker::languages() const
 {
@@ -178,25 +408,140 @@ QStringList SpellChecker::languages() const
     return list;
 }
 
-void SpellChecker::set_language(const QString &language)
+QStringList SpellChecker::default_languages() const
 {
-    const QStringList installed = languages();
-    const QString chosen = installed.contains(language) ? language : default_language();
-    if (chosen.isEmpty() || (chosen == m_language && (m_hunspell || m_loads > 0)))
+    QStringList names;
+    for (const Dictionary &dictionary : m_dictionaries)
+        names << dictionary.language << dictionary.aliases;
+    names.sort();
+    return _resolve(::default_languages(names, QLocale::system().name()));
+}
+
+QStringList SpellChecker::_resolve(const QStringList &languages) const
+{
+    QStringList resolved;
+    for (const QString &language : languages) {
+        for (const Dictionary &dictionary : m_dictionaries) {
+            if ((dictionary.language == language || dictionary.aliases.contains(language)) &&
+                !resolved.contains(dictionary.language))
+                resolved << dictionary.language;
+        }
+    }
+    return resolved;
+}
+
+bool SpellChecker::is_ready() const
+{
+    if (m_target.isEmpty() || std::size_t(m_target.size()) != m_active.size())
+        return false;
+    for (std::size_t i = 0; i < m_active.size(); ++i) {
+        if (m_active[i]->language != m_target[qsizetype(i)])
+            return false;
+    }
+    return true;
+}
+
+void SpellChecker::set_languages(const QStringList &languages)
+{
+    m_wanted = languages;
+    _load_target();
+}
+
+void SpellChecker::choose_languages(const QStringList &languages)
+{
+    set_languages(languages);
+    emit languages_chosen(m_target);
+}
+
+void SpellChecker::rescan()
+{
+    std::vector<Dictionary> found = find_dictionaries(m_folders);
+    const auto same = [](const Dictionary &a, const Dictionary &b) {
+        return a.language == b.language && a.aff_path == b.aff_path && a.dic_path == b.dic_path &&
+               a.aliases == b.aliases && a.stamp == b.stamp;
+    };
+    _watch();
+    if (std::equal(found.begin(), found.end(), m_dictionaries.begin(), m_dictionaries.end(), same))
         return;
-    m_language = chosen;
-    const Dictionary &dictionary = m_dictionaries[std::size_t(installed.indexOf(chosen))];
-    // Reading a large dictionary takes a tenth of a second or more: it must
-    // not hold up the window, and typing goes on unchecked meanwhile.
-    const int load = ++m_loads;
-    using Loaded = std::shared_ptr<Hunspell>;
-    auto *watcher = new QFutureWatcher<Loaded>(this);
-    connect(watcher, &QFutureWatcher<Loaded>::finished, this, [this, watcher, load, chosen] {
-        watcher->deleteLater();
-        if (load == m_loads)
-            _install(watcher->result(), chosen);
-    });
-    watcher->setFuture(QtConcurrent::run([dictionary] { return load_dictionary(dictionary); }));
+    m_dictionaries = std::move(found);
+    _load_target();
+}
+
+void SpellChecker::_load_target()
+{
+    m_target = _resolve(m_wanted);
+    if (m_target.isEmpty())
+        m_target = default_languages();
+    for (const Dictionary &dictionary : m_dictionaries) {
+        if (!m_target.contains(dictionary.language))
+            continue;
+        const auto loaded = m_loaded.find(dictionary.language);
+        const auto loading = m_loading.find(dictionary.language);
+        if ((loaded != m_loaded.end() && loaded->second->stamp == dictionary.stamp) ||
+            (loading != m_loading.end() && loading->second == dictionary.stamp))
+            continue;
+        m_loading[dictionary.language] = dictionary.stamp;
+        // Reading a large dictionary takes a tenth of a second or more: it
+        // must not hold up the window, and typing goes on meanwhile.
+        struct Read {
+            std::shared_ptr<Hunspell> hunspell;
+            QList<QChar::Script> scripts;
+        };
+        auto *watcher = new QFutureWatcher<Read>(this);
+        connect(watcher, &QFutureWatcher<Read>::finished, this, [this, watcher, dictionary] {
+            watcher->deleteLater();
+            const auto loading = m_loading.find(dictionary.language);
+            // A later read of the same language (its files were replaced) wins.
+            if (loading == m_loading.end() || loading->second != dictionary.stamp)
+                return;
+            m_loading.erase(loading);
+            if (!m_target.contains(dictionary.language))
+                return;
+            Read read = watcher->result();
+            auto loaded = std::make_shared<Loaded>();
+            loaded->language = dictionary.language;
+            loaded->stamp = dictionary.stamp;
+            loaded->hunspell = std::move(read.hunspell);
+            loaded->scripts = std::move(read.scripts);
+            const QByteArray encoding = converter_name(loaded->hunspell->get_dict_encoding());
+            loaded->utf8 = encoding.compare("UTF-8", Qt::CaseInsensitive) == 0;
+            loaded->encoder = encoder_for(encoding);
+            loaded->decoder = decoder_for(encoding);
+            // The user's words are suggested like the dictionary's, and take
+            // the same letter-case rules ("tessarin" also passes as "Tessarin").
+            for (const QString &word : std::as_const(m_own_words))
+                loaded->teach(word);
+            m_loaded[dictionary.language] = std::move(loaded);
+            _install_if_complete();
+        });
+        watcher->setFuture(QtConcurrent::run([dictionary] {
+            return Read{load_dictionary(dictionary), dictionary_scripts(dictionary)};
+        }));
+    }
+    _install_if_complete();
+}
+
+void SpellChecker::_install_if_complete()
+{
+    std::vector<std::shared_ptr<Loaded>> active;
+    for (const QString &language : std::as_const(m_target)) {
+        const auto loaded = m_loaded.find(language);
+        if (loaded == m_loaded.end())
+            return;
+        active.push_back(loaded->second);
+    }
+    if (active == m_active)
+        return;
+    m_active = std::move(active);
+    // Dictionaries no longer asked for go: each holds megabytes.
+    for (auto it = m_loaded.begin(); it != m_loaded.end();) {
+        if (m_target.contains(it->first))
+            ++it;
+        else
+            it = m_loaded.erase(it);
+    }
+    m_known.clear();
+    emit changed();
 }
 
 std::shared_ptr<Hunspell> SpellChecker::load_dictionary(const Dictionary &dictionary)
@@ -222,54 +567,10 @@ std::shared_ptr<Hunspell> SpellChecker::load_dictionary(const Dictionary &dictio
     });
 }
 
-void SpellChecker::choose_language(const QString &language)
-{
-    set_language(language);
-    emit language_chosen(m_language);
-}
-
-void SpellChecker::_install(std::shared_ptr<Hunspell> hunspell, const QString &language)
-{
-    m_hunspell = std::move(hunspell);
-    m_language = language;
-    const QByteArray encoding = converter_name(m_hunspell->get_dict_encoding());
-    m_utf8 = encoding.compare("UTF-8", Qt::CaseInsensitive) == 0;
-    m_encoder = QStringEncoder(encoding.constData());
-    m_decoder = QStringDecoder(encoding.constData());
-    if (!m_utf8 && !m_encoder.isValid()) {
-        // Without a converter for the dictionary's encoding (Qt built without
-        // ICU), Latin-1 is right for the West European dictionaries and
-        // simply finds nothing for the others.
-        m_encoder = QStringEncoder(QStringConverter::Latin1);
-        m_decoder = QStringDecoder(QStringConverter::Latin1);
-    }
-    m_known.clear();
-    // The user's words are suggested like the dictionary's, and take the
-    // same letter-case rules ("tessarin" also passes as "Tessarin").
-    for (const QString &word : std::as_const(m_own_words))
-        _teach(word);
-    emit changed();
-}
-
-bool SpellChecker::_encode(const QString &word, std::string &out) const
-{
-    if (m_utf8) {
-        out = word.toStdString();
-        return true;
-    }
-    m_encoder.resetState();
-    const QByteArray bytes = m_encoder.encode(word);
-    if (m_encoder.hasError())
-        return false;
-    out = bytes.toStdString();
-    return true;
-}
-
 void SpellChecker::_teach(const QString &word)
 {
-    std::string encoded;
-    if (m_hunspell && _encode(word, encoded))
-        m_hunspell->add(encoded);
+    for (auto &[language, loaded] : m_loaded)
+        loaded->teach(word);
 }
 
 void SpellChecker::use_word_list(const QString &path)
@@ -294,7 +595,7 @@ void SpellChecker::use_word_list(const QString &path)
 
 bool SpellChecker::is_correct(const QString &word) const
 {
-    if (!m_hunspell)
+    if (m_active.empty())
         return true;
     const QString plain = plain_apostrophes(word);
     if (m_own_words.contains(plain) || m_ignored.contains(plain))
@@ -302,9 +603,23 @@ bool SpellChecker::is_correct(const QString &word) const
     const auto known = m_known.constFind(plain);
     if (known != m_known.constEnd())
         return *known;
-    std::string encoded;
-    // A word with letters the dictionary's encoding lacks is not in it.
-    const bool correct = _encode(plain, encoded) && m_hunspell->spell(encoded);
+    // Right when a dictionary of its writing system knows it; a word in a
+    // writing system none of them covers is not theirs to judge.
+    const QChar::Script script = script_of(plain);
+    bool judged = false;
+    bool correct = false;
+    for (const std::shared_ptr<Loaded> &loaded : m_active) {
+        if (!loaded->covers(script))
+            continue;
+        judged = true;
+        std::string encoded;
+        // A word with letters the dictionary's encoding lacks is not in it.
+        if (loaded->encode(plain, encoded) && loaded->hunspell->spell(encoded)) {
+            correct = true;
+            break;
+        }
+    }
+    correct = correct || !judged;
     m_known.insert(plain, correct);
     return correct;
 }
@@ -312,21 +627,19 @@ bool SpellChecker::is_correct(const QString &word) const
 QStringList SpellChecker::suggestions(const QString &word) const
 {
     QStringList list;
-    std::string encoded;
-    if (!m_hunspell || !_encode(plain_apostrophes(word), encoded))
-        return list;
-    for (const std::string &suggestion : m_hunspell->suggest(encoded)) {
-        QString text;
-        if (m_utf8) {
-            text = QString::fromStdString(suggestion);
-        } else {
-            m_decoder.resetState();
-            text = m_decoder.decode(QByteArray::fromStdString(suggestion));
+    const QString plain = plain_apostrophes(word);
+    const QChar::Script script = script_of(plain);
+    for (const std::shared_ptr<Loaded> &loaded : m_active) {
+        std::string encoded;
+        if (!loaded->covers(script) || !loaded->encode(plain, encoded))
+            continue;
+        for (const std::string &suggestion : loaded->hunspell->suggest(encoded)) {
+            const QString text = loaded->decode(suggestion);
+            if (!list.contains(text))
+                list << text;
+            if (list.size() == MAX_SUGGESTIONS)
+                return list;
         }
-        if (!list.contains(text))
-            list << text;
-        if (list.size() == MAX_SUGGESTIONS)
-            break;
     }
     return list;
 }

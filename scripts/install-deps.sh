@@ -11,9 +11,10 @@ packages=(
   # Emoji in titles and tags show as drawn glyphs, not empty boxes, so what
   # the counters count is what the user sees.
   fonts-noto-color-emoji
-  # Spell checking of titles, descriptions and tags: the library, and one
-  # dictionary so that it is on from the first start.
-  libhunspell-dev hunspell-en-us
+  # Spell checking of titles, descriptions and tags: the library, and the
+  # dictionaries of the languages stock contributors mostly write in.
+  libhunspell-dev hunspell-en-us hunspell-en-gb hunspell-de-de hunspell-fr
+  hunspell-es hunspell-it hunspell-pt-pt hunspell-pt-br hunspell-ru
   # Property tests: random sequences of list operations against a small
   # reference model.
   librapidcheck-dev

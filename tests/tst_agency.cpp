@@ -154,19 +154,23 @@ void TestAgency::windowKeepsTheChosenAgency()
     window.open_settings();
     QCOMPARE(shown, QStringLiteral("Adobe Stock"));
 
-    // Shutterstock takes at least 7 tags: a row with fewer warns in its
-    // tags counter, and Adobe Stock has no such minimum.
+    // Shutterstock takes at least 7 tags: a row with fewer says so on its
+    // tags counter, and Adobe Stock has no such minimum. Save writes them as
+    // they are, so it is a note, not a warning.
     window._insert_row(app_dir.file(QStringLiteral("a.jpg")), QStringLiteral("Title"), QString(),
                        {QStringLiteral("one"), QStringLiteral("two")}, QImage());
-    QVERIFY(!window.ui().table->show_row(0).tags->marked());
+    QVERIFY(!window.ui().table->show_row(0).tags->marks().testFlag(FieldMark::TooFewTags));
     when_modal(window, [](QWidget *widget) {
         auto *dialog = qobject_cast<SettingsDialog *>(widget);
         dialog->agency_box->setCurrentText(QStringLiteral("Shutterstock"));
         find_button(dialog, QStringLiteral("Save"))->click();
     });
     window.open_settings();
-    QVERIFY(window.ui().table->show_row(0).tags->marked());
-    QVERIFY(!window.ui().table->show_row(0).title->marked());
+    const CounterPlainTextEdit *tags = window.ui().table->show_row(0).tags;
+    QVERIFY(tags->marks().testFlag(FieldMark::TooFewTags));
+    QVERIFY(!tags->marked());
+    QVERIFY(tags->toolTip().contains(QStringLiteral("2 tags; the agency takes at least 7")));
+    QVERIFY(!window.ui().table->show_row(0).title->marks().testFlag(FieldMark::TooFewTags));
 }
 
 QTEST_MAIN(TestAgency)

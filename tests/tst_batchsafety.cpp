@@ -101,7 +101,7 @@ void TestBatchSafety::filesOverTheLimitAreAskedAbout()
     QCOMPARE(window.rows().at(0).tags.count(QLatin1Char(',')), 60);
     window.show();
     const RowWidgets &shown = window.ui().table->show_row(0);
-    QVERIFY(shown.tags->counter()->property("marked").toBool());
+    QVERIFY(shown.tags->marked());
     QCOMPARE(shown.tags->counter()->text(), QStringLiteral("61/50"));
     QVERIFY(
         shown.tags->toolTip().contains(QStringLiteral("61 of 50 tags: Save writes the first 50")));
@@ -142,16 +142,17 @@ void TestBatchSafety::filesOverTheLimitAreAskedAbout()
     } else {
         QVERIFY(reported.isEmpty());
     }
-    // A file written holds its first 50 tags, and the row shows them; one
-    // skipped or cancelled still holds 61 and is still marked. Its 50 tags
-    // fill the limit, so the counter keeps the warning colour either way.
+    // A file written holds its first 50 tags, and the row shows them, the
+    // counter noting the full field without a warning; one skipped or
+    // cancelled still holds 61 and is still marked for Save to shorten.
     const RowWidgets &after = window.ui().table->show_row(0);
     QCOMPARE(after.tags->toolTip().contains(QStringLiteral("61 of 50 tags")),
              answer != QStringLiteral("Save all"));
     QCOMPARE(after.tags->counter()->text(), answer == QStringLiteral("Save all")
                                                 ? QStringLiteral("50/50")
                                                 : QStringLiteral("61/50"));
-    QVERIFY(after.tags->marked());
+    QCOMPARE(after.tags->marked(), answer != QStringLiteral("Save all"));
+    QCOMPARE(after.tags->marks().testFlag(FieldMark::Full), answer == QStringLiteral("Save all"));
     QVERIFY(!after.selected->property("unsaved").toBool());
     // What was written is no longer unsaved; the edit of a cancelled Save still is.
     QCOMPARE(window.row_list().unsaved_count(), saved ? 0 : 1);

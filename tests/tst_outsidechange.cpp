@@ -212,7 +212,7 @@ void TestOutsideChange::editsMeetOutsideChanges()
              qPrintable(reported.front()));
     window.show();
     const RowWidgets &shown = window.ui().table->show_row(1);
-    QVERIFY(shown.title->counter()->property("marked").toBool());
+    QVERIFY(shown.title->marked());
     QVERIFY(shown.title->toolTip().contains(QStringLiteral("Fish market")));
 
     // Saved again, the user's text goes over the other change, and the mark
@@ -222,7 +222,7 @@ void TestOutsideChange::editsMeetOutsideChanges()
     save_answering(window, QStringLiteral("Reload"), asked, reported);
     QCOMPARE(xmp(clashing, QStringLiteral("Title")), QStringLiteral("Market day"));
     QVERIFY(!window.rows()[1].conflicts[0]);
-    QVERIFY(!window.ui().table->show_row(1).title->counter()->property("marked").toBool());
+    QVERIFY(!window.ui().table->show_row(1).title->marked());
 }
 
 QTEST_MAIN(TestOutsideChange)

@@ -302,10 +302,11 @@ void TestPlaceValues::intakeKnowsPlacesOfARealFile()
     // The row's field is marked, and its tooltip says what each place holds.
     window.show();
     CounterPlainTextEdit *tags = window.ui().table->show_row(0).tags;
-    QVERIFY(tags->counter()->property("marked").toBool());
+    QVERIFY(tags->marked());
     QVERIFY(tags->toolTip().contains(QStringLiteral("IPTC: Hamburg, Hafen, Container, Nebel")));
-    // The counter's colour also warns of misspellings (German words here), so
-    // the row that agrees is known by its tooltip.
+    // The row that agrees is not marked, though its German words are in no
+    // English dictionary: spelling shows in the words, never on the counter.
+    QVERIFY(!window.ui().table->show_row(1).tags->marked());
     QVERIFY(!window.ui().table->show_row(1).tags->toolTip().contains(QStringLiteral("IPTC:")));
 
     // A Save gives every place the shown value: nothing disagrees after it.

@@ -184,9 +184,17 @@ QString shown_in_full(const RowWidgets &set)
 QString title_tip(const RowData &data, const Limits &limits)
 {
     QString tip = data.facts.unread ? data.path + QLatin1Char('\n') + UNREAD_REASON : data.path;
+    // The counter's marks are named after the path: a title past the limit
+    // (Save shortens it, unless the file was never read), or one at it.
     const FieldOver over = FieldLimits::over_of(data.title, RowField::Title, limits);
     if (over.over() && !data.facts.unread)
-        tip += QStringLiteral("\n\n") + FieldLimits::over_note(RowField::Title, over);
+        tip +=
+            QStringLiteral("\n\n") +
+            FieldMarks::note(FieldMark::OverLimit, FieldLimits::over_note(RowField::Title, over));
+    else if (over.count == over.limit)
+        tip += QStringLiteral("\n\n") +
+               FieldMarks::note(FieldMark::Full,
+                                QStringLiteral("%1 of %1 characters").arg(over.limit));
     return tip;
 }
 

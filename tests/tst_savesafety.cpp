@@ -148,7 +148,7 @@ void TestSaveSafety::leftoverIsToldEverySave()
     add_files_and_wait(window, {path});
     window.show();
     const RowWidgets &shown = window.ui().table->show_row(0);
-    QVERIFY(shown.title->counter()->property("marked").toBool());
+    QVERIFY(shown.title->marked());
     QVERIFY(shown.title->toolTip().contains(QStringLiteral("A temporary file left by an earlier "
                                                            "save that did not finish")));
     window.row_list().set_text(0, RowField::Title, QStringLiteral("Edited"));
@@ -168,7 +168,7 @@ void TestSaveSafety::leftoverIsToldEverySave()
     QStringList reported;
     save_answering(window, QStringLiteral("Reload"), asked, reported);
     QCOMPARE(xmp(path, QStringLiteral("Title")), QStringLiteral("Edited"));
-    QVERIFY(!window.ui().table->show_row(0).title->counter()->property("marked").toBool());
+    QVERIFY(!window.ui().table->show_row(0).title->marked());
 }
 
 // A small file system of its own, filled up: the report says the disk is

@@ -3,6 +3,7 @@
 #include "support/eventwait.h"
 #include "support/testsupport.h"
 #include "widgets/counterplaintextedit.h"
+#include "widgets/fieldmarks.h"
 #include "widgets/spellhighlighter.h"
 #include "widgets/spellingmenu.h"
 
@@ -21,6 +22,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QThreadPool>
+#include <QToolTip>
 
 #include <hunspell/hunspell.hxx>
 
@@ -36,27 +38,37 @@ const QStringList ENGLISH_WORDS{"hello", "world", "sunset", "over", "the", "sea"
 /// An .aff/.dic pair for the language, written in the encoding named, as
 /// Hunspell's own dictionaries are.
 void write_dictionary(const QString &folder, const QString &language, const QStringList &words,
-                      const char *encoding = "UTF-8")
+                      const char *encoding = "UTF-8",
+                      const QString &try_letters = QStringLiteral("esianrtolcdugmfphbywéè'"))
 {
     QStringEncoder encode(QByteArray(encoding) == "ISO8859-1" ? QStringConverter::Latin1
                                                               : QStringConverter::Utf8);
     QFile aff(folder + "/" + language + ".aff");
     QVERIFY(aff.open(QIODevice::WriteOnly));
-    aff.write(encode(
-        QStringLiteral("SET %1\nTRY esianrtolcdugmfphbywéè'\n").arg(QLatin1String(encoding))));
+    QString rules = QStringLiteral("SET %1\n").arg(QLatin1String(encoding));
+    if (!try_letters.isEmpty())
+        rules += QStringLiteral("TRY %1\n").arg(try_letters);
+    aff.write(encode(rules));
     QFile dic(folder + "/" + language + ".dic");
     QVERIFY(dic.open(QIODevice::WriteOnly));
     dic.write(encode(QString::number(words.size()) + "\n" + words.join('\n') + "\n"));
 }
 
-/// A checker on the folders with its language loaded.
+/// A checker on the folders with its languages loaded.
 std::unique_ptr<SpellChecker> ready_checker(const QStringList &folders,
-                                            const QString &language = QString())
+                                            const QStringList &languages = {})
 {
     auto checker = std::make_unique<SpellChecker>(folders);
-    checker->set_language(language);
+    checker->set_languages(languages);
     wait_until([&] { return checker->is_ready(); });
     return checker;
+}
+
+/// Sets the languages and waits until they are in use.
+void use_languages(SpellChecker &checker, const QStringList &languages)
+{
+    checker.set_languages(languages);
+    wait_until([&] { return checker.is_ready(); });
 }
 
 QStringList words_of(const QString &text)
@@ -73,7 +85,8 @@ QStringList underlines(const QTextBlock &block)
     QStringList found;
     for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
         if (range.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline &&
-            range.format.underlineColor() == QColor(Qt::red))
+            range.format.underlineColor() ==
+                FieldMarks::underline(FieldMark::Spelling).underlineColor())
             found << QStringLiteral("%1+%2").arg(range.start).arg(range.length);
     }
     return found;
@@ -115,11 +128,14 @@ private slots:
 
     void words_checked_data();
     void words_checked();
-    void default_language_data();
-    void default_language();
+    void default_languages_data();
+    void default_languages();
 
     void finds_dictionaries_and_picks_default();
     void checks_words_and_suggests();
+    void right_in_any_dictionary_in_use();
+    void scripts_no_dictionary_covers_pass();
+    void dictionary_added_while_running_is_found();
     void converts_to_dictionary_encoding();
     void added_words_last_ignored_do_not();
     void off_without_dictionary();
@@ -130,6 +146,7 @@ private slots:
     void menu_adds_ignores_and_chooses_language();
     void hidden_editor_checks_when_shown();
     void right_click_and_menu_key_open_it();
+    void tooltip_names_the_misspelling();
 
     void language_setting_round_trip();
 
@@ -171,53 +188,72 @@ void TestSpelling::words_checked()
     QCOMPARE(words_of(text), words);
 }
 
-void TestSpelling::default_language_data()
+void TestSpelling::default_languages_data()
 {
-    QTest::addColumn<QStringList>("languages");
-    QTest::addColumn<QString>("chosen");
-    QTest::newRow("American first") << QStringList{"de_DE", "en_GB", "en_US"} << "en_US";
-    QTest::newRow("any English") << QStringList{"de_DE", "en_GB", "fr_FR"} << "en_GB";
-    QTest::newRow("no English") << QStringList{"fr_FR", "de_DE"} << "fr_FR";
-    QTest::newRow("none") << QStringList{} << QString();
+    QTest::addColumn<QStringList>("installed");
+    QTest::addColumn<QString>("system");
+    QTest::addColumn<QStringList>("chosen");
+    const QStringList debian{"de_AT", "de_DE", "en_GB", "en_US", "fr", "pt_BR", "pt_PT", "ru_RU"};
+    QTest::newRow("system's own, then English")
+        << debian << "ru_RU" << QStringList{"ru_RU", "en_US", "en_GB"};
+    QTest::newRow("exact region") << debian << "de_AT" << QStringList{"de_AT", "en_US", "en_GB"};
+    QTest::newRow("main region") << debian << "de_CH" << QStringList{"de_DE", "en_US", "en_GB"};
+    QTest::newRow("language alone") << debian << "fr_CA" << QStringList{"fr", "en_US", "en_GB"};
+    QTest::newRow("any region") << QStringList{"en_US", "pt_BR"} << "pt_AO"
+                                << QStringList{"pt_BR", "en_US"};
+    QTest::newRow("British system") << debian << "en_GB" << QStringList{"en_GB", "en_US"};
+    QTest::newRow("no language") << debian << "C" << QStringList{"en_US", "en_GB"};
+    QTest::newRow("no match, no English") << QStringList{"fr", "ru_RU"} << "C" << QStringList{"fr"};
+    QTest::newRow("none") << QStringList{} << "de_DE" << QStringList{};
 }
 
-void TestSpelling::default_language()
+void TestSpelling::default_languages()
 {
-    QFETCH(QStringList, languages);
-    QFETCH(QString, chosen);
-    QCOMPARE(::default_language(languages), chosen);
+    QFETCH(QStringList, installed);
+    QFETCH(QString, system);
+    QFETCH(QStringList, chosen);
+    QCOMPARE(::default_languages(installed, system), chosen);
 }
 
 void TestSpelling::finds_dictionaries_and_picks_default()
 {
     // A second folder: a language found first in the first folder stays
-    // from there, a .dic without its .aff is no dictionary.
+    // from there, a .dic without its .aff is no dictionary, and names linked
+    // to the same files (as Debian links de_AT to de_DE) make one.
     const QString more = m_dir->filePath("more");
     QVERIFY(QDir().mkpath(more));
     write_dictionary(more, "en_US", {"other"});
     write_dictionary(more, "de_DE", {"Hallo", "Welt"});
     write_dictionary(more, "en_GB", {"colour"});
+    for (const char *ending : {".aff", ".dic"})
+        QVERIFY(QFile::link(more + "/de_DE" + ending, more + "/de_AT" + ending));
     QFile lone(more + "/fr_FR.dic");
     QVERIFY(lone.open(QIODevice::WriteOnly));
 
     const auto found = SpellChecker::find_dictionaries({m_english, more});
     QStringList seen;
     for (const SpellChecker::Dictionary &dictionary : found)
-        seen << dictionary.language + ":" + QFileInfo(dictionary.dic_path).dir().dirName();
-    QCOMPARE(seen, (QStringList{"de_DE:more", "en_GB:more", "en_US:english"}));
+        seen << dictionary.language + ":" + QFileInfo(dictionary.dic_path).dir().dirName() + ":" +
+                    dictionary.aliases.join('+');
+    QCOMPARE(seen, (QStringList{"de_DE:more:de_AT", "en_GB:more:", "en_US:english:"}));
 
+    // By default English, American and British, whatever else the system
+    // speaks (German is among the defaults only on a German system).
     auto checker = ready_checker({m_english, more});
-    QCOMPARE(checker->language(), QStringLiteral("en_US"));
+    QVERIFY(checker->active_languages().contains("en_US"));
+    QVERIFY(checker->active_languages().contains("en_GB"));
     QVERIFY(checker->is_correct("hello"));
+    QVERIFY(checker->is_correct("colour"));
 
-    checker->set_language("de_DE");
-    wait_until([&] { return !checker->is_correct("hello"); });
-    QCOMPARE(checker->language(), QStringLiteral("de_DE"));
+    // A linked name asks for the dictionary it links to.
+    use_languages(*checker, {"de_AT"});
+    QCOMPARE(checker->active_languages(), QStringList{"de_DE"});
+    QVERIFY(!checker->is_correct("hello"));
     QVERIFY(checker->is_correct("Welt"));
 
-    // A language no longer installed falls back to the default.
-    checker->set_language("xx_XX");
-    QCOMPARE(checker->language(), QStringLiteral("en_US"));
+    // A language no longer installed falls back to the defaults.
+    use_languages(*checker, {"xx_XX"});
+    QCOMPARE(checker->active_languages(), checker->default_languages());
 }
 
 void TestSpelling::checks_words_and_suggests()
@@ -235,6 +271,109 @@ void TestSpelling::checks_words_and_suggests()
     QVERIFY(checker->suggestions("zzzzzzzzq").size() <= SpellChecker::MAX_SUGGESTIONS);
 }
 
+void TestSpelling::right_in_any_dictionary_in_use()
+{
+    // American and British spellings: each right in its own dictionary, both
+    // right while both are in use, and neither of the two knows a typing slip.
+    const QString gb = m_dir->filePath("gb");
+    QVERIFY(QDir().mkpath(gb));
+    write_dictionary(m_english, "en_US", ENGLISH_WORDS + QStringList{"color", "harbor"});
+    write_dictionary(gb, "en_GB", {"colour", "harbour", "grey"});
+    auto checker = ready_checker({m_english, gb}, {"en_US"});
+    QVERIFY(checker->is_correct("color"));
+    QVERIFY(!checker->is_correct("colour"));
+
+    use_languages(*checker, {"en_US", "en_GB"});
+    for (const char *right : {"color", "colour", "harbor", "Harbour", "grey", "sunset"})
+        QVERIFY2(checker->is_correct(right), right);
+    for (const char *wrong : {"colr", "harbur"})
+        QVERIFY2(!checker->is_correct(wrong), wrong);
+    // Suggestions come from both.
+    const QStringList offered = checker->suggestions("colro");
+    QVERIFY(offered.contains("color") && offered.contains("colour"));
+
+    // British alone: the American spelling is the slip now.
+    use_languages(*checker, {"en_GB"});
+    QVERIFY(!checker->is_correct("color"));
+    QVERIFY(checker->is_correct("colour"));
+}
+
+void TestSpelling::scripts_no_dictionary_covers_pass()
+{
+    const QString ru = m_dir->filePath("ru");
+    QVERIFY(QDir().mkpath(ru));
+    write_dictionary(ru, "ru_RU", {"Москва", "гавань"}, "UTF-8",
+                     QStringLiteral("оеаинтсрвлкмдпуяыьгзбчйхжшюцщэфъё"));
+    // A dictionary without letters to try is known by its words.
+    write_dictionary(ru, "el_GR", {"θάλασσα", "ήλιος"}, "UTF-8", QString());
+    const auto found = SpellChecker::find_dictionaries({m_english, ru});
+    QCOMPARE(found.size(), std::size_t(3));
+    QCOMPARE(SpellChecker::dictionary_scripts(found[0]), QList<QChar::Script>{QChar::Script_Greek});
+    QCOMPARE(SpellChecker::dictionary_scripts(found[1]), QList<QChar::Script>{QChar::Script_Latin});
+    QCOMPARE(SpellChecker::dictionary_scripts(found[2]),
+             QList<QChar::Script>{QChar::Script_Cyrillic});
+
+    // English alone judges no Cyrillic or Greek word, right or wrong.
+    auto checker = ready_checker({m_english, ru}, {"en_US"});
+    for (const char *passes : {"Москва", "Мсква", "гаванъ", "θάλσσα"})
+        QVERIFY2(checker->is_correct(QString::fromUtf8(passes)), passes);
+    QVERIFY(!checker->is_correct("wrld"));
+
+    // With Russian too, Cyrillic words are checked, and Latin ones still are.
+    use_languages(*checker, {"en_US", "ru_RU"});
+    QVERIFY(checker->is_correct(QStringLiteral("Москва")));
+    QVERIFY(!checker->is_correct(QStringLiteral("Мсква")));
+    QVERIFY(checker->is_correct(QStringLiteral("θάλσσα")));
+    QVERIFY(!checker->is_correct("wrld"));
+    QVERIFY(checker->suggestions(QStringLiteral("Мсква")).contains(QStringLiteral("Москва")));
+
+    // Underlined in an editor: the Latin slip only.
+    QTextDocument document;
+    document.documentLayout();
+    use_languages(*checker, {"en_US"});
+    new SpellHighlighter(*checker, &document);
+    document.setPlainText(QStringLiteral("Москва гаванъ wrld"));
+    QCOMPARE(underlines(document.firstBlock()), QStringList{"14+4"});
+}
+
+void TestSpelling::dictionary_added_while_running_is_found()
+{
+    // German is asked for before it is installed: English stands in.
+    auto checker = ready_checker({m_english}, {"de_DE", "en_US"});
+    QCOMPARE(checker->active_languages(), QStringList{"en_US"});
+    QVERIFY(!checker->is_correct("Hafen"));
+    QTextDocument document;
+    document.documentLayout();
+    auto *highlighter = new SpellHighlighter(*checker, &document);
+    QObject::connect(checker.get(), &SpellChecker::changed, highlighter,
+                     &SpellHighlighter::recheck);
+    document.setPlainText("Hafen sunset");
+    QVERIFY(highlighter->misspelled());
+
+    // Put into the watched folder, it is taken without a restart.
+    write_dictionary(m_english, "de_DE", {"Hafen", "Kran"});
+    wait_until([&] { return checker->is_correct("Hafen"); });
+    QCOMPARE(checker->active_languages(), (QStringList{"de_DE", "en_US"}));
+    QVERIFY(checker->is_correct("sunset"));
+    QVERIFY(!checker->is_correct("Hafn"));
+    QVERIFY(!highlighter->misspelled());
+
+    // A folder made after the start (the one beside the program) is looked
+    // at when the language choice opens.
+    const QString later = m_dir->filePath("later");
+    SpellChecker beside({later, m_english});
+    use_languages(beside, {});
+    QVERIFY(!beside.languages().contains("fr_FR"));
+    QVERIFY(QDir().mkpath(later));
+    write_dictionary(later, "fr_FR", {"port"});
+    CounterPlainTextEdit edit("chars", 50, "hello");
+    SpellingMenu *spelling = SpellingMenu::attach(&edit, &beside);
+    std::unique_ptr<QMenu> menu(spelling->menu_at(point_at(edit, 1)));
+    QAction *submenu = action_named(menu.get(), "Spelling languages");
+    QVERIFY(submenu && submenu->menu());
+    QVERIFY(texts_of(submenu->menu()->actions()).join('|').contains("fr_FR (French, France)"));
+}
+
 void TestSpelling::converts_to_dictionary_encoding()
 {
     // A Latin-1 dictionary: a word with an accent is found only when it is
@@ -247,8 +386,8 @@ void TestSpelling::converts_to_dictionary_encoding()
     QVERIFY(checker->is_correct("été"));
     QVERIFY(!checker->is_correct("cafe"));
     QVERIFY(checker->suggestions("cafè").contains("café"));
-    // Letters that Latin-1 has not are in no Latin-1 dictionary.
-    QVERIFY(!checker->is_correct("Москва"));
+    // A Latin word with letters Latin-1 has not is in no Latin-1 dictionary.
+    QVERIFY(!checker->is_correct(QStringLiteral("Dvořák")));
 }
 
 void TestSpelling::added_words_last_ignored_do_not()
@@ -273,7 +412,7 @@ void TestSpelling::added_words_last_ignored_do_not()
     // The next run reads the list, loaded before or after the dictionary.
     auto before = std::make_unique<SpellChecker>(QStringList{m_english});
     before->use_word_list(list);
-    before->set_language(QString());
+    before->set_languages({});
     wait_until([&] { return before->is_ready(); });
     auto after = ready_checker({m_english});
     after->use_word_list(list);
@@ -315,9 +454,9 @@ void TestSpelling::off_without_dictionary()
     const QString empty = m_dir->filePath("empty");
     QVERIFY(QDir().mkpath(empty));
     SpellChecker checker({empty, m_dir->filePath("missing")});
-    checker.set_language("en_US");
+    checker.set_languages({"en_US"});
     QVERIFY(checker.is_off());
-    QVERIFY(checker.language().isEmpty());
+    QVERIFY(checker.active_languages().isEmpty());
     QVERIFY(checker.is_correct("qwxzv"));
 
     CounterPlainTextEdit edit("chars", 200, "qwxzv");
@@ -373,7 +512,10 @@ void TestSpelling::menu_replaces_through_editor()
     edit.resize(300, 80);
     edit.show();
     SpellingMenu *spelling = SpellingMenu::attach(&edit, checker.get());
-    QVERIFY(edit.marked());
+    // The misspelling is the editor's mark, underlined, never its counter's.
+    QVERIFY(edit.marks().testFlag(FieldMark::Spelling));
+    QVERIFY(!edit.marked());
+    QVERIFY(FieldMarks::counter_key(edit.marks()) != "spelling");
 
     std::unique_ptr<QMenu> menu(spelling->menu_at(point_at(edit, 7)));
     const QStringList texts = texts_of(menu->actions());
@@ -381,9 +523,9 @@ void TestSpelling::menu_replaces_through_editor()
     QCOMPARE(texts.first(), QStringLiteral("world"));
     QVERIFY(add > 0);
     QCOMPARE(texts.mid(add, 3), (QStringList{"Add to dictionary", "Ignore", "|"}));
-    QVERIFY(texts.contains("Spelling language"));
+    QVERIFY(texts.contains("Spelling languages"));
     // The editor's own entries follow.
-    QVERIFY(texts.indexOf("Spelling language") > add + 3);
+    QVERIFY(texts.indexOf("Spelling languages") > add + 3);
 
     action_named(menu.get(), "world")->trigger();
     QCOMPARE(edit.text(), QStringLiteral("hello worl"));
@@ -435,21 +577,35 @@ void TestSpelling::menu_adds_ignores_and_chooses_language()
     QVERIFY(!edit.marked());
     QCOMPARE(typed.count(), 0);
 
+    QVERIFY(!edit.marks().testFlag(FieldMark::Spelling));
+    QCOMPARE(typed.count(), 0);
+
+    // Languages are checked on and off, one at least staying on.
     menu.reset(spelling->menu_at(point_at(edit, 2)));
-    QAction *submenu = action_named(menu.get(), "Spelling language");
+    QAction *submenu = action_named(menu.get(), "Spelling languages");
     QVERIFY(submenu && submenu->menu());
-    const QList<QAction *> languages = submenu->menu()->actions();
-    QCOMPARE(languages.size(), 2);
+    QList<QAction *> languages = submenu->menu()->actions();
+    QCOMPARE(languages.size(), 5);
     QVERIFY(languages[0]->text().startsWith("de_DE"));
+    QVERIFY(languages[1]->text().startsWith("en_US"));
     QVERIFY(!languages[0]->isChecked());
     QVERIFY(languages[1]->isChecked());
-    QSignalSpy chosen(checker.get(), &SpellChecker::language_chosen);
+    QVERIFY(!languages[1]->isEnabled());
+    QSignalSpy chosen(checker.get(), &SpellChecker::languages_chosen);
     languages[0]->trigger();
     QCOMPARE(chosen.count(), 1);
-    QCOMPARE(chosen.first().first().toString(), QStringLiteral("de_DE"));
+    QCOMPARE(chosen.last().first().toStringList(), (QStringList{"en_US", "de_DE"}));
+    wait_until([&] { return checker->is_ready(); });
+    QVERIFY(checker->is_correct("Hallo") && checker->is_correct("hello"));
+
+    menu.reset(spelling->menu_at(point_at(edit, 2)));
+    languages = action_named(menu.get(), "Spelling languages")->menu()->actions();
+    QVERIFY(languages[0]->isChecked() && languages[1]->isChecked() && languages[1]->isEnabled());
+    languages[1]->trigger();
+    QCOMPARE(chosen.last().first().toStringList(), QStringList{"de_DE"});
     // German knows no "hello"; the word added and the one ignored still pass.
     wait_until([&] { return !underlines(edit.document()->firstBlock()).isEmpty(); });
-    QCOMPARE(checker->language(), QStringLiteral("de_DE"));
+    QCOMPARE(checker->active_languages(), QStringList{"de_DE"});
     QCOMPARE(underlines(edit.document()->firstBlock()), QStringList{"0+5"});
 }
 
@@ -503,24 +659,50 @@ void TestSpelling::right_click_and_menu_key_open_it()
     edit.setReadOnly(true);
     const QStringList own = open_menu(edit.viewport(), QContextMenuEvent::Mouse, over_wrong);
     QVERIFY(!own.isEmpty());
-    QVERIFY(!own.contains("Spelling language"));
+    QVERIFY(!own.contains("Spelling languages"));
+}
+
+void TestSpelling::tooltip_names_the_misspelling()
+{
+    auto checker = ready_checker({m_english});
+    CounterPlainTextEdit edit("chars", 200, "hello wrld");
+    edit.resize(300, 80);
+    edit.show();
+    SpellingMenu::attach(&edit, checker.get());
+    edit.set_row_marks("The editor's own", {});
+    const auto tip_at = [&](int position) {
+        QToolTip::hideText();
+        const QPoint at = point_at(edit, position);
+        QHelpEvent help(QEvent::ToolTip, at, edit.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(edit.viewport(), &help);
+        return QToolTip::text();
+    };
+    QCOMPARE(tip_at(8), FieldMarks::note(FieldMark::Spelling,
+                                         "\u201cwrld\u201d is in none of the dictionaries in use "
+                                         "(en_US). Right-click it for suggestions, to add it to "
+                                         "the dictionary or to ignore it."));
+    // Over a right word, the editor's own.
+    QCOMPARE(tip_at(2), QStringLiteral("The editor's own"));
 }
 
 void TestSpelling::language_setting_round_trip()
 {
     const Settings initial = initial_settings();
-    QVERIFY(!settings_text(initial).contains("spelling_language"));
+    QVERIFY(!settings_text(initial).contains("spelling_languages"));
 
     Settings chosen = initial;
-    chosen.spelling_language = "de_DE";
+    chosen.spelling_languages = QStringList{"de_DE", "en_GB"};
     const QString text = settings_text(chosen);
-    QVERIFY(text.contains("\"spelling_language\": \"de_DE\""));
-    QCOMPARE(parse_settings(text.toUtf8(), initial).spelling_language, QStringLiteral("de_DE"));
+    QVERIFY(text.contains("\"spelling_languages\": [\"de_DE\", \"en_GB\"]"));
+    QCOMPARE(parse_settings(text.toUtf8(), initial).spelling_languages,
+             (QStringList{"de_DE", "en_GB"}));
 
-    // Not a name: the default stays.
+    // What is no name is left out; no list at all: the defaults.
     QString odd = text;
     odd.replace("\"de_DE\"", "42");
-    QVERIFY(parse_settings(odd.toUtf8(), initial).spelling_language.isEmpty());
+    QCOMPARE(parse_settings(odd.toUtf8(), initial).spelling_languages, QStringList{"en_GB"});
+    odd.replace("[42, \"en_GB\"]", "\"en_GB\"");
+    QVERIFY(parse_settings(odd.toUtf8(), initial).spelling_languages.isEmpty());
 }
 
 QTEST_MAIN(TestSpelling)

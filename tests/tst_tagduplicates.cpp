@@ -1,6 +1,6 @@
 // Tags a row holds more than once: found in any letter case and spacing,
 // underlined in their editor beside other marks, taken out by Multi Edit
-// with a true count; and the counter's warning colour for every reason.
+// with a true count. How the mark looks beside the others: tst_fieldmarks.
 #include "core/rowlist.h"
 #include "core/tagduplicates.h"
 #include "support/eventwait.h"
@@ -9,7 +9,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -60,9 +59,6 @@ private slots:
     void multiEditRemovesDuplicates_data();
     void multiEditRemovesDuplicates();
     void dialogCountsTheRemoval();
-    void counterWarns_data();
-    void counterWarns();
-    void warningIsEveryReasonAtOnce();
 };
 
 void TestTagDuplicates::duplicates_data()
@@ -172,68 +168,6 @@ void TestTagDuplicates::dialogCountsTheRemoval()
     QVERIFY(dialog.values().remove_duplicate_tags);
     QCOMPARE(dialog.apply_button->text(), QStringLiteral("Remove duplicate tags from 1 file"));
     QVERIFY(dialog.apply_button->isEnabled());
-}
-
-void TestTagDuplicates::counterWarns_data()
-{
-    QTest::addColumn<QString>("mode");
-    QTest::addColumn<int>("limit");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("warns");
-
-    QTest::newRow("chars below the limit") << "chars" << 5 << "abcd" << false;
-    QTest::newRow("chars at the limit") << "chars" << 5 << "abcde" << true;
-    QTest::newRow("chars past the limit") << "chars" << 5 << "abcdefg" << true;
-    QTest::newRow("tags below the limit") << "tags" << 3 << "a, b," << false;
-    QTest::newRow("tags at the limit") << "tags" << 3 << "a, b, c" << true;
-    QTest::newRow("duplicate tags") << "tags" << 5 << "a, b, A " << true;
-    QTest::newRow("same words in a title") << "chars" << 50 << "a, b, A" << false;
-}
-
-void TestTagDuplicates::counterWarns()
-{
-    QFETCH(QString, mode);
-    QFETCH(int, limit);
-    QFETCH(QString, text);
-    CounterPlainTextEdit editor(mode, limit, text);
-    QTEST(editor.marked(), "warns");
-    QTEST(editor.counter()->property("marked").toBool(), "warns");
-    // Cleared, nothing is left to warn of.
-    editor.clear();
-    QVERIFY(!editor.marked());
-}
-
-void TestTagDuplicates::warningIsEveryReasonAtOnce()
-{
-    CounterPlainTextEdit editor(QStringLiteral("tags"), 3, QStringLiteral("a, a"));
-    QVERIFY(editor.marked());
-    editor.set_misspelled(true);
-    editor.set_marked(true);
-    // The duplicate goes; misspellings and the outside mark still warn.
-    editor.setPlainText(QStringLiteral("a"));
-    QVERIFY(editor.marked());
-    editor.set_marked(false);
-    QVERIFY(editor.marked());
-    editor.set_misspelled(false);
-    QVERIFY(!editor.marked());
-    // Reaching the limit by typing warns at once.
-    editor.moveCursor(QTextCursor::End);
-    QTest::keyClicks(&editor, QStringLiteral(", b, c"));
-    QCOMPARE(editor.counter()->text(), QStringLiteral("3/3"));
-    QVERIFY(editor.marked());
-
-    // An agency's minimum warns below it, and only in a tags editor.
-    CounterPlainTextEdit tags(QStringLiteral("tags"), 50, QStringLiteral("a, b"));
-    CounterPlainTextEdit title(QStringLiteral("chars"), 50, QStringLiteral("a, b"));
-    tags.set_min_tags(3);
-    title.set_min_tags(3);
-    QVERIFY(tags.marked());
-    QVERIFY(!title.marked());
-    tags.moveCursor(QTextCursor::End);
-    QTest::keyClicks(&tags, QStringLiteral(", c"));
-    QVERIFY(!tags.marked());
-    tags.set_min_tags(4);
-    QVERIFY(tags.marked());
 }
 
 QTEST_MAIN(TestTagDuplicates)

@@ -1,5 +1,6 @@
 #include "widgets/counterplaintextedit.h"
 
+#include "core/fieldlimits.h"
 #include "core/fieldtext.h"
 #include "core/tagcompletion.h"
 #include "core/tagduplicates.h"
@@ -44,12 +45,33 @@ bool is_tab_key(const QKeyEvent *event)
            event->text().contains(QLatin1Char('\t'));
 }
 
+/// Between the badge of the marks and the counter.
+constexpr int BADGE_GAP = 3;
+
 /// Marks the extra selections that underline repeated tags, so that others
 /// set on the editor stay when they are drawn anew.
 constexpr int DUPLICATE_MARK = QTextFormat::UserProperty + 1;
-/// The warning colour of the counter, so that a repeated tag and the count
-/// that warns of it look alike; the spell checker's red wave differs.
-const QColor DUPLICATE_COLOUR(0xff, 0xb3, 0x47);
+
+/// "50 of 50 tags", "1 of 200 characters".
+QString count_of(int count, int limit, bool tags)
+{
+    const QLocale english(QLocale::English);
+    return QStringLiteral("%1 of %2 %3")
+        .arg(english.toString(count), english.toString(limit),
+             tags ? QStringLiteral("tags") : QStringLiteral("characters"));
+}
+
+/// The repeated tags of the text, each once, as first repeated.
+QString repeated_tags(const QString &text, const std::vector<TagDuplicates::Range> &repeats)
+{
+    QStringList tags;
+    for (const TagDuplicates::Range &range : repeats) {
+        const QString tag = text.mid(range.start, range.length);
+        if (!tags.contains(tag, Qt::CaseInsensitive))
+            tags << tag;
+    }
+    return tags.join(QStringLiteral(", "));
+}
 
 /// The text as the user may put it in: each tab a space.
 QString without_tabs(QString text)
@@ -65,9 +87,13 @@ CounterPlainTextEdit::CounterPlainTextEdit(const QString &counter_mode, int max_
     , counter_mode(counter_mode)
     , max_value(max_value)
     , counter_label(new QLabel(this))
+    , mark_badge(new QLabel(this))
 {
     counter_label->setObjectName(QStringLiteral("counterLabel"));
     counter_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    mark_badge->setObjectName(QStringLiteral("counterBadge"));
+    mark_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    mark_badge->hide();
     // A tab in a title, description or tag is a typing slip that other
     // programs show as a gap of any width, or not at all; Tab is the key
     // that takes the user to the next field.
@@ -241,15 +267,17 @@ void CounterPlainTextEdit::_update_counter()
     m_ceiling = std::max(max_value, std::min(m_ceiling, count));
     counter_label->setText(QStringLiteral("%1/%2").arg(count).arg(max_value));
     counter_label->adjustSize();
-    _show_warnings(count);
+    _show_marks(count);
     _position_counter();
 }
 
-void CounterPlainTextEdit::_show_warnings(int count)
+void CounterPlainTextEdit::_show_marks(int count)
 {
+    const QString current = text();
+    std::vector<RowMark> own;
     if (is_tags_mode()) {
         const std::vector<TagDuplicates::Range> repeats =
-            TagDuplicates::duplicate_tag_ranges(text());
+            TagDuplicates::duplicate_tag_ranges(current);
         // Only the underlines drawn here are replaced: other extra
         // selections set on the editor stay.
         QList<QTextEdit::ExtraSelection> selections = extraSelections();
@@ -266,23 +294,55 @@ void CounterPlainTextEdit::_show_warnings(int count)
             selection.cursor = QTextCursor(document());
             selection.cursor.setPosition(range.start);
             selection.cursor.setPosition(range.start + range.length, QTextCursor::KeepAnchor);
-            selection.format.setUnderlineStyle(QTextCharFormat::DashUnderline);
-            selection.format.setUnderlineColor(DUPLICATE_COLOUR);
+            selection.format = FieldMarks::underline(FieldMark::DuplicateTag);
             selection.format.setProperty(DUPLICATE_MARK, true);
             selections << selection;
         }
         if (had || !repeats.empty())
             setExtraSelections(selections);
-        m_duplicates = !repeats.empty();
+        if (!repeats.empty())
+            own.emplace_back(FieldMark::DuplicateTag, repeated_tags(current, repeats));
     }
-    const bool too_few = is_tags_mode() && count < m_min_tags;
-    const bool warn = m_marked || m_misspelled || m_duplicates || too_few || count >= max_value;
-    if (counter_label->property("marked").toBool() == warn)
-        return;
-    counter_label->setProperty("marked", warn);
-    // The sheet picks the colour by the property only once polished again.
-    counter_label->style()->unpolish(counter_label);
-    counter_label->style()->polish(counter_label);
+    const bool tags = is_tags_mode();
+    if (count > max_value && m_written) {
+        own.emplace_back(FieldMark::OverLimit,
+                         FieldLimits::over_note(tags ? RowField::Tags : RowField::Title,
+                                                FieldOver{count, max_value}));
+    } else if (count == max_value) {
+        own.emplace_back(FieldMark::Full, count_of(count, max_value, tags));
+    }
+    if (tags && count < m_min_tags) {
+        own.emplace_back(
+            FieldMark::TooFewTags,
+            (count == 1 ? QStringLiteral("1 tag") : QStringLiteral("%1 tags").arg(count)) +
+                QStringLiteral("; the agency takes at least %1").arg(m_min_tags));
+    }
+
+    FieldMarkSet marks;
+    if (m_misspelled)
+        marks |= FieldMark::Spelling;
+    QStringList notes;
+    if (!m_lead.isEmpty())
+        notes << m_lead;
+    // Named in the order of their looks, the strongest first, as the badge
+    // shows their symbols.
+    for (int i = 0; i < FieldMarks::count(); ++i) {
+        const FieldMark mark = FieldMarks::all()[i].mark;
+        for (const std::vector<RowMark> *list : {&m_row_marks, &own}) {
+            for (const RowMark &row_mark : *list) {
+                if (row_mark.first != mark)
+                    continue;
+                marks |= mark;
+                notes << FieldMarks::note(mark, row_mark.second);
+            }
+        }
+    }
+    m_marks = marks;
+    const QString tip = notes.join(QStringLiteral("\n\n"));
+    if (toolTip() != tip)
+        setToolTip(tip);
+    // The counter is placed next, clear of the badge as it now stands.
+    FieldMarks::show_on(counter_label, mark_badge, marks);
 }
 
 void CounterPlainTextEdit::_position_counter()
@@ -298,15 +358,26 @@ void CounterPlainTextEdit::_position_counter()
     const int x = std::max(8, right - hint.width());
     const int y = std::max(4, height() - hint.height() - 6);
     counter_label->move(x, y);
+    // The badge stands just left of the counter, centred on it.
+    const int badge_room = _badge_width();
+    if (badge_room > 0) {
+        const QSize badge_hint = mark_badge->sizeHint();
+        mark_badge->move(x - badge_room, y + (hint.height() - badge_hint.height()) / 2);
+    }
 
     // The text wraps before the column, from top to bottom: it scrolls, so
     // any of its lines may come level with the counter.
-    const int text_right = std::min(x, right - _counter_column_width()) - COUNTER_GAP;
+    const int text_right = std::min(x, right - _counter_column_width()) - badge_room - COUNTER_GAP;
     const int margin =
         std::clamp(free_right - text_right, 0, std::max(0, free_right - text_area.x()));
     // Setting the margins lays the editor out anew, even when they stay.
     if (margin != viewportMargins().right())
         setViewportMargins(0, 0, margin, 0);
+}
+
+int CounterPlainTextEdit::_badge_width() const
+{
+    return mark_badge->isHidden() ? 0 : mark_badge->sizeHint().width() + BADGE_GAP;
 }
 
 int CounterPlainTextEdit::_counter_column_width() const
@@ -364,11 +435,20 @@ void CounterPlainTextEdit::_enforce_limit()
     _enforcing = false;
 }
 
-void CounterPlainTextEdit::set_marked(bool marked)
+void CounterPlainTextEdit::set_row_marks(const QString &lead, const std::vector<RowMark> &marks)
 {
-    if (m_marked == marked)
+    if (m_lead == lead && m_row_marks == marks)
         return;
-    m_marked = marked;
+    m_lead = lead;
+    m_row_marks = marks;
+    _update_counter();
+}
+
+void CounterPlainTextEdit::set_written(bool written)
+{
+    if (m_written == written)
+        return;
+    m_written = written;
     _update_counter();
 }
 
@@ -377,7 +457,10 @@ void CounterPlainTextEdit::set_misspelled(bool misspelled)
     if (m_misspelled == misspelled)
         return;
     m_misspelled = misspelled;
-    _update_counter();
+    // Told while the document is being marked, in the middle of an edit:
+    // the text is not to be touched now, only the marks shown.
+    _show_marks(FieldText::count(text(), counted()));
+    _position_counter();
 }
 
 void CounterPlainTextEdit::set_min_tags(int min_tags)
@@ -390,7 +473,7 @@ void CounterPlainTextEdit::set_min_tags(int min_tags)
 
 bool CounterPlainTextEdit::marked() const
 {
-    return counter_label->property("marked").toBool();
+    return bool(FieldMarks::warnings(m_marks));
 }
 
 void CounterPlainTextEdit::set_tag_source(const TagIndex *source)

@@ -1,8 +1,12 @@
 #pragma once
 
 #include "core/fieldtext.h"
+#include "widgets/fieldmarks.h"
 
 #include <QPlainTextEdit>
+
+#include <utility>
+#include <vector>
 
 class QCompleter;
 class QLabel;
@@ -26,8 +30,14 @@ class TagIndex;
 ///
 /// A tags editor given a tag source offers, while a tag is typed, the tags
 /// of the list that start with it; Return, Enter or Tab takes the one
-/// highlighted, Escape closes the offer. It underlines each tag it holds
-/// more than once after the first.
+/// highlighted, Escape closes the offer.
+///
+/// It marks what needs a look (see FieldMark): the counter warns of what
+/// Save will do something about and notes what it leaves alone, a badge
+/// beside it shows the marks' symbols, and the tooltip names each in plain
+/// words. It sees in its text a value past the limit, a full field, too few
+/// tags and repeated tags, which it underlines after their first; the row
+/// tells it the rest.
 class CounterPlainTextEdit final : public QPlainTextEdit
 {
     Q_OBJECT
@@ -51,17 +61,26 @@ public:
     QString mode() const { return counter_mode; }
     int limit() const { return max_value; }
     QLabel *counter() const { return counter_label; }
-    /// Shows the counter in the warning colour: the value needs a look for
-    /// a reason the editor cannot see in its text (cut, disagreeing places,
-    /// a conflict). The counter takes the colour as well at the limit, with
-    /// duplicate tags and with misspellings.
-    void set_marked(bool marked);
-    /// The text holds misspelled words; the spell checker says so.
+    /// The symbols of the counter's marks, beside it; hidden without any.
+    QLabel *badge() const { return mark_badge; }
+
+    /// A mark the row knows of and the editor cannot see in its text, with
+    /// what the field holds for it (shown under the mark's name).
+    using RowMark = std::pair<FieldMark, QString>;
+    /// Takes the row's marks; `lead` opens the tooltip (the file's path).
+    void set_row_marks(const QString &lead, const std::vector<RowMark> &marks);
+    /// Whether Save writes the field: a text past the limit in a field it
+    /// leaves alone (its file was never read) is no warning.
+    void set_written(bool written);
+    /// The text holds misspelled words; the spell checker says so. They are
+    /// underlined, never shown on the counter.
     void set_misspelled(bool misspelled);
     /// The fewest tags the chosen agency takes: a tags editor holding fewer
-    /// shows the warning colour. 0: no such minimum.
+    /// notes it on its counter. 0: no such minimum.
     void set_min_tags(int min_tags);
-    /// Whether the counter shows the warning colour, for any reason.
+    /// Every mark the field shows, on the counter and in the text.
+    FieldMarkSet marks() const { return m_marks; }
+    /// The counter warns: Save will do something about the field.
     bool marked() const;
 
     /// In "tags" mode, completes tags as they are typed from the tags of
@@ -89,6 +108,9 @@ private:
     /// The counter at its widest for the limit, so that the text does not
     /// wrap anew as the count grows.
     int _counter_column_width() const;
+    /// The room the badge of the marks takes left of the counter; 0 while
+    /// it is hidden.
+    int _badge_width() const;
     /// Hands a press in the counter's column, and the drag or release that
     /// follows it, to the text; false for any other mouse event.
     bool _forward_to_text(QMouseEvent *event);
@@ -100,8 +122,9 @@ private:
     bool _completion_key(QKeyEvent *event);
     /// The tag takes the place of the one typed at the cursor.
     void _take_completion(const QString &tag);
-    /// Underlines repeated tags and gives the counter its colour.
-    void _show_warnings(int count);
+    /// Underlines repeated tags, gives the counter the look of the marks
+    /// and the editor the tooltip naming them.
+    void _show_marks(int count);
 
     QString counter_mode;
     int max_value;
@@ -113,11 +136,14 @@ private:
     /// is released, the mouse follows it there.
     bool _forwarding = false;
     QLabel *counter_label;
+    QLabel *mark_badge;
     const TagIndex *m_tag_source = nullptr;
     QCompleter *m_completer = nullptr;
     QStringListModel *m_offered = nullptr;
-    bool m_marked = false;
+    QString m_lead;
+    std::vector<RowMark> m_row_marks;
+    bool m_written = true;
     bool m_misspelled = false;
     int m_min_tags = 0;
-    bool m_duplicates = false;
+    FieldMarkSet m_marks;
 };

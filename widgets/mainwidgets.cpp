@@ -10,6 +10,7 @@
 #include "widgets/listcount.h"
 #include "widgets/loadingindicator.h"
 #include "widgets/loadingspinner.h"
+#include "widgets/markslegend.h"
 #include "widgets/rowtable.h"
 
 #include <QAction>
@@ -177,6 +178,9 @@ void MainWidgets::build(QMainWindow *window, RowList &rows, const QString &versi
     footer->addSpacing(8);
     footer->addWidget(status_note, 0, Qt::AlignLeft);
     footer->addStretch(1);
+    marks_legend = new MarksLegend;
+    footer->addWidget(marks_legend, 0, Qt::AlignRight);
+    footer->addSpacing(16);
     footer->addWidget(list_count, 0, Qt::AlignRight);
     footer->addSpacing(16);
     footer->addWidget(version_label, 0, Qt::AlignRight);

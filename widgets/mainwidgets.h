@@ -7,6 +7,7 @@
 class CheckBoxHeader;
 class FilterBar;
 class ListCount;
+class MarksLegend;
 class RowView;
 class LoadingIndicator;
 class LoadingSpinner;
@@ -65,6 +66,8 @@ public:
     QLabel *status_note = nullptr;
     /// "500 files · 12 shown · 3 checked · 2 unsaved".
     ListCount *list_count = nullptr;
+    /// "What the marks mean": the legend of the fields' marks.
+    MarksLegend *marks_legend = nullptr;
     QLabel *version_label = nullptr;
     QTimer *spinner_timer = nullptr;
     /// Ctrl+S, enabled with the Save button.

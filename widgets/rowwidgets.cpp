@@ -1,6 +1,5 @@
 #include "widgets/rowwidgets.h"
 
-#include "core/fieldlimits.h"
 #include "core/rowdata.h"
 #include "core/rowlist.h"
 #include "metadata/fieldtable.h"
@@ -80,7 +79,6 @@ void RowWidgets::bind(int row, const RowData &data, const Limits &limits, bool r
 {
     m_row = row;
     m_read_only = read_only;
-    m_limits = limits;
     selected->setChecked(data.checked);
     thumbnail->show_path(data.path);
     thumbnail->show_picture(data.thumbnail, data.thumbnail_pending);
@@ -92,7 +90,6 @@ void RowWidgets::bind(int row, const RowData &data, const Limits &limits, bool r
 
 void RowWidgets::refresh(const RowData &data, const Limits &limits)
 {
-    m_limits = limits;
     selected->setChecked(data.checked);
     // A picture already shown is not set again: that would repaint the cell
     // for nothing.
@@ -109,7 +106,6 @@ void RowWidgets::refresh(const RowData &data, const Limits &limits)
 
 void RowWidgets::take_limits(const Limits &limits)
 {
-    m_limits = limits;
     const std::pair<CounterPlainTextEdit *, int> limited[] = {
         {title, limits.title}, {description, limits.description}, {tags, limits.tags}};
     for (const auto &[edit, limit] : limited) {
@@ -141,36 +137,37 @@ void RowWidgets::_show_read_state(const RowData &data)
 
 void RowWidgets::_show_marks(const RowData &data)
 {
-    // A value past its limit, or held differently by the file's places,
-    // shows where the user looks: on the field's counter and in its tooltip.
+    // What Save will do something about shows where the user looks: on the
+    // field's counter, each reason with its own look, named in its tooltip.
+    // A value past its limit the editor sees itself.
     const std::array<CounterPlainTextEdit *, 3> editors{title, description, tags};
     for (const RowField field : ROW_FIELDS) {
         CounterPlainTextEdit *edit = editors[std::size_t(field)];
-        const FieldOver over = FieldLimits::over_of(data.text(field), field, m_limits);
-        QStringList notes;
-        const bool leftover = field == RowField::Title && !data.facts.leftover.isEmpty();
-        if (field == RowField::Title)
-            notes << (m_unread
-                          ? data.path + QLatin1Char('\n') + (m_gone ? GONE_REASON : UNREAD_REASON)
-                          : data.path);
-        if (leftover)
-            notes << leftover_reason(data.facts.leftover);
-        if (over.over() && !m_unread)
-            notes << FieldLimits::over_note(field, over);
+        std::vector<CounterPlainTextEdit::RowMark> marks;
+        QString lead;
+        if (field == RowField::Title) {
+            lead = m_unread ? data.path + QLatin1Char('\n') + (m_gone ? GONE_REASON : UNREAD_REASON)
+                            : data.path;
+            if (!data.facts.leftover.isEmpty())
+                marks.emplace_back(FieldMark::NotSaved, leftover_reason(data.facts.leftover));
+        }
         const auto places =
             data.facts.disagreeing_places.find(FieldTable::VALUES[std::size_t(field)]);
-        const bool disagree = places != data.facts.disagreeing_places.end();
-        if (disagree)
-            notes << PlaceValues::tooltip(places->first, places->second);
+        if (places != data.facts.disagreeing_places.end())
+            marks.emplace_back(FieldMark::PlacesDisagree,
+                               PlaceValues::tooltip(places->first, places->second));
         const std::optional<QString> &conflict = data.conflicts[std::size_t(field)];
         if (conflict) {
-            notes << QStringLiteral("Another program changed this in the file since it was "
-                                    "read. The file now holds:\n%1\nYour text is kept: the "
-                                    "next Save writes it over that.")
-                         .arg(conflict->isEmpty() ? QStringLiteral("(nothing)") : *conflict);
+            marks.emplace_back(
+                FieldMark::Conflict,
+                QStringLiteral("Another program changed this in the file since it was read. The "
+                               "file now holds:\n%1\nYour text is kept: the next Save writes it "
+                               "over that.")
+                    .arg(conflict->isEmpty() ? QStringLiteral("(nothing)") : *conflict));
         }
-        edit->set_marked((over.over() && !m_unread) || disagree || conflict || leftover);
-        edit->setToolTip(notes.join(QStringLiteral("\n\n")));
+        // Save never writes a file it has not read: its length is no warning.
+        edit->set_written(!m_unread);
+        edit->set_row_marks(lead, marks);
     }
     // A row whose texts differ from its file says so at its check box.
     const bool unsaved = data.unsaved();

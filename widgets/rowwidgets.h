@@ -64,16 +64,15 @@ private:
     /// Gives the editors the row's read state: placeholder, tool tip and
     /// whether they take edits.
     void _show_read_state(const RowData &data);
-    /// Marks the fields cut to their limits or held differently by the
-    /// file's places, and the row whose texts differ from its file.
+    /// Gives the editors the marks only the row knows (places that disagree,
+    /// a conflict, a leftover file) and marks the row whose texts differ
+    /// from its file.
     void _show_marks(const RowData &data);
     void _apply_read_only();
 
     int m_row = -1;
     /// The list is read-only (a save runs).
     bool m_read_only = false;
-    /// The limits the row is shown against: its marks say what goes past them.
-    Limits m_limits = DEFAULT_LIMITS;
     /// The row shown was never read.
     bool m_unread = false;
     /// Its file was not found.

@@ -1,6 +1,7 @@
 #include "widgets/spellhighlighter.h"
 
 #include "core/spellchecker.h"
+#include "widgets/fieldmarks.h"
 
 #include <QSignalBlocker>
 #include <QTextCharFormat>
@@ -29,9 +30,7 @@ void SpellHighlighter::recheck()
 
 void SpellHighlighter::highlightBlock(const QString &text)
 {
-    QTextCharFormat wrong;
-    wrong.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
-    wrong.setUnderlineColor(Qt::red);
+    const QTextCharFormat wrong = FieldMarks::underline(FieldMark::Spelling);
     bool here = false;
     for (const WordSpan &word : words_to_check(text)) {
         if (m_checker.is_correct(text.mid(word.start, word.length)))

@@ -4,8 +4,8 @@
 
 class SpellChecker;
 
-/// Underlines in red, with the platform's spelling underline, the words of a
-/// document that the checker does not know, and tells whether it holds any.
+/// Underlines with the spelling mark's red wave the words of a document that
+/// the checker does not know, and tells whether it holds any.
 /// Each block remembers in its state whether it holds a misspelling, so that
 /// the whole document's answer follows from the block just checked and the
 /// others' states.

@@ -2,15 +2,17 @@
 
 #include "core/spellchecker.h"
 #include "widgets/counterplaintextedit.h"
+#include "widgets/fieldmarks.h"
 #include "widgets/spellhighlighter.h"
 
-#include <QActionGroup>
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextBlock>
+#include <QToolTip>
 
 namespace {
 
@@ -48,6 +50,8 @@ SpellingMenu::SpellingMenu(QPlainTextEdit *editor, SpellChecker *checker)
     if (auto *counter = qobject_cast<CounterPlainTextEdit *>(editor)) {
         connect(m_highlighter, &SpellHighlighter::misspelled_changed, counter,
                 &CounterPlainTextEdit::set_misspelled);
+        // The text it holds already was checked before anyone listened.
+        counter->set_misspelled(m_highlighter->misspelled());
     }
 }
 
@@ -60,8 +64,8 @@ void SpellingMenu::_checker_changed()
 
 bool SpellingMenu::eventFilter(QObject *watched, QEvent *event)
 {
-    // Only the two events asked for touch the editor: others come while it
-    // is being destroyed, when it is no editor any more.
+    // Only the events asked for touch the editor: others come while it is
+    // being destroyed, when it is no editor any more.
     if (event->type() == QEvent::Show && watched == m_editor && m_stale) {
         m_stale = false;
         m_highlighter->recheck();
@@ -69,6 +73,16 @@ bool SpellingMenu::eventFilter(QObject *watched, QEvent *event)
     // A read-only editor keeps the menu it has: its text cannot change, and
     // a row that was not read offers its own. A click asks on the viewport,
     // the menu key on the editor itself.
+    // Over a misspelled word the tooltip is the word's; elsewhere the
+    // editor's own, which names the marks of its counter.
+    if (event->type() == QEvent::ToolTip && watched == m_viewport) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const std::optional<Misspelling> at = misspelling_at(help->pos());
+        if (at) {
+            QToolTip::showText(help->globalPos(), spelling_tip(at->word), m_viewport);
+            return true;
+        }
+    }
     if (event->type() == QEvent::ContextMenu && (watched == m_viewport || watched == m_editor) &&
         !m_editor->isReadOnly()) {
         const auto *context = static_cast<QContextMenuEvent *>(event);
@@ -95,8 +109,11 @@ QMenu *SpellingMenu::menu_at(const QPoint &viewport_pos)
     return menu;
 }
 
-void SpellingMenu::_add_word_entries(QMenu *menu, QAction *before, const QPoint &viewport_pos)
+std::optional<SpellingMenu::Misspelling>
+SpellingMenu::misspelling_at(const QPoint &viewport_pos) const
 {
+    if (m_checker->is_off())
+        return std::nullopt;
     const QTextCursor at = m_editor->cursorForPosition(viewport_pos);
     const QTextBlock block = at.block();
     const int in_block = at.positionInBlock();
@@ -106,65 +123,100 @@ void SpellingMenu::_add_word_entries(QMenu *menu, QAction *before, const QPoint 
             continue;
         const QString word = text.mid(span.start, span.length);
         if (m_checker->is_correct(word))
-            return;
-        const int start = block.position() + span.start;
-        const int revision = m_editor->document()->revision();
-        QPointer<QPlainTextEdit> editor = m_editor;
-        const QStringList suggestions = m_checker->suggestions(word);
-        for (const QString &suggestion : suggestions) {
-            auto *action = new QAction(suggestion, menu);
-            QFont bold = action->font();
-            bold.setBold(true);
-            action->setFont(bold);
-            menu->insertAction(before, action);
-            // Through the editor's cursor, so that its limit and its undo take
-            // the change as they take typing; not when the text changed (a
-            // row editor may show another row by then).
-            connect(action, &QAction::triggered, this, [editor, start, word, suggestion, revision] {
-                if (!editor || editor->document()->revision() != revision)
-                    return;
-                QTextCursor cursor = editor->textCursor();
-                cursor.setPosition(start);
-                cursor.setPosition(start + int(word.size()), QTextCursor::KeepAnchor);
-                if (cursor.selectedText() != word)
-                    return;
-                cursor.insertText(suggestion);
-                editor->setTextCursor(cursor);
-            });
-        }
-        if (suggestions.isEmpty()) {
-            auto *none = new QAction(QStringLiteral("No suggestions"), menu);
-            none->setEnabled(false);
-            menu->insertAction(before, none);
-        }
-        menu->insertSeparator(before);
-        auto *add = new QAction(QStringLiteral("Add to dictionary"), menu);
-        auto *ignore = new QAction(QStringLiteral("Ignore"), menu);
-        connect(add, &QAction::triggered, m_checker,
-                [checker = m_checker, word] { checker->add_word(word); });
-        connect(ignore, &QAction::triggered, m_checker,
-                [checker = m_checker, word] { checker->ignore_word(word); });
-        menu->insertActions(before, {add, ignore});
-        menu->insertSeparator(before);
-        return;
+            return std::nullopt;
+        return Misspelling{word, block.position() + span.start};
     }
+    return std::nullopt;
+}
+
+QString SpellingMenu::spelling_tip(const QString &word) const
+{
+    return FieldMarks::note(
+        FieldMark::Spelling,
+        QStringLiteral("\u201c%1\u201d is in none of the dictionaries in use (%2). Right-click "
+                       "it for suggestions, to add it to the dictionary or to ignore it.")
+            .arg(word, m_checker->active_languages().join(QStringLiteral(", "))));
+}
+
+void SpellingMenu::_add_word_entries(QMenu *menu, QAction *before, const QPoint &viewport_pos)
+{
+    const std::optional<Misspelling> at = misspelling_at(viewport_pos);
+    if (!at)
+        return;
+    const QString word = at->word;
+    const int start = at->start;
+    const int revision = m_editor->document()->revision();
+    QPointer<QPlainTextEdit> editor = m_editor;
+    const QStringList suggestions = m_checker->suggestions(word);
+    for (const QString &suggestion : suggestions) {
+        auto *action = new QAction(suggestion, menu);
+        QFont bold = action->font();
+        bold.setBold(true);
+        action->setFont(bold);
+        menu->insertAction(before, action);
+        // Through the editor's cursor, so that its limit and its undo take
+        // the change as they take typing; not when the text changed (a row
+        // editor may show another row by then).
+        connect(action, &QAction::triggered, this, [editor, start, word, suggestion, revision] {
+            if (!editor || editor->document()->revision() != revision)
+                return;
+            QTextCursor cursor = editor->textCursor();
+            cursor.setPosition(start);
+            cursor.setPosition(start + int(word.size()), QTextCursor::KeepAnchor);
+            if (cursor.selectedText() != word)
+                return;
+            cursor.insertText(suggestion);
+            editor->setTextCursor(cursor);
+        });
+    }
+    if (suggestions.isEmpty()) {
+        auto *none = new QAction(QStringLiteral("No suggestions"), menu);
+        none->setEnabled(false);
+        menu->insertAction(before, none);
+    }
+    menu->insertSeparator(before);
+    auto *add = new QAction(QStringLiteral("Add to dictionary"), menu);
+    auto *ignore = new QAction(QStringLiteral("Ignore"), menu);
+    connect(add, &QAction::triggered, m_checker,
+            [checker = m_checker, word] { checker->add_word(word); });
+    connect(ignore, &QAction::triggered, m_checker,
+            [checker = m_checker, word] { checker->ignore_word(word); });
+    menu->insertActions(before, {add, ignore});
+    menu->insertSeparator(before);
 }
 
 void SpellingMenu::_add_language_menu(QMenu *menu)
 {
+    // A dictionary put beside the program since the folders were last
+    // looked at is offered at once.
+    m_checker->rescan();
     if (m_checker->is_off()) {
         menu->addAction(QStringLiteral("Spell checking is off: no dictionary installed"))
             ->setEnabled(false);
         return;
     }
-    QMenu *languages = menu->addMenu(QStringLiteral("Spelling language"));
-    auto *group = new QActionGroup(languages);
+    QMenu *languages = menu->addMenu(QStringLiteral("Spelling languages"));
+    const QStringList active = m_checker->active_languages();
     for (const QString &language : m_checker->languages()) {
         QAction *action = languages->addAction(language_label(language));
         action->setCheckable(true);
-        action->setChecked(language == m_checker->language());
-        group->addAction(action);
-        connect(action, &QAction::triggered, m_checker,
-                [checker = m_checker, language] { checker->choose_language(language); });
+        const bool in_use = active.contains(language);
+        action->setChecked(in_use);
+        // One language at least stays: with none, nothing would be checked
+        // and the choice would read as the defaults at the next start.
+        action->setEnabled(!in_use || active.size() > 1);
+        connect(action, &QAction::toggled, m_checker,
+                [checker = m_checker, language, active](bool on) {
+                    QStringList chosen = active;
+                    if (on)
+                        chosen << language;
+                    else
+                        chosen.removeAll(language);
+                    checker->choose_languages(chosen);
+                });
     }
+    languages->addSeparator();
+    for (const char *line : {"A word is right when a checked language knows it.",
+                             "Words in other alphabets are not checked."})
+        languages->addAction(QString::fromLatin1(line))->setEnabled(false);
 }

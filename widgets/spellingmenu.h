@@ -2,6 +2,9 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QString>
+
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -9,9 +12,10 @@ class QPlainTextEdit;
 class SpellChecker;
 class SpellHighlighter;
 
-/// Spell checking of one editor: underlines its misspelled words and puts
-/// the checker's answers at the top of its context menu (suggestions, "Add
-/// to dictionary", "Ignore") and a "Spelling language" choice at the bottom.
+/// Spell checking of one editor: underlines its misspelled words, names the
+/// mark in a tooltip over each, and puts the checker's answers at the top of
+/// its context menu (suggestions, "Add to dictionary", "Ignore") and the
+/// choice of the "Spelling languages" in use at the bottom.
 /// It works through an event filter, so any plain text editor can take it;
 /// a CounterPlainTextEdit also hears whether its text holds misspellings.
 ///
@@ -36,7 +40,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    struct Misspelling {
+        QString word;
+        /// Its place in the document.
+        int start = 0;
+    };
+
     SpellingMenu(QPlainTextEdit *editor, SpellChecker *checker);
+    /// The misspelled word at this point of the viewport, if any.
+    std::optional<Misspelling> misspelling_at(const QPoint &viewport_pos) const;
+    /// The tooltip over a misspelled word.
+    QString spelling_tip(const QString &word) const;
     void _checker_changed();
     void _add_word_entries(QMenu *menu, QAction *before, const QPoint &viewport_pos);
     void _add_language_menu(QMenu *menu);
