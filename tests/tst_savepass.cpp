@@ -160,9 +160,10 @@ void TestSavePass::tenRowsSevenFail()
     QStringList paths;
     for (int i = 0; i < 10; ++i) {
         const QString path = photos.filePath(QStringLiteral("f%1.jpg").arg(i));
-        // Rows 0, 4 and 8 are good images; 1-3 are not images at all, and
-        // listed "Not read"; 5, 6, 7 and 9 are removed after they were listed.
-        if (i % 4 == 0) {
+        // Row 2 is no image at all, and listed "Not read"; the others are
+        // good images, of which all but rows 0, 4 and 8 are removed after
+        // they were listed.
+        if (i != 2) {
             QVERIFY(write_test_image(path));
         } else {
             QFile f(path);
@@ -176,7 +177,8 @@ void TestSavePass::tenRowsSevenFail()
     add_files_and_wait(window, paths);
     QCOMPARE(intake.title, QStringLiteral("Some files not read"));
     QCOMPARE(window.rows().size(), std::size_t(10));
-    for (int i : {5, 6, 7, 9})
+    const int failing[] = {1, 3, 5, 6, 7, 9};
+    for (int i : failing)
         QVERIFY(QFile::remove(paths.at(i)));
     for (int i = 0; i < 10; ++i) {
         const RowWidgets &row = window.ui().table->show_row(i);
@@ -188,19 +190,23 @@ void TestSavePass::tenRowsSevenFail()
     Message message;
     record_message(window, message);
     save_and_wait(window);
+    // The file not read was told of when it was added: it is counted, and
+    // the failures are the six files gone.
     QCOMPARE(message.title, QStringLiteral("Save finished with errors"));
     const QStringList blocks = message.text.split(QStringLiteral("\n\n"));
-    QCOMPARE(blocks.size(), 7);
-    QCOMPARE(blocks.first(), QStringLiteral("Some files were not saved:"));
-    const QString exiftool = app_dir.file(QStringLiteral("tools/exiftool/exiftool.exe"));
-    const int failing[] = {1, 2, 3, 5, 6};
+    QCOMPARE(blocks.size(), 8);
+    QCOMPARE(blocks.at(0),
+             QStringLiteral("10 files: 3 written, 6 not saved, 1 not read when added."));
+    QCOMPARE(blocks.at(1), QStringLiteral("Not saved:"));
     for (int n = 0; n < 5; ++n) {
-        const QStringList lines = blocks.at(n + 1).split(QLatin1Char('\n'));
+        const QStringList lines = blocks.at(n + 2).split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
         QCOMPARE(lines.at(0), window.rows()[failing[n]].path);
-        QCOMPARE(lines.at(1), QStringLiteral("ExifTool: ") + QDir::toNativeSeparators(exiftool));
-        QVERIFY(!lines.at(2).isEmpty());
+        QVERIFY(lines.at(1).startsWith(QStringLiteral("It is no longer a file")));
     }
-    QCOMPARE(blocks.last(), QStringLiteral("2 more files were not saved."));
+    QCOMPARE(blocks.last(), QStringLiteral("1 more file was not saved."));
+    QCOMPARE(window.ui().status_note->text(),
+             QStringLiteral("Save of 10 files: 3 written, 6 not saved, 1 not read when added"));
     for (int i : {0, 4, 8})
         QCOMPARE(read_title(paths.at(i)), QStringLiteral("Saved f%1").arg(i));
     QVERIFY(args_files(temp.path()).isEmpty());
@@ -225,7 +231,9 @@ void TestSavePass::silentFailureIsUnknownError()
     record_message(window, message);
     save_and_wait(window);
     QCOMPARE(message.title, QStringLiteral("Save finished with errors"));
-    QVERIFY(message.text.endsWith(QStringLiteral("\nUnknown error")));
+    QVERIFY2(message.text.endsWith(
+                 QStringLiteral("\nExifTool could not write it, so nothing was written.")),
+             qPrintable(message.text));
     QVERIFY(args_files(temp.path()).isEmpty());
 }
 
@@ -346,8 +354,9 @@ void TestSavePass::commandsDuringSaveChangeNothing()
     for (int i = 0; i < int(window.rows().size()); ++i)
         window.ui().table->show_row(i).title->setPlainText(QStringLiteral("T"));
     const auto commands_enabled = [&window] {
-        return QList<bool>{window.ui().clear_list_btn->isEnabled(), window.ui().save_btn->isEnabled(),
-                           window.ui().save_shortcut->isEnabled(), window.ui().add_file_btn->isEnabled()};
+        return QList<bool>{
+            window.ui().clear_list_btn->isEnabled(), window.ui().save_btn->isEnabled(),
+            window.ui().save_shortcut->isEnabled(), window.ui().add_file_btn->isEnabled()};
     };
     // Live before the Save, so that what is off during it is the Save's doing.
     QCOMPARE(commands_enabled(), QList<bool>({true, true, true, true}));
@@ -436,7 +445,7 @@ void TestSavePass::floodOfErrorTextStaysReadable()
         qobject_cast<QDialog *>(widget)->accept();
     });
     save_and_wait(window);
-    QVERIFY(text.startsWith(QStringLiteral("Some files were not saved:")));
+    QVERIFY(text.startsWith(QStringLiteral("7 files: 7 not saved.\n\nNot saved:")));
     QVERIFY(text.endsWith(QStringLiteral("2 more files were not saved.")));
     QVERIFY2(text.size() < 5000, qPrintable(QString::number(text.size())));
     QVERIFY2(height > 0 && height <= room,

@@ -13,12 +13,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QShortcut>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 namespace {
@@ -67,6 +69,7 @@ const char BRAND_LINK[] = "<a href=\"https://varnel.com/?utm_source=tessarin\" "
 
 void MainWidgets::build(QMainWindow *window, RowList &rows, const QString &version)
 {
+    m_rows = &rows;
     auto *central = new QWidget;
     window->setCentralWidget(central);
     auto *root = new QVBoxLayout(central);
@@ -194,6 +197,8 @@ void MainWidgets::build(QMainWindow *window, RowList &rows, const QString &versi
     QObject::connect(undo_action, &QAction::triggered, &rows, &RowList::undo);
     QObject::connect(redo_action, &QAction::triggered, &rows, &RowList::redo);
     QObject::connect(qApp, &QApplication::focusChanged, &rows, &RowList::end_typing);
+    QObject::connect(&rows.undo_stack(), &QUndoStack::indexChanged, status_note,
+                     [this](int index) { _follow_undo(index); });
     QObject::connect(&rows, &RowList::change_refused, status_note,
                      [this](const QString &why) { show_note(why); });
     QObject::connect(
@@ -226,8 +231,46 @@ const std::vector<int> *MainWidgets::acted_on(std::vector<int> &shown) const
 
 void MainWidgets::show_note(const QString &text, const QString &details)
 {
+    m_note_step = nullptr;
     status_note->setText(text);
     status_note->setToolTip(details);
+}
+
+void MainWidgets::show_step_note(const QString &text, const QString &details)
+{
+    show_note(text, details);
+    const QUndoStack &history = m_rows->undo_stack();
+    m_note_index = history.index();
+    m_note_step = m_note_index > 0 ? history.command(m_note_index - 1) : nullptr;
+    m_note_text = text;
+    m_note_details = details;
+}
+
+void MainWidgets::_follow_undo(int index)
+{
+    if (!m_note_step)
+        return;
+    const QUndoStack &history = m_rows->undo_stack();
+    // A new step in the undone one's place: the note's step is gone for good.
+    if (m_note_index > history.count() || history.command(m_note_index - 1) != m_note_step) {
+        m_note_step = nullptr;
+        return;
+    }
+    const bool done = index >= m_note_index;
+    status_note->setText(done ? m_note_text : QString());
+    status_note->setToolTip(done ? m_note_details : QString());
+}
+
+void MainWidgets::go_to_row(int row)
+{
+    const int place = view->place_of(row);
+    if (place < 0) {
+        show_note(QStringLiteral("%1 is hidden by the search or filter: clear them to see its row.")
+                      .arg(QFileInfo(m_rows->at(row).path).fileName()));
+        return;
+    }
+    table->show_row(row);
+    table->selectRow(place);
 }
 
 void MainWidgets::enable_commands(bool idle, bool exiftool_known)
