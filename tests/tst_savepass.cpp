@@ -95,6 +95,8 @@ private slots:
     void stopBeforeWritingDropsTheSave();
     void floodOfErrorTextStaysReadable();
     void crashIsToldWithItsLeftover();
+    void cutQuestionNamesFilesAndShowsTheirRows();
+    void footerSaysWhatTheLastOperationDid();
 };
 
 void TestSavePass::emptyListSavesNothing()
@@ -478,6 +480,82 @@ void TestSavePass::crashIsToldWithItsLeftover()
     QVERIFY(message.text.contains(QDir::toNativeSeparators(jpg + QStringLiteral("_exiftool_tmp"))));
     // The leftover is the user's to remove, never the program's.
     QVERIFY(QFile::exists(jpg + QStringLiteral("_exiftool_tmp")));
+}
+
+void TestSavePass::cutQuestionNamesFilesAndShowsTheirRows()
+{
+    TessarinWindow window;
+    window.show();
+    // Thirteen of fifteen rows hold a title past its limit; rows 0 and 14 do not.
+    for (int i = 0; i < 15; ++i) {
+        const bool long_title = i > 0 && i < 14;
+        window._insert_row(QStringLiteral("/photos/f%1.jpg").arg(i),
+                           QString(long_title ? 250 : 20, QLatin1Char('t')), QString(), {});
+    }
+    window.save_all();
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    QVERIFY(box);
+    QCOMPARE(box->text(), QStringLiteral("13 files hold more than the limits allow; saving "
+                                         "shortens them."));
+    // The first ten by name, then how many more.
+    const QString names = box->informativeText();
+    for (int i = 1; i <= 10; ++i)
+        QVERIFY2(names.contains(QStringLiteral(">f%1.jpg</a>").arg(i)), qPrintable(names));
+    QVERIFY(!names.contains(QStringLiteral("f11.jpg")));
+    QVERIFY(names.contains(QStringLiteral("<br>and 3 more<br>")));
+    // A name shows its row in the list, and the question stays open.
+    QLabel *list = nullptr;
+    for (QLabel *label : box->findChildren<QLabel *>()) {
+        if (label->text() == names)
+            list = label;
+    }
+    QVERIFY(list);
+    QVERIFY(!list->openExternalLinks());
+    emit list->linkActivated(QStringLiteral("8"));
+    QCOMPARE(window.ui().table->current_row(), 9);
+    QCOMPARE(window.ui().table->selected_rows(), std::vector<int>{9});
+    QVERIFY(window.ui().table->widgets_of(9));
+    QCOMPARE(QApplication::activeModalWidget(), box);
+    find_button(box, QStringLiteral("Cancel"))->click();
+    wait_for_pass(window);
+    QVERIFY(!window.row_list().read_only());
+}
+
+// The footer says what the last operation did, and stops saying it when
+// that operation is undone.
+void TestSavePass::footerSaysWhatTheLastOperationDid()
+{
+    TempAppDir app_dir;
+    app_dir.link_system_exiftool();
+    QTemporaryDir photos;
+    QStringList paths;
+    for (const QString &name : {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}) {
+        paths << photos.filePath(name);
+        QVERIFY(write_test_image(paths.last()));
+    }
+    TessarinWindow window;
+    add_files_and_wait(window, paths);
+    const QLabel *note = window.ui().status_note;
+    QCOMPARE(note->text(), QStringLiteral("Added 2 files"));
+    window.row_list().set_text(0, RowField::Title, QStringLiteral("New"));
+    QStringList messages;
+    collect_messages(messages, &window);
+    save_and_wait(window);
+    QCOMPARE(messages, QStringList{"Save|Metadata saved successfully."});
+    QCOMPARE(note->text(), QStringLiteral("Save of 2 files: 2 written"));
+    window.clear_list();
+    QCOMPARE(note->text(), QStringLiteral("Cleared 2 files from the list"));
+    QVERIFY(window.row_list().undo());
+    QCOMPARE(note->text(), QString());
+    QVERIFY(window.row_list().redo());
+    QCOMPARE(note->text(), QStringLiteral("Cleared 2 files from the list"));
+    // Undone, then replaced in the history by another step: gone for good.
+    QVERIFY(window.row_list().undo());
+    window.row_list().set_text(1, RowField::Title, QStringLiteral("Other"));
+    window.row_list().end_typing();
+    QVERIFY(window.row_list().undo());
+    QVERIFY(window.row_list().redo());
+    QCOMPARE(note->text(), QString());
 }
 
 QTEST_MAIN(TestSavePass)
