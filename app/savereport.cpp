@@ -51,25 +51,42 @@ QString of_them(int part, int whole, const QString &what)
     return QStringLiteral(" (%1 of them %2)").arg(number(part), what);
 }
 
-QString count_parts(const SaveCounts &counts)
+// The counts, in full or, for the footer, brief.
+QString count_parts(const SaveCounts &counts, bool brief = false)
 {
     QStringList parts;
     const auto add = [&parts](int count, const QString &what) {
         if (count > 0)
             parts << number(count) + QLatin1Char(' ') + what;
     };
-    add(counts.written,
-        QStringLiteral("written") +
-            of_them(counts.shortened, counts.written, QStringLiteral("shortened to the limits")));
-    add(counts.up_to_date, QStringLiteral("already up to date") +
-                               of_them(counts.reloaded, counts.up_to_date,
-                                       QStringLiteral("reloaded with another program's changes")));
-    add(counts.skipped, QStringLiteral("skipped (over the limits)"));
-    add(counts.held_back, QStringLiteral("held back (changed by another program)"));
-    add(counts.read_only, QStringLiteral("read-only"));
-    add(counts.not_saved, QStringLiteral("not saved"));
-    add(counts.not_read, QStringLiteral("not read when added"));
-    add(counts.not_reached, QStringLiteral("not reached (saving was stopped)"));
+    if (brief) {
+        add(counts.written,
+            QStringLiteral("written") +
+                (counts.shortened > 0
+                     ? QStringLiteral(" (%1 shortened)").arg(number(counts.shortened))
+                     : QString()));
+        add(counts.up_to_date, QStringLiteral("up to date"));
+        add(counts.skipped, QStringLiteral("skipped"));
+        add(counts.held_back, QStringLiteral("held back"));
+        add(counts.read_only, QStringLiteral("read-only"));
+        add(counts.not_saved, QStringLiteral("not saved"));
+        add(counts.not_read, QStringLiteral("not read"));
+        add(counts.not_reached, QStringLiteral("not reached"));
+    } else {
+        add(counts.written,
+            QStringLiteral("written") + of_them(counts.shortened, counts.written,
+                                                QStringLiteral("shortened to the limits")));
+        add(counts.up_to_date,
+            QStringLiteral("already up to date") +
+                of_them(counts.reloaded, counts.up_to_date,
+                        QStringLiteral("reloaded with another program's changes")));
+        add(counts.skipped, QStringLiteral("skipped (over the limits)"));
+        add(counts.held_back, QStringLiteral("held back (changed by another program)"));
+        add(counts.read_only, QStringLiteral("read-only"));
+        add(counts.not_saved, QStringLiteral("not saved"));
+        add(counts.not_read, QStringLiteral("not read when added"));
+        add(counts.not_reached, QStringLiteral("not reached (saving was stopped)"));
+    }
     return files_text(counts.total()) + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
 }
 
@@ -162,7 +179,9 @@ JobReport save_report(const std::vector<SavedFile> &files, const QString &exifto
     const SaveCounts counts = count_saved(files);
     if (counts.total() == 0)
         return report;
-    report.status = QStringLiteral("Save of ") + count_parts(counts);
+    // The footer counts in brief; its tooltip says it in full and names the
+    // files not written.
+    report.status = QStringLiteral("Save of ") + count_parts(counts, true);
 
     // Files the user has to act on, by what stood in their way.
     const std::vector<Section> sections = {
@@ -268,8 +287,10 @@ JobReport save_report(const std::vector<SavedFile> &files, const QString &exifto
     }
     if (not_written > SHOWN_NAMES)
         names << QStringLiteral("and %1 more").arg(number(not_written - SHOWN_NAMES));
+    report.status_details = save_counts_text(counts);
     if (!names.isEmpty())
-        report.status_details = QStringLiteral("Not written:\n") + names.join(QLatin1Char('\n'));
+        report.status_details +=
+            GAP + QStringLiteral("Not written:\n") + names.join(QLatin1Char('\n'));
     return report;
 }
 
@@ -293,7 +314,8 @@ JobReport save_job_report(const SaveJob &job)
                  : QStringLiteral("Saving stopped after %1 of %2 files were written.")
                        .arg(written, number(job.total()))) +
             GAP + job.failure();
-        report.status = QStringLiteral("Save stopped: ") + count_parts(count_saved(job.files()));
+        report.status =
+            QStringLiteral("Save stopped: ") + count_parts(count_saved(job.files()), true);
         return report;
     }
     report = save_report(job.files(), job.exiftool());

@@ -80,7 +80,8 @@ QString save_counts_text(const SaveCounts &counts);
 /// used, named once there). "Save finished with errors" only when files were
 /// not saved for a reason the user has not heard before; files not read when
 /// they were added, skipped or held back are counted, not errors. The report's
-/// status line is for the window's footer.
+/// status line counts in brief for the window's footer ("Save of 3 files:
+/// 2 written, 1 not saved"), its tooltip in full with the files not written.
 JobReport save_report(const std::vector<SavedFile> &files, const QString &exiftool = QString());
 
 /// What the user is told at the end of a Save job.

@@ -208,7 +208,7 @@ void TestSavePass::tenRowsSevenFail()
     }
     QCOMPARE(blocks.last(), QStringLiteral("1 more file was not saved."));
     QCOMPARE(window.ui().status_note->text(),
-             QStringLiteral("Save of 10 files: 3 written, 6 not saved, 1 not read when added"));
+             QStringLiteral("Save of 10 files: 3 written, 6 not saved, 1 not read"));
     for (int i : {0, 4, 8})
         QCOMPARE(read_title(paths.at(i)), QStringLiteral("Saved f%1").arg(i));
     QVERIFY(args_files(temp.path()).isEmpty());

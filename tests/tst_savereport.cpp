@@ -176,8 +176,12 @@ void TestSaveReport::everyFileCountedOnce()
     QVERIFY2(report.text.endsWith(ending), qPrintable(report.text));
     // At most five files are named, so the box fits a screen.
     QVERIFY(shown_paths(report.text) <= 5);
-    // The footer says the same without a box.
-    QCOMPARE(report.status, QStringLiteral("Save of ") + counted.chopped(1));
+    // The footer says it in brief, and in full in its tooltip.
+    QVERIFY2(report.status.startsWith(QStringLiteral("Save of ") +
+                                      counted.section(QLatin1Char(':'), 0, 0) +
+                                      QStringLiteral(": ")),
+             qPrintable(report.status));
+    QVERIFY(report.status_details.startsWith(counted));
 }
 
 void TestSaveReport::exiftoolWordsOnlyInTheDetails()
@@ -197,7 +201,11 @@ void TestSaveReport::exiftoolWordsOnlyInTheDetails()
     QVERIFY(report.details.contains(
         QStringLiteral("Skipped, they hold more than the limits allow:\n/p/f4.jpg")));
     QCOMPARE(report.details.count(QStringLiteral("ExifTool: /tools/exiftool")), 1);
-    QCOMPARE(report.status_details, QStringLiteral("Not written:\nf1.jpg\nf2.jpg"));
+    QCOMPARE(report.status,
+             QStringLiteral("Save of 5 files: 1 written, 1 skipped, 2 not saved, 1 not read"));
+    QCOMPARE(report.status_details,
+             QStringLiteral("5 files: 1 written, 1 skipped (over the limits), 2 not saved, 1 not "
+                            "read when added.\n\nNot written:\nf1.jpg\nf2.jpg"));
     // All written: nothing to detail.
     QVERIFY(save_report(pass("WU")).details.isEmpty());
 }

@@ -157,6 +157,9 @@ void MainWidgets::build(QMainWindow *window, RowList &rows, const QString &versi
     stop_btn->hide();
     status_note = new QLabel;
     status_note->setObjectName(QStringLiteral("statusNote"));
+    // A long note takes the room the footer has, never more: the window
+    // keeps its width, and the tooltip holds the whole of it.
+    status_note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     list_count = new ListCount(rows, *view);
     version_label = new QLabel(version);
     footer->addWidget(brand_link, 0, Qt::AlignLeft);
@@ -167,8 +170,7 @@ void MainWidgets::build(QMainWindow *window, RowList &rows, const QString &versi
     footer->addSpacing(8);
     footer->addWidget(stop_btn, 0, Qt::AlignLeft);
     footer->addSpacing(8);
-    footer->addWidget(status_note, 0, Qt::AlignLeft);
-    footer->addStretch(1);
+    footer->addWidget(status_note, 1);
     footer->addWidget(list_count, 0, Qt::AlignRight);
     footer->addSpacing(16);
     footer->addWidget(version_label, 0, Qt::AlignRight);
