@@ -101,7 +101,7 @@ QMessageBox *open_changed_files_question(QWidget *parent, const QStringList &pat
                              .arg(paths.size());
     text += QStringLiteral("\n\n") + paths.mid(0, SHOWN).join(QLatin1Char('\n'));
     if (paths.size() > SHOWN)
-        text += QStringLiteral("\n%1 more.").arg(paths.size() - SHOWN);
+        text += QStringLiteral("\nand %1 more").arg(paths.size() - SHOWN);
     text += QStringLiteral("\n\nReload: rows you did not edit take the files' new values and "
                            "are not written; your edits are kept and written, and a field the "
                            "other program changed too is marked and not written.\n"
