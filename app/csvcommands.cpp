@@ -65,7 +65,7 @@ void CsvCommands::import_file(const QString &path)
             note += QStringLiteral(" \u00b7 1 value over its limit");
         else if (outcome.over > 1)
             note += QStringLiteral(" \u00b7 %1 values over their limits").arg(outcome.over);
-        m_widgets.show_note(note);
+        m_widgets.show_step_note(note);
     });
     dialog->open();
 }

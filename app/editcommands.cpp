@@ -41,7 +41,12 @@ void EditCommands::multi_edit()
         SpellingMenu::attach(edit, m_widgets.spelling);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const QStringList short_of_room = rows.apply_multi_edit(dialog.values(), only).not_all_added;
+    const RowList::MultiEditOutcome done = rows.apply_multi_edit(dialog.values(), only);
+    if (done.changed > 0)
+        m_widgets.show_step_note(
+            done.changed == 1 ? QStringLiteral("Multi Edit changed 1 row")
+                              : QStringLiteral("Multi Edit changed %1 rows").arg(done.changed));
+    const QStringList &short_of_room = done.not_all_added;
     if (!short_of_room.isEmpty())
         MultiEditDialog::tell_not_all_added(m_window, short_of_room, rows.limits().tags);
 }
@@ -51,7 +56,7 @@ void EditCommands::find_and_replace()
     auto *dialog = new FindReplaceDialog(m_rows, *m_widgets.view, m_window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &FindReplaceDialog::applied, this, [this](const RowList::TextsOutcome &done) {
-        m_widgets.show_note(
+        m_widgets.show_step_note(
             done.rows == 1 ? QStringLiteral("Find and Replace changed 1 row")
                            : QStringLiteral("Find and Replace changed %1 rows").arg(done.rows));
     });

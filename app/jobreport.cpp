@@ -14,6 +14,14 @@ QMessageBox *open_box(QMessageBox::Icon icon, const QString &title, const QStrin
     box->setAttribute(Qt::WA_DeleteOnClose);
     return box;
 }
+
+QMessageBox *open_box(QMessageBox::Icon icon, const JobReport &report, QWidget *parent)
+{
+    QMessageBox *box = open_box(icon, report.title, report.text, parent);
+    box->setInformativeText(report.informative);
+    box->setDetailedText(report.details);
+    return box;
+}
 } // namespace
 
 void show_job_report(const JobReport &report, QWidget *parent, std::function<void()> retry)
@@ -22,24 +30,21 @@ void show_job_report(const JobReport &report, QWidget *parent, std::function<voi
     case JobReport::Kind::None:
         break;
     case JobReport::Kind::Information:
-        open_box(QMessageBox::Information, report.title, report.text, parent)->open();
+        open_box(QMessageBox::Information, report, parent)->open();
         break;
     case JobReport::Kind::Critical:
-        open_box(QMessageBox::Critical, report.title, report.text, parent)->open();
+        open_box(QMessageBox::Critical, report, parent)->open();
         break;
     case JobReport::Kind::Warning: {
         if (!report.unread.isEmpty() && retry) {
-            QMessageBox *box = open_box(QMessageBox::Warning, report.title, report.text, parent);
-            box->setDetailedText(report.details);
+            QMessageBox *box = open_box(QMessageBox::Warning, report, parent);
             QPushButton *again =
                 box->addButton(QStringLiteral("Retry reading"), QMessageBox::ActionRole);
             QObject::connect(again, &QPushButton::clicked, box, std::move(retry));
             box->open();
             break;
         }
-        QMessageBox *box = open_box(QMessageBox::Warning, report.title, report.text, parent);
-        box->setDetailedText(report.details);
-        box->open();
+        open_box(QMessageBox::Warning, report, parent)->open();
         break;
     }
     }

@@ -15,6 +15,8 @@ struct JobReport {
     Kind kind = Kind::None;
     QString title;
     QString text;
+    /// A second paragraph under the text (the box's informative text).
+    QString informative;
     /// Every entry, for the box's scrollable details; empty when the text
     /// shows them all.
     QString details;
@@ -23,9 +25,10 @@ struct JobReport {
     /// Temporary files that ExifTool, stopped in the middle of a write, left
     /// beside the photos.
     QStringList leftovers;
-    /// After an addition, whatever its box: one line that counts the files
-    /// added and those left out ("Added 30 files · 3 already listed"), for the
-    /// window to show without a box; empty after other jobs.
+    /// Whatever the box: one line for the window's footer that says what the
+    /// job did, after an addition ("Added 30 files · 3 already listed") or a
+    /// Save ("Save of 3 files: 2 written, 1 not saved"); empty when it did
+    /// nothing to tell.
     QString status;
     /// The names behind `status`, for its tooltip; empty when it names none.
     QString status_details;

@@ -18,13 +18,24 @@ void SaveChecks::start()
     m_cancelled = false;
     m_skip_cut = false;
     m_rows.set_read_only(true);
-    const int cut = m_rows.over_limit_count();
-    if (cut == 0) {
+    const std::vector<int> cut = m_rows.over_limit_rows();
+    if (cut.empty()) {
         look_for_changed_files();
         return;
     }
-    // Rows holding values past the limits would shorten their files.
-    m_question = open_cut_files_question(m_window, cut, [this](CutFilesAnswer answer) {
+    // Rows holding values past the limits would shorten their files. The
+    // question names them and shows a row asked for, found by its id.
+    QStringList paths;
+    std::vector<quint64> ids;
+    for (const int row : cut) {
+        paths << m_rows.at(row).path;
+        ids.push_back(m_rows.at(row).id);
+    }
+    const auto show = [this, ids = std::move(ids)](int place) {
+        if (const int row = m_rows.row_of_id(ids[std::size_t(place)]); row >= 0)
+            emit show_row(row);
+    };
+    m_question = open_cut_files_question(m_window, paths, show, [this](CutFilesAnswer answer) {
         if (answer == CutFilesAnswer::Cancel || m_cancelled) {
             drop();
             return;

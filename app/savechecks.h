@@ -32,6 +32,9 @@ signals:
     void passed(bool skip_cut, bool overwrite);
     /// The user cancelled, or cancel() was called; the rows are editable again.
     void dropped();
+    /// The user asked to see this row of the list from a question; the
+    /// question stays open.
+    void show_row(int row);
 
 private:
     void look_for_changed_files();

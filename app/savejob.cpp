@@ -14,10 +14,10 @@
 #include "metadata/saveargs.h"
 #include "metadata/shellrecord.h"
 #include "metadata/unchangedcheck.h"
+#include "metadata/writefailure.h"
 #include "metadata/writelock.h"
 
 #include <QFileInfo>
-#include <QLocale>
 #include <QStorageInfo>
 
 #include <algorithm>
@@ -119,44 +119,27 @@ void SaveJob::cancel()
         m_workers->interrupt(m_setup.limits.stop_grace_ms);
 }
 
-SaveCounts SaveJob::counts() const
+std::vector<SavedFile> SaveJob::files() const
 {
-    SaveCounts counts;
-    for (const Outcome &outcome : m_outcomes) {
-        counts.changed_outside += int(outcome.changed_outside);
-        counts.held_back += int(outcome.held_back);
-        counts.read_only += int(outcome.read_only);
-        if (outcome.skipped)
-            ++counts.skipped;
-        else if (outcome.reloaded)
-            continue;
-        else if (outcome.unread)
-            ++counts.not_read;
-        else if (outcome.up_to_date)
-            ++counts.up_to_date;
-        else if (outcome.written) {
-            ++counts.written;
-            counts.shortened += int(outcome.shortened);
-        } else if (outcome.reached)
-            ++counts.not_saved;
+    std::vector<SavedFile> files;
+    files.reserve(m_outcomes.size());
+    for (std::size_t index = 0; index < m_outcomes.size(); ++index) {
+        const Outcome &outcome = m_outcomes[index];
+        SavedFile file = outcome.reached ? outcome.file : SavedFile();
+        file.path = m_rows_saved[index].path;
+        files.push_back(std::move(file));
     }
-    return counts;
+    return files;
 }
 
-int SaveJob::not_reached() const
+QStringList SaveJob::leftovers() const
 {
-    return int(std::count_if(m_outcomes.begin(), m_outcomes.end(),
-                             [](const Outcome &o) { return !o.reached; }));
-}
-
-QStringList SaveJob::entries(QString Outcome::*which) const
-{
-    QStringList entries;
+    QStringList leftovers;
     for (const Outcome &outcome : m_outcomes) {
-        if (!(outcome.*which).isEmpty())
-            entries << outcome.*which;
+        if (!outcome.leftover.isEmpty())
+            leftovers << outcome.leftover;
     }
-    return entries;
+    return leftovers;
 }
 
 // On a worker thread: it reads only its own row of the snapshot, and its plan.
@@ -165,19 +148,14 @@ SaveJob::Outcome SaveJob::save_row(int index, const WorkerContext &context)
     const RowData &listed = m_rows_saved[std::size_t(index)];
     Outcome outcome;
     outcome.reached = true;
-    const QString exiftool = context.exiftool.value_or(QString());
-    const auto entry = [&listed, &exiftool](const QString &message) {
-        return listed.path + QStringLiteral("\nExifTool: ") + exiftool + QLatin1Char('\n') +
-               message;
-    };
+    using Kind = SavedFile::Kind;
     if (listed.facts.unread) {
-        outcome.unread = true;
-        outcome.error = entry(UNREAD_REASON);
+        outcome.ended(Kind::NotRead, UNREAD_REASON);
         return outcome;
     }
     const WritePlan &plan = plan_at(index);
     if (m_setup.skip_cut && plan.over_limit) {
-        outcome.skipped = true;
+        outcome.ended(Kind::Skipped);
         return outcome;
     }
     // One look at the path answers what it is, whether it is a link put in
@@ -186,23 +164,23 @@ SaveJob::Outcome SaveJob::save_row(int index, const WorkerContext &context)
     const FileStamp now = file_stamp(listed.path, &link);
     if (!now.exists) {
         // ExifTool given a folder writes every image inside it.
-        outcome.error = entry(QStringLiteral("It is no longer a file (it was moved, deleted or "
-                                             "replaced), so nothing was written."));
+        outcome.ended(Kind::NotSaved,
+                      QStringLiteral("It is no longer a file (it was moved, deleted "
+                                     "or replaced), so nothing was written."));
         return outcome;
     }
     if (plan.saved_holds(now)) {
-        outcome.written = true;
-        outcome.up_to_date = true;
+        outcome.ended(Kind::UpToDate);
         return outcome;
     }
     if (!context.exiftool) {
-        outcome.error = entry(QStringLiteral("ExifTool is required for saving metadata."));
+        outcome.ended(Kind::NotSaved, QStringLiteral("ExifTool is required for saving metadata."));
         return outcome;
     }
     if (link) {
         // Writing through a link would turn it into a copy of what it points at.
-        outcome.error = entry(QStringLiteral("It was replaced by a link since it was read, so "
-                                             "nothing was written."));
+        outcome.ended(Kind::NotSaved, QStringLiteral("It was replaced by a link since it was "
+                                                     "read, so nothing was written."));
         return outcome;
     }
     // Another window saving the same file waits here, and then sees this
@@ -210,40 +188,42 @@ SaveJob::Outcome SaveJob::save_row(int index, const WorkerContext &context)
     // the lock gives is the file's once the lock came.
     const WriteLock lock(listed.path, m_setup.limits.lock_wait_ms);
     if (!lock.locked()) {
-        outcome.error = entry(QStringLiteral("Another program kept it locked for saving, so "
-                                             "nothing was written."));
+        outcome.ended(Kind::NotSaved, QStringLiteral("Another program (or another Tessarin "
+                                                     "window) kept it locked for saving, so "
+                                                     "nothing was written."));
         return outcome;
     }
     const bool changed = plan.known_stamp.exists && lock.stamp() != plan.known_stamp;
     if (!changed || m_setup.overwrite_changed) {
-        write_checked(listed.facts, plan, lock.stamp(), context, entry, outcome);
+        write_checked(listed.facts, plan, lock.stamp(), context, outcome);
         return outcome;
     }
     // Changed outside since it was read: what the user did not edit takes
     // the file's new values, and only the user's own edits are written.
-    outcome.changed_outside = true;
     try {
         static const ShellRecord no_shell;
         const RowData fresh =
             row_from_reading(listed.path, read_file_now(listed.path, context), no_shell);
         if (fresh.facts.unread) {
-            outcome.error = entry(QStringLiteral("It was changed by another program since it "
-                                                 "was read and could not be read again, so "
-                                                 "nothing was written."));
+            outcome.ended(Kind::NotSaved,
+                          QStringLiteral("It was changed by another program since it was read "
+                                         "and could not be read again, so nothing was written."));
             return outcome;
         }
         OutsideChange merged = merge_outside_change(listed, fresh);
         outcome.merged = merged.row;
         if (merged.any_conflict()) {
-            outcome.held_back = true;
-            outcome.error =
-                entry(QStringLiteral("Another program changed it since it was read, in a field you "
-                                     "edited too, so nothing was written. Your text is kept and "
-                                     "marked: save again to write it over the other change."));
+            outcome.ended(Kind::HeldBack,
+                          QStringLiteral("Another program changed it since it was read, in a "
+                                         "field you edited too, so nothing was written. Your text "
+                                         "is kept and marked: save again to write it over the "
+                                         "other change."));
             return outcome;
         }
         if (!merged.edited) {
-            outcome.reloaded = true;
+            // Nothing of the user's to write: the row shows what the file holds.
+            outcome.ended(Kind::UpToDate);
+            outcome.file.reloaded = true;
             return outcome;
         }
         // The question before Save knew nothing of a value the other program
@@ -251,7 +231,8 @@ SaveJob::Outcome SaveJob::save_row(int index, const WorkerContext &context)
         for (const RowField field : ROW_FIELDS) {
             if (!merged.row.edited(field) &&
                 FieldLimits::over_of(merged.row.text(field), field, m_limits).over()) {
-                outcome.error = entry(
+                outcome.ended(
+                    Kind::HeldBack,
                     QStringLiteral("Another program changed it since it was read and left a "
                                    "value longer than the limit in a field you did not edit, so "
                                    "nothing was written. The row shows the file's values: save "
@@ -263,7 +244,7 @@ SaveJob::Outcome SaveJob::save_row(int index, const WorkerContext &context)
         // The merged row is another row to write, with a plan of its own; and
         // the file, read again since the lock came, is looked at once more.
         const WritePlan merged_plan = plan_of(merged.row, m_limits);
-        write_checked(merged.row.facts, merged_plan, file_stamp(merged_plan.path), context, entry,
+        write_checked(merged.row.facts, merged_plan, file_stamp(merged_plan.path), context,
                       outcome);
     } catch (const PassFailure &failure) {
         outcome.reached = false;
@@ -275,10 +256,9 @@ SaveJob::Outcome SaveJob::save_row(int index, const WorkerContext &context)
 // The row's file is as its facts know it, and had the stamp `now` while the
 // lock is held: written unless it holds the values already.
 void SaveJob::write_checked(const ReadFacts &facts, const WritePlan &plan, const FileStamp &now,
-                            const WorkerContext &context,
-                            const std::function<QString(const QString &)> &entry,
-                            Outcome &outcome) const
+                            const WorkerContext &context, Outcome &outcome) const
 {
+    using Kind = SavedFile::Kind;
     const QString exiftool = context.exiftool.value_or(QString());
     try {
         // What the reading found tells, while the file is as it was read;
@@ -294,8 +274,7 @@ void SaveJob::write_checked(const ReadFacts &facts, const WritePlan &plan, const
             // the stamp as it was; should another program change the file
             // meanwhile, the next Save must see that change, not take it
             // for what this one found.
-            outcome.written = true;
-            outcome.up_to_date = true;
+            outcome.ended(Kind::UpToDate);
             outcome.held_lines = plan.lines;
             outcome.stamp = now;
             return;
@@ -305,17 +284,19 @@ void SaveJob::write_checked(const ReadFacts &facts, const WritePlan &plan, const
         if (!user_may_write(plan.path)) {
             // ExifTool would replace it through its folder, dropping its
             // owner and its read-only state with it.
-            outcome.read_only = true;
-            outcome.error = entry(QStringLiteral("It is read-only for you (its permissions or "
-                                                 "its owner do not let you write it), so "
-                                                 "nothing was written."));
+            outcome.ended(Kind::ReadOnly,
+                          QStringLiteral("It is read-only for you (its permissions or its owner "
+                                         "do not let you write it), so nothing was written."));
             return;
         }
-        // A temporary file left beside the photo by a write that never
-        // finished makes ExifTool refuse the photo with a message of its own.
+        // ExifTool's temporary file beside the photo makes it refuse the
+        // photo with a message of its own. Open in another program, it is
+        // that program writing the photo now; else a write that never
+        // finished left it.
         const QString leftover = leftover_file(plan.path);
         if (!leftover.isEmpty()) {
-            outcome.error = entry(leftover_reason(leftover));
+            outcome.ended(Kind::NotSaved, file_in_use(leftover) ? written_elsewhere_reason(leftover)
+                                                                : leftover_reason(leftover));
             return;
         }
         // ExifTool writes a whole new copy beside the photo before it
@@ -324,11 +305,7 @@ void SaveJob::write_checked(const ReadFacts &facts, const WritePlan &plan, const
         const qint64 size = now.size;
         const QStorageInfo storage(QFileInfo(plan.path).absolutePath());
         if (storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < size) {
-            outcome.error =
-                entry(QStringLiteral("Its disk is full: writing it needs %1 free, "
-                                     "and %2 is left. Nothing was written.")
-                          .arg(QLocale::system().formattedDataSize(size),
-                               QLocale::system().formattedDataSize(storage.bytesAvailable())));
+            outcome.ended(Kind::NotSaved, disk_full_reason(size, storage.bytesAvailable()));
             return;
         }
         const int limit_ms = context.limits->write_limit_ms(size);
@@ -345,28 +322,36 @@ void SaveJob::write_checked(const ReadFacts &facts, const WritePlan &plan, const
         };
         WriteOutcome written = write(true);
         const bool full_lines = !written.exif_too_large;
-        QString warning = written.message;
+        // What the user should know of a file written, in the program's words.
+        QStringList told;
+        if (!plan.warning.isEmpty())
+            told << plan.warning;
         if (written.exif_too_large) {
             // The Windows fields would push the EXIF block past what one JPEG
             // segment holds; rather that than a file other programs cannot read.
             written = write(false);
-            warning = QStringLiteral(
+            told << QStringLiteral(
                 "Saved without the Windows title, subject and keywords fields, which were "
                 "cleared: with them the EXIF block would have grown past 64 KB, which other "
                 "programs cannot read.");
-            if (!written.message.isEmpty())
-                warning += QLatin1Char('\n') + written.message;
         }
-        const QString &told = plan.warning;
-        if (!told.isEmpty())
-            warning = warning.isEmpty() ? told : told + QLatin1Char('\n') + warning;
         outcome.leftover = written.leftover;
-        if (!written.written)
-            outcome.error = entry(written.message);
-        else if (!warning.isEmpty())
-            outcome.warning = entry(warning);
-        outcome.written = written.written;
-        outcome.shortened = written.written && plan.over_limit;
+        if (!written.written) {
+            // ExifTool names the step that failed, not why: what is seen
+            // around the photo now tells the user.
+            if (written.own_words)
+                outcome.ended(Kind::NotSaved, written.message);
+            else
+                outcome.ended(Kind::NotSaved,
+                              write_failure_reason(written.message, write_failure_facts(plan.path)),
+                              written.message);
+            return;
+        }
+        if (told.isEmpty() && !written.message.isEmpty())
+            told << QStringLiteral("ExifTool wrote it and warned about something in the file; "
+                                   "its words are in the details.");
+        outcome.ended(Kind::Written, told.join(QLatin1Char('\n')), written.message);
+        outcome.file.shortened = plan.over_limit;
         // Only what the full lines wrote may be taken as held: after a write
         // without the Windows fields, the next Save tries them again.
         if (written.written && full_lines) {
@@ -383,7 +368,7 @@ void SaveJob::take_outcome(int index, Outcome outcome)
 {
     if (!outcome.failure.isEmpty() && m_failure.isEmpty())
         m_failure = outcome.failure;
-    if (outcome.written)
+    if (outcome.written())
         ++m_written;
     // The list may not change while the job holds it, but the row is found
     // by its id all the same: a position proves nothing about a row.
@@ -411,14 +396,14 @@ void SaveJob::take_into_row(int row, const Outcome &outcome)
         new_facts = true;
     }
     // No leftover stood in the way of the write.
-    if (outcome.written && !facts.leftover.isEmpty()) {
+    if (outcome.written() && !facts.leftover.isEmpty()) {
         facts.leftover.clear();
         new_facts = true;
     }
     if (new_facts)
         m_rows.set_facts(row, facts);
     // The file holds the row's texts now: nothing of the row is unsaved.
-    if (outcome.written)
+    if (outcome.written())
         m_rows.mark_saved(row);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/savereport.h"
 #include "core/limits.h"
 #include "core/rowdata.h"
 #include "metadata/sessionworkers.h"
@@ -8,7 +9,6 @@
 #include <QObject>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -24,29 +24,6 @@ struct SaveSetup : WorkerSetup {
     /// values in the fields the user did not edit, and is written only for
     /// the user's own edits.
     bool overwrite_changed = false;
-};
-
-/// What one Save did, row by row, for the report.
-struct SaveCounts {
-    /// Files ExifTool wrote.
-    int written = 0;
-    /// Files that held every value already and were left as they are.
-    int up_to_date = 0;
-    /// Of those written, the ones given a value shorter than the file held
-    /// (it was cut to a limit).
-    int shortened = 0;
-    /// Left alone at the user's word because they hold cut values.
-    int skipped = 0;
-    int not_saved = 0;
-    int not_read = 0;
-    /// Changed by another program since they were read: the rows took the
-    /// files' new values (and those with edits of the user's were written).
-    int changed_outside = 0;
-    /// Of those, not written: the other program changed a field the user
-    /// edited too.
-    int held_back = 0;
-    /// Not written: the user may not write them.
-    int read_only = 0;
 };
 
 /// One Save over the whole list as a job: every row that may be written is
@@ -79,14 +56,13 @@ public:
     const QString &failure() const { return m_failure; }
     /// Rows saved, those left alone because they held it all included.
     int written() const { return m_written; }
-    SaveCounts counts() const;
-    /// Rows not written because the job was stopped first.
-    int not_reached() const;
-    /// One entry per row not saved, and per row saved with warnings, in list order.
-    QStringList errors() const { return entries(&Outcome::error); }
-    QStringList warnings() const { return entries(&Outcome::warning); }
+    /// What became of each row's file, in list order; a row the job did not
+    /// reach is NotReached.
+    std::vector<SavedFile> files() const;
+    /// The ExifTool the job used; empty when it needed none.
+    const QString &exiftool() const { return m_exiftool; }
     /// Temporary files ExifTool left beside photos it was stopped writing.
-    QStringList leftovers() const { return entries(&Outcome::leftover); }
+    QStringList leftovers() const;
 
 signals:
     void progress(int done, int total);
@@ -96,40 +72,39 @@ signals:
 private:
     struct Outcome {
         bool reached = false;
-        bool written = false;
-        /// The file held it all already and was left as it is.
-        bool up_to_date = false;
-        bool shortened = false;
-        bool skipped = false;
-        bool unread = false;
-        QString error;
-        QString warning;
+        /// What became of the file; its path is filled in at the end.
+        SavedFile file;
         QString leftover;
-        bool read_only = false;
-        /// Another program changed the file since it was read, and the row
-        /// was merged with a new reading of it (not when overwriting).
-        bool changed_outside = false;
-        /// It changed nothing the user edited: the row took its values.
-        bool reloaded = false;
-        /// It changed a field the user edited too: nothing was written.
-        bool held_back = false;
         /// The row merged with a new reading of the changed file.
         std::optional<RowData> merged;
         /// The lines the file now holds, when known, with its stamp after.
         QStringList held_lines;
         FileStamp stamp;
         QString failure;
+
+        /// The file holds the values the row had when Save was pressed (a row
+        /// that took another program's values instead was not saved).
+        bool written() const
+        {
+            return reached && (file.kind == SavedFile::Kind::Written ||
+                               (file.kind == SavedFile::Kind::UpToDate && !file.reloaded));
+        }
+        /// The file's end, in plain words (and ExifTool's, when it spoke).
+        void ended(SavedFile::Kind kind, const QString &reason = QString(),
+                   const QString &said = QString())
+        {
+            file.kind = kind;
+            file.reason = reason;
+            file.said = said;
+        }
     };
 
-    QStringList entries(QString Outcome::*which) const;
     /// The plan of the row at `index` of the snapshot, made on first use.
     const WritePlan &plan_at(int index);
     bool needs_exiftool();
     Outcome save_row(int index, const WorkerContext &context);
     void write_checked(const ReadFacts &facts, const WritePlan &plan, const FileStamp &now,
-                       const WorkerContext &context,
-                       const std::function<QString(const QString &)> &entry,
-                       Outcome &outcome) const;
+                       const WorkerContext &context, Outcome &outcome) const;
     void take_outcome(int index, Outcome outcome);
     /// What the row's file holds now, as the outcome tells it.
     void take_into_row(int row, const Outcome &outcome);

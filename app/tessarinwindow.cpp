@@ -425,8 +425,14 @@ void TessarinWindow::clear_list()
         return;
     if (const int unsaved = _rows.unsaved_count(); unsaved > 0 && !ask_clear(this, unsaved))
         return;
-    _rows.clear();
+    const int files = _rows.size();
+    if (!_rows.clear())
+        return;
     _ui._select_all_header->set_checked(false);
+    if (files > 0)
+        _ui.show_step_note(files == 1
+                               ? QStringLiteral("Cleared 1 file from the list")
+                               : QStringLiteral("Cleared %1 files from the list").arg(files));
 }
 
 void TessarinWindow::remove_rows()
@@ -436,7 +442,11 @@ void TessarinWindow::remove_rows()
     std::vector<int> rows = _ui.view->checked_shown_rows();
     if (rows.empty() && _ui.table->current_row() >= 0)
         rows.push_back(_ui.table->current_row());
-    _rows.remove(std::move(rows));
+    const int files = int(rows.size());
+    if (files > 0 && _rows.remove(std::move(rows)))
+        _ui.show_step_note(files == 1
+                               ? QStringLiteral("Removed 1 file from the list")
+                               : QStringLiteral("Removed %1 files from the list").arg(files));
 }
 
 void TessarinWindow::add_dropped(const QStringList &paths)
@@ -521,6 +531,7 @@ void TessarinWindow::save_all()
 void TessarinWindow::_wire_save_checks()
 {
     _save_checks = new SaveChecks(_rows, this);
+    connect(_save_checks, &SaveChecks::show_row, this, [this](int row) { _ui.go_to_row(row); });
     connect(_save_checks, &SaveChecks::passed, this, [this](bool skip_cut, bool overwrite) {
         _jobs->start_save(sessions, time_limits, skip_cut, overwrite);
     });

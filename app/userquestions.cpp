@@ -1,7 +1,11 @@
 #include "app/userquestions.h"
 
+#include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace {
 // Opens the box over its window without a loop of its own; `done` learns
@@ -14,6 +18,37 @@ QMessageBox *open_question(QMessageBox *box, std::function<void(QAbstractButton 
     });
     box->open();
     return box;
+}
+
+// The files a question is about, one link each under its text, the first
+// SHOWN_FILES of them and then how many more; a click on one calls `show`
+// with its place in `paths`, and the question stays open.
+void name_files(QMessageBox *box, const QStringList &paths, std::function<void(int)> show)
+{
+    constexpr int SHOWN_FILES = 10;
+    QStringList lines;
+    for (int i = 0; i < std::min<int>(SHOWN_FILES, int(paths.size())); ++i) {
+        lines << QStringLiteral("<a href=\"%1\" style=\"color: #b48cff;\">%2</a>")
+                     .arg(i)
+                     .arg(QFileInfo(paths[i]).fileName().toHtmlEscaped());
+    }
+    if (paths.size() > SHOWN_FILES)
+        lines << QStringLiteral("and %1 more").arg(paths.size() - SHOWN_FILES);
+    const QString list = lines.join(QStringLiteral("<br>")) +
+                         QStringLiteral("<br><br>Click a name to show its row.");
+    box->setInformativeText(list);
+    // The box shows the informative text in a label of its own: its links
+    // are the program's to follow, not the web browser's.
+    for (QLabel *label : box->findChildren<QLabel *>()) {
+        if (label->text() != list)
+            continue;
+        label->setTextFormat(Qt::RichText);
+        label->setOpenExternalLinks(false);
+        label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        QObject::connect(label, &QLabel::linkActivated, box,
+                         [show = std::move(show)](const QString &link) { show(link.toInt()); });
+        break;
+    }
 }
 
 // A "Confirm Exit" question whose default answer is No.
@@ -29,9 +64,11 @@ QMessageBox *open_yes_no(QWidget *parent, const QString &text, std::function<voi
 }
 } // namespace
 
-QMessageBox *open_cut_files_question(QWidget *parent, int files,
+QMessageBox *open_cut_files_question(QWidget *parent, const QStringList &paths,
+                                     std::function<void(int)> show,
                                      std::function<void(CutFilesAnswer)> answered)
 {
+    const auto files = paths.size();
     const QString text =
         files == 1 ? QStringLiteral("1 file holds more than the limits allow; saving shortens it.")
                    : QStringLiteral("%1 files hold more than the limits allow; saving shortens "
@@ -44,6 +81,7 @@ QMessageBox *open_cut_files_question(QWidget *parent, int files,
     box->addButton(QMessageBox::Cancel);
     // Enter keeps the files whole.
     box->setDefaultButton(skip);
+    name_files(box, paths, std::move(show));
     return open_question(
         box, [save_all, skip, answered = std::move(answered)](QAbstractButton *clicked) {
             answered(clicked == save_all ? CutFilesAnswer::SaveAll
@@ -63,7 +101,7 @@ QMessageBox *open_changed_files_question(QWidget *parent, const QStringList &pat
                              .arg(paths.size());
     text += QStringLiteral("\n\n") + paths.mid(0, SHOWN).join(QLatin1Char('\n'));
     if (paths.size() > SHOWN)
-        text += QStringLiteral("\n%1 more.").arg(paths.size() - SHOWN);
+        text += QStringLiteral("\nand %1 more").arg(paths.size() - SHOWN);
     text += QStringLiteral("\n\nReload: rows you did not edit take the files' new values and "
                            "are not written; your edits are kept and written, and a field the "
                            "other program changed too is marked and not written.\n"

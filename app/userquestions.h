@@ -11,11 +11,13 @@ class QWidget;
 /// What the user chose when Save would shorten files.
 enum class CutFilesAnswer { SaveAll, SkipThem, Cancel };
 
-/// Asks once, before a Save, about the files whose rows hold values cut to
-/// the limits that the user has not edited since. The box opens over the
-/// window and this returns at once; `answered` follows with the choice
-/// (Cancel also when the box is closed or rejected).
-QMessageBox *open_cut_files_question(QWidget *parent, int files,
+/// Asks once, before a Save, about the files whose rows hold values past the
+/// limits, and names them: up to ten, each a link that calls `show` with its
+/// place in `paths` while the question stays open, then how many more. The
+/// box opens over the window and this returns at once; `answered` follows
+/// with the choice (Cancel also when the box is closed or rejected).
+QMessageBox *open_cut_files_question(QWidget *parent, const QStringList &paths,
+                                     std::function<void(int)> show,
                                      std::function<void(CutFilesAnswer)> answered);
 
 /// What the user chose when another program changed files since they were read.

@@ -449,11 +449,15 @@ int RowList::edited_count() const
                              [](const RowData &row) { return row.holds_edits(); }));
 }
 
-int RowList::over_limit_count() const
+std::vector<int> RowList::over_limit_rows() const
 {
-    return int(std::count_if(m_rows.begin(), m_rows.end(), [this](const RowData &row) {
-        return !row.facts.unread && FieldLimits::any_over(row, m_limits);
-    }));
+    std::vector<int> rows;
+    for (int row = 0; row < size(); ++row) {
+        const RowData &data = at(row);
+        if (!data.facts.unread && FieldLimits::any_over(data, m_limits))
+            rows.push_back(row);
+    }
+    return rows;
 }
 
 void RowList::mark_saved(int row)

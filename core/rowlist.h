@@ -145,7 +145,9 @@ public:
     /// read again included (see RowData::holds_edits).
     int edited_count() const;
     /// Rows (read) holding a value longer than its limit.
-    int over_limit_count() const;
+    int over_limit_count() const { return int(over_limit_rows().size()); }
+    /// Those rows, in list order.
+    std::vector<int> over_limit_rows() const;
     /// The row's file now holds what Save wrote: each field's file side
     /// becomes the shown text within the limits, and the user's values are
     /// dropped; its conflicts are settled.

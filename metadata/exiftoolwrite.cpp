@@ -58,6 +58,7 @@ WriteOutcome outcome_of(const ProcessResult &result, const QString &exiftool, co
                        : QStringLiteral("ExifTool stopped unexpectedly (%1)."))
                       .arg(result.error_text);
         outcome.message = killed_message(why, outcome.leftover);
+        outcome.own_words = true;
         return outcome;
     }
     if (result.exit_code == 0) {

@@ -28,8 +28,12 @@ int write_time_limit_ms(qint64 file_bytes, int base_ms = WRITE_BASE_TIMEOUT_MS,
 struct WriteOutcome {
     bool written = false;
     /// Why the write failed; when it was written, the warnings ExifTool gave
-    /// (empty when there were none). A bounded excerpt of what ExifTool said.
+    /// (empty when there were none). A bounded excerpt of what ExifTool said,
+    /// or the program's own words when the run was ended (see own_words).
     QString message;
+    /// The run was ended (it hung, crashed or was stopped): `message` tells
+    /// it in the program's own words, not ExifTool's.
+    bool own_words = false;
     /// ExifTool refused because the EXIF block would no longer fit one JPEG
     /// segment; the same write without the Windows fields may still succeed.
     bool exif_too_large = false;

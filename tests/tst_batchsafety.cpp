@@ -69,9 +69,8 @@ void TestBatchSafety::filesOverTheLimitAreAskedAbout_data()
     QTest::addColumn<int>("keywords_after");
     QTest::addColumn<QString>("counted");
     QTest::newRow("skip") << "Skip those files" << true << 61
-                          << "Files: 1 written, 1 skipped (they hold more than the limits allow).";
-    QTest::newRow("save all") << "Save all" << true << 50
-                              << "Files: 2 written, 1 shortened to the limits.";
+                          << "2 files: 1 written, 1 skipped (over the limits).";
+    QTest::newRow("save all") << "Save all" << true << 50 << "Metadata saved successfully.";
     QTest::newRow("cancel") << "Cancel" << false << 61 << QString();
 }
 

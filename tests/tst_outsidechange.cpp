@@ -141,10 +141,8 @@ void TestOutsideChange::filesChangedOutsideAreAskedAbout()
         QCOMPARE(window.rows()[0].description, QStringLiteral("Cranes in fog"));
         QVERIFY(!window.rows()[0].unsaved());
         QCOMPARE(xmp(edited, QStringLiteral("Title")), QStringLiteral("Market day"));
-        QVERIFY2(reported.front().contains(
-                     QStringLiteral("1 changed by another program since they were read and "
-                                    "reloaded")),
-                 qPrintable(reported.front()));
+        // The reloaded file holds what its row shows: nothing failed.
+        QCOMPARE(reported.front(), QStringLiteral("Save|Metadata saved successfully."));
     } else if (answer == QStringLiteral("Overwrite")) {
         QCOMPARE(xmp(changed, QStringLiteral("Description")), QStringLiteral("Cranes at dawn"));
         QCOMPARE(xmp(edited, QStringLiteral("Title")), QStringLiteral("Market day"));
@@ -207,8 +205,8 @@ void TestOutsideChange::editsMeetOutsideChanges()
     QCOMPARE(window.rows()[2].title, QStringLiteral("Pier at noon"));
     QVERIFY2(reported.front().contains(QStringLiteral("value longer than the limit in a field "
                                                       "you did not edit")) &&
-                 reported.front().contains(QStringLiteral("1 changed by another program in a "
-                                                          "field you edited")),
+                 reported.front().startsWith(QStringLiteral(
+                     "Save|3 files: 1 written, 2 held back (changed by another program).")),
              qPrintable(reported.front()));
     window.show();
     const RowWidgets &shown = window.ui().table->show_row(1);

@@ -350,9 +350,8 @@ void TestRoundTrip::unreadFileIsLeftAlone()
     save_and_wait(window);
     QCOMPARE(bytes_of(bad), bad_before);
     QCOMPARE(messages.size(), 1);
-    QVERIFY(messages[0].startsWith("Save finished with errors|Some files were not saved:\n\n" +
-                                   rows[1].path + "\n"));
-    QVERIFY(messages[0].contains("could not be read"));
+    // Told when it was added: counted, no error.
+    QCOMPARE(messages[0], QStringLiteral("Save|2 files: 1 written, 1 not read when added."));
     QVERIFY(run_system_exiftool({"-XMP-dc:Title", "-s3", good}).startsWith("New"));
 }
 
@@ -444,7 +443,7 @@ void TestRoundTrip::exifTooLargeSavesWithoutWindowsFields()
     save_and_wait(window);
 
     QCOMPARE(messages.size(), 1);
-    QVERIFY(messages[0].startsWith("Save finished with warnings|Some files were saved with "
+    QVERIFY(messages[0].startsWith("Save finished with warnings|1 file: 1 written.\n\nSaved with "
                                    "warnings:\n\n" +
                                    window.rows()[0].path + "\n"));
     QVERIFY(messages[0].contains("Windows"));

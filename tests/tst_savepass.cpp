@@ -95,6 +95,8 @@ private slots:
     void stopBeforeWritingDropsTheSave();
     void floodOfErrorTextStaysReadable();
     void crashIsToldWithItsLeftover();
+    void cutQuestionNamesFilesAndShowsTheirRows();
+    void footerSaysWhatTheLastOperationDid();
 };
 
 void TestSavePass::emptyListSavesNothing()
@@ -160,9 +162,10 @@ void TestSavePass::tenRowsSevenFail()
     QStringList paths;
     for (int i = 0; i < 10; ++i) {
         const QString path = photos.filePath(QStringLiteral("f%1.jpg").arg(i));
-        // Rows 0, 4 and 8 are good images; 1-3 are not images at all, and
-        // listed "Not read"; 5, 6, 7 and 9 are removed after they were listed.
-        if (i % 4 == 0) {
+        // Row 2 is no image at all, and listed "Not read"; the others are
+        // good images, of which all but rows 0, 4 and 8 are removed after
+        // they were listed.
+        if (i != 2) {
             QVERIFY(write_test_image(path));
         } else {
             QFile f(path);
@@ -176,7 +179,8 @@ void TestSavePass::tenRowsSevenFail()
     add_files_and_wait(window, paths);
     QCOMPARE(intake.title, QStringLiteral("Some files not read"));
     QCOMPARE(window.rows().size(), std::size_t(10));
-    for (int i : {5, 6, 7, 9})
+    const int failing[] = {1, 3, 5, 6, 7, 9};
+    for (int i : failing)
         QVERIFY(QFile::remove(paths.at(i)));
     for (int i = 0; i < 10; ++i) {
         const RowWidgets &row = window.ui().table->show_row(i);
@@ -188,19 +192,23 @@ void TestSavePass::tenRowsSevenFail()
     Message message;
     record_message(window, message);
     save_and_wait(window);
+    // The file not read was told of when it was added: it is counted, and
+    // the failures are the six files gone.
     QCOMPARE(message.title, QStringLiteral("Save finished with errors"));
     const QStringList blocks = message.text.split(QStringLiteral("\n\n"));
-    QCOMPARE(blocks.size(), 7);
-    QCOMPARE(blocks.first(), QStringLiteral("Some files were not saved:"));
-    const QString exiftool = app_dir.file(QStringLiteral("tools/exiftool/exiftool.exe"));
-    const int failing[] = {1, 2, 3, 5, 6};
+    QCOMPARE(blocks.size(), 8);
+    QCOMPARE(blocks.at(0),
+             QStringLiteral("10 files: 3 written, 6 not saved, 1 not read when added."));
+    QCOMPARE(blocks.at(1), QStringLiteral("Not saved:"));
     for (int n = 0; n < 5; ++n) {
-        const QStringList lines = blocks.at(n + 1).split(QLatin1Char('\n'));
+        const QStringList lines = blocks.at(n + 2).split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
         QCOMPARE(lines.at(0), window.rows()[failing[n]].path);
-        QCOMPARE(lines.at(1), QStringLiteral("ExifTool: ") + QDir::toNativeSeparators(exiftool));
-        QVERIFY(!lines.at(2).isEmpty());
+        QVERIFY(lines.at(1).startsWith(QStringLiteral("It is no longer a file")));
     }
-    QCOMPARE(blocks.last(), QStringLiteral("2 more files were not saved."));
+    QCOMPARE(blocks.last(), QStringLiteral("1 more file was not saved."));
+    QCOMPARE(window.ui().status_note->text(),
+             QStringLiteral("Save of 10 files: 3 written, 6 not saved, 1 not read"));
     for (int i : {0, 4, 8})
         QCOMPARE(read_title(paths.at(i)), QStringLiteral("Saved f%1").arg(i));
     QVERIFY(args_files(temp.path()).isEmpty());
@@ -225,7 +233,9 @@ void TestSavePass::silentFailureIsUnknownError()
     record_message(window, message);
     save_and_wait(window);
     QCOMPARE(message.title, QStringLiteral("Save finished with errors"));
-    QVERIFY(message.text.endsWith(QStringLiteral("\nUnknown error")));
+    QVERIFY2(message.text.endsWith(
+                 QStringLiteral("\nExifTool could not write it, so nothing was written.")),
+             qPrintable(message.text));
     QVERIFY(args_files(temp.path()).isEmpty());
 }
 
@@ -346,8 +356,9 @@ void TestSavePass::commandsDuringSaveChangeNothing()
     for (int i = 0; i < int(window.rows().size()); ++i)
         window.ui().table->show_row(i).title->setPlainText(QStringLiteral("T"));
     const auto commands_enabled = [&window] {
-        return QList<bool>{window.ui().clear_list_btn->isEnabled(), window.ui().save_btn->isEnabled(),
-                           window.ui().save_shortcut->isEnabled(), window.ui().add_file_btn->isEnabled()};
+        return QList<bool>{
+            window.ui().clear_list_btn->isEnabled(), window.ui().save_btn->isEnabled(),
+            window.ui().save_shortcut->isEnabled(), window.ui().add_file_btn->isEnabled()};
     };
     // Live before the Save, so that what is off during it is the Save's doing.
     QCOMPARE(commands_enabled(), QList<bool>({true, true, true, true}));
@@ -436,7 +447,7 @@ void TestSavePass::floodOfErrorTextStaysReadable()
         qobject_cast<QDialog *>(widget)->accept();
     });
     save_and_wait(window);
-    QVERIFY(text.startsWith(QStringLiteral("Some files were not saved:")));
+    QVERIFY(text.startsWith(QStringLiteral("7 files: 7 not saved.\n\nNot saved:")));
     QVERIFY(text.endsWith(QStringLiteral("2 more files were not saved.")));
     QVERIFY2(text.size() < 5000, qPrintable(QString::number(text.size())));
     QVERIFY2(height > 0 && height <= room,
@@ -469,6 +480,82 @@ void TestSavePass::crashIsToldWithItsLeftover()
     QVERIFY(message.text.contains(QDir::toNativeSeparators(jpg + QStringLiteral("_exiftool_tmp"))));
     // The leftover is the user's to remove, never the program's.
     QVERIFY(QFile::exists(jpg + QStringLiteral("_exiftool_tmp")));
+}
+
+void TestSavePass::cutQuestionNamesFilesAndShowsTheirRows()
+{
+    TessarinWindow window;
+    window.show();
+    // Thirteen of fifteen rows hold a title past its limit; rows 0 and 14 do not.
+    for (int i = 0; i < 15; ++i) {
+        const bool long_title = i > 0 && i < 14;
+        window._insert_row(QStringLiteral("/photos/f%1.jpg").arg(i),
+                           QString(long_title ? 250 : 20, QLatin1Char('t')), QString(), {});
+    }
+    window.save_all();
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    QVERIFY(box);
+    QCOMPARE(box->text(), QStringLiteral("13 files hold more than the limits allow; saving "
+                                         "shortens them."));
+    // The first ten by name, then how many more.
+    const QString names = box->informativeText();
+    for (int i = 1; i <= 10; ++i)
+        QVERIFY2(names.contains(QStringLiteral(">f%1.jpg</a>").arg(i)), qPrintable(names));
+    QVERIFY(!names.contains(QStringLiteral("f11.jpg")));
+    QVERIFY(names.contains(QStringLiteral("<br>and 3 more<br>")));
+    // A name shows its row in the list, and the question stays open.
+    QLabel *list = nullptr;
+    for (QLabel *label : box->findChildren<QLabel *>()) {
+        if (label->text() == names)
+            list = label;
+    }
+    QVERIFY(list);
+    QVERIFY(!list->openExternalLinks());
+    emit list->linkActivated(QStringLiteral("8"));
+    QCOMPARE(window.ui().table->current_row(), 9);
+    QCOMPARE(window.ui().table->selected_rows(), std::vector<int>{9});
+    QVERIFY(window.ui().table->widgets_of(9));
+    QCOMPARE(QApplication::activeModalWidget(), box);
+    find_button(box, QStringLiteral("Cancel"))->click();
+    wait_for_pass(window);
+    QVERIFY(!window.row_list().read_only());
+}
+
+// The footer says what the last operation did, and stops saying it when
+// that operation is undone.
+void TestSavePass::footerSaysWhatTheLastOperationDid()
+{
+    TempAppDir app_dir;
+    app_dir.link_system_exiftool();
+    QTemporaryDir photos;
+    QStringList paths;
+    for (const QString &name : {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}) {
+        paths << photos.filePath(name);
+        QVERIFY(write_test_image(paths.last()));
+    }
+    TessarinWindow window;
+    add_files_and_wait(window, paths);
+    const QLabel *note = window.ui().status_note;
+    QCOMPARE(note->text(), QStringLiteral("Added 2 files"));
+    window.row_list().set_text(0, RowField::Title, QStringLiteral("New"));
+    QStringList messages;
+    collect_messages(messages, &window);
+    save_and_wait(window);
+    QCOMPARE(messages, QStringList{"Save|Metadata saved successfully."});
+    QCOMPARE(note->text(), QStringLiteral("Save of 2 files: 2 written"));
+    window.clear_list();
+    QCOMPARE(note->text(), QStringLiteral("Cleared 2 files from the list"));
+    QVERIFY(window.row_list().undo());
+    QCOMPARE(note->text(), QString());
+    QVERIFY(window.row_list().redo());
+    QCOMPARE(note->text(), QStringLiteral("Cleared 2 files from the list"));
+    // Undone, then replaced in the history by another step: gone for good.
+    QVERIFY(window.row_list().undo());
+    window.row_list().set_text(1, RowField::Title, QStringLiteral("Other"));
+    window.row_list().end_typing();
+    QVERIFY(window.row_list().undo());
+    QVERIFY(window.row_list().redo());
+    QCOMPARE(note->text(), QString());
 }
 
 QTEST_MAIN(TestSavePass)

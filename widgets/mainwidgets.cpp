@@ -15,12 +15,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QShortcut>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 namespace {
@@ -69,6 +71,7 @@ const char BRAND_LINK[] = "<a href=\"https://varnel.com/?utm_source=tessarin\" "
 
 void MainWidgets::build(QMainWindow *window, RowList &rows, const QString &version)
 {
+    m_rows = &rows;
     auto *central = new QWidget;
     window->setCentralWidget(central);
     auto *root = new QVBoxLayout(central);
@@ -166,6 +169,9 @@ void MainWidgets::build(QMainWindow *window, RowList &rows, const QString &versi
     stop_btn->hide();
     status_note = new QLabel;
     status_note->setObjectName(QStringLiteral("statusNote"));
+    // A long note takes the room the footer has, never more: the window
+    // keeps its width, and the tooltip holds the whole of it.
+    status_note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     list_count = new ListCount(rows, *view);
     version_label = new QLabel(version);
     footer->addWidget(brand_link, 0, Qt::AlignLeft);
@@ -176,8 +182,8 @@ void MainWidgets::build(QMainWindow *window, RowList &rows, const QString &versi
     footer->addSpacing(8);
     footer->addWidget(stop_btn, 0, Qt::AlignLeft);
     footer->addSpacing(8);
-    footer->addWidget(status_note, 0, Qt::AlignLeft);
-    footer->addStretch(1);
+    // The note takes the footer's free room, so a long one never widens the window.
+    footer->addWidget(status_note, 1);
     marks_legend = new MarksLegend;
     footer->addWidget(marks_legend, 0, Qt::AlignRight);
     footer->addSpacing(16);
@@ -209,6 +215,8 @@ void MainWidgets::build(QMainWindow *window, RowList &rows, const QString &versi
     QObject::connect(undo_action, &QAction::triggered, &rows, &RowList::undo);
     QObject::connect(redo_action, &QAction::triggered, &rows, &RowList::redo);
     QObject::connect(qApp, &QApplication::focusChanged, &rows, &RowList::end_typing);
+    QObject::connect(&rows.undo_stack(), &QUndoStack::indexChanged, status_note,
+                     [this](int index) { _follow_undo(index); });
     QObject::connect(&rows, &RowList::change_refused, status_note,
                      [this](const QString &why) { show_note(why); });
     QObject::connect(
@@ -241,8 +249,46 @@ const std::vector<int> *MainWidgets::acted_on(std::vector<int> &shown) const
 
 void MainWidgets::show_note(const QString &text, const QString &details)
 {
+    m_note_step = nullptr;
     status_note->setText(text);
     status_note->setToolTip(details);
+}
+
+void MainWidgets::show_step_note(const QString &text, const QString &details)
+{
+    show_note(text, details);
+    const QUndoStack &history = m_rows->undo_stack();
+    m_note_index = history.index();
+    m_note_step = m_note_index > 0 ? history.command(m_note_index - 1) : nullptr;
+    m_note_text = text;
+    m_note_details = details;
+}
+
+void MainWidgets::_follow_undo(int index)
+{
+    if (!m_note_step)
+        return;
+    const QUndoStack &history = m_rows->undo_stack();
+    // A new step in the undone one's place: the note's step is gone for good.
+    if (m_note_index > history.count() || history.command(m_note_index - 1) != m_note_step) {
+        m_note_step = nullptr;
+        return;
+    }
+    const bool done = index >= m_note_index;
+    status_note->setText(done ? m_note_text : QString());
+    status_note->setToolTip(done ? m_note_details : QString());
+}
+
+void MainWidgets::go_to_row(int row)
+{
+    const int place = view->place_of(row);
+    if (place < 0) {
+        show_note(QStringLiteral("%1 is hidden by the search or filter: clear them to see its row.")
+                      .arg(QFileInfo(m_rows->at(row).path).fileName()));
+        return;
+    }
+    table->show_row(row);
+    table->selectRow(place);
 }
 
 void MainWidgets::enable_commands(bool idle, bool exiftool_known)

@@ -17,6 +17,7 @@ class QMainWindow;
 class QPushButton;
 class QShortcut;
 class QTimer;
+class QUndoCommand;
 class RowList;
 class RowTable;
 class SpellChecker;
@@ -88,8 +89,16 @@ public:
     /// The rows the header's box, multi edit and removal act on: those shown
     /// while a search or filter is on, else null (every row).
     const std::vector<int> *acted_on(std::vector<int> &shown) const;
-    /// Shows a short note in the footer, with the files it is about in its tooltip.
+    /// Shows a short note in the footer of what the last operation did, with
+    /// the files it is about in its tooltip.
     void show_note(const QString &text, const QString &details = QString());
+    /// The same for an operation that is the latest step of the list's undo
+    /// history: the note goes while that step is undone and comes back when
+    /// it is redone.
+    void show_step_note(const QString &text, const QString &details = QString());
+    /// Scrolls the list to the row and selects it; when the search or filter
+    /// hides it, the footer says so instead.
+    void go_to_row(int row);
 
     /// Builds the widgets as the window's central widget, its Save shortcut
     /// and its undo actions; the table shows `rows` and the footer ends with
@@ -98,4 +107,16 @@ public:
     /// Enables the commands for an idle window or a running job; adding and
     /// saving wait for the start-up search for ExifTool as well.
     void enable_commands(bool idle, bool exiftool_known);
+
+private:
+    /// The footer's note follows the undo history to `index`.
+    void _follow_undo(int index);
+
+    RowList *m_rows = nullptr;
+    /// The step a note is about, and the history's index just after it;
+    /// null for a note about no step.
+    const QUndoCommand *m_note_step = nullptr;
+    int m_note_index = 0;
+    QString m_note_text;
+    QString m_note_details;
 };
