@@ -8,6 +8,7 @@
 #include "metadata/sessionworkers.h"
 #include "metadata/shellrecord.h"
 #include "metadata/unchangedcheck.h"
+#include "metadata/writefailure.h"
 
 RowData row_from_reading(const QString &path, const FileReading &reading,
                          const ShellRecord &shell_record)
@@ -31,6 +32,7 @@ RowData row_from_reading(const QString &path, const FileReading &reading,
     facts.description = FieldExtraction::pick_description(record, shell_record);
     facts.disagreeing_places = PlaceValues::disagreements(record);
     facts.leftover = leftover_file(path);
+    facts.leftover_in_use = !facts.leftover.isEmpty() && file_in_use(facts.leftover);
     if (found && reading.has_first_run) {
         facts.held_known = true;
         facts.held = UnchangedCheck::held_fields(reading.first_run, facts);

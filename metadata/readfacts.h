@@ -36,6 +36,9 @@ struct ReadFacts {
     /// A temporary file an unfinished write left beside the photo when it was
     /// read (see leftover_file); ExifTool writes nothing while it is there.
     QString leftover;
+    /// That file was open in another program when the file was read: the
+    /// program was writing the photo then, and the file is no leftover.
+    bool leftover_in_use = false;
     /// The title and description as read. An editor turns a carriage return
     /// into a line break of its own; a value the user left as it was is saved
     /// as read, carriage returns included.

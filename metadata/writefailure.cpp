@@ -161,6 +161,14 @@ bool file_in_use(const QString &path)
 #endif
 }
 
+QString written_elsewhere_when_read_reason(const QString &temporary)
+{
+    return QStringLiteral("Another program was writing this photo when it was read (ExifTool's "
+                          "temporary file %1 beside it was open). Save writes the photo once "
+                          "that program has finished and removed the file.")
+        .arg(QDir::toNativeSeparators(temporary));
+}
+
 QString written_elsewhere_reason(const QString &temporary)
 {
     return QStringLiteral("Another program is writing this photo right now (ExifTool's "

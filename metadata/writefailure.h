@@ -43,3 +43,7 @@ bool file_in_use(const QString &path);
 /// Why a photo is not written while ExifTool's temporary file `temporary`
 /// beside it is open in another program: that program is writing the photo.
 QString written_elsewhere_reason(const QString &temporary);
+
+/// The same, for the row of a photo that another program was writing when it
+/// was read: Save looks again when it comes to the photo.
+QString written_elsewhere_when_read_reason(const QString &temporary);

@@ -7,6 +7,8 @@
 #include "metadata/exiftoolwrite.h"
 #include "metadata/writefailure.h"
 #include "support/testsupport.h"
+#include "widgets/counterplaintextedit.h"
+#include "widgets/rowtable.h"
 
 #include <QApplication>
 #include <QDir>
@@ -330,14 +332,19 @@ void TestWriteFailure::photoBeingWrittenElsewhereIsNoLeftover()
     TessarinWindow window;
     window.sessions = 1;
     wait_for_exiftool_check(window);
-    add_files_and_wait(window, {path});
-    window.row_list().set_text(0, RowField::Title, QStringLiteral("Edited"));
     const QString temporary = path + QStringLiteral("_exiftool_tmp");
     QStringList messages;
     collect_messages(messages, &window);
     {
         OtherWriter other(temporary);
         QTRY_VERIFY(file_in_use(temporary));
+        // The row read meanwhile says so too.
+        add_files_and_wait(window, {path});
+        const QString told = window.ui().table->show_row(0).title->toolTip();
+        QVERIFY2(told.contains(QStringLiteral("Another program was writing this photo")),
+                 qPrintable(told));
+        QVERIFY(!told.contains(QStringLiteral("earlier")));
+        window.row_list().set_text(0, RowField::Title, QStringLiteral("Edited"));
         save_and_wait(window);
         QCOMPARE(messages.size(), 1);
         QVERIFY2(

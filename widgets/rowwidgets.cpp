@@ -5,6 +5,7 @@
 #include "metadata/fieldtable.h"
 #include "metadata/paths.h"
 #include "metadata/placevalues.h"
+#include "metadata/writefailure.h"
 #include "widgets/counterplaintextedit.h"
 #include "widgets/thumbnailcell.h"
 
@@ -149,7 +150,10 @@ void RowWidgets::_show_marks(const RowData &data)
             lead = m_unread ? data.path + QLatin1Char('\n') + (m_gone ? GONE_REASON : UNREAD_REASON)
                             : data.path;
             if (!data.facts.leftover.isEmpty())
-                marks.emplace_back(FieldMark::NotSaved, leftover_reason(data.facts.leftover));
+                marks.emplace_back(FieldMark::NotSaved,
+                                   data.facts.leftover_in_use
+                                       ? written_elsewhere_when_read_reason(data.facts.leftover)
+                                       : leftover_reason(data.facts.leftover));
         }
         const auto places =
             data.facts.disagreeing_places.find(FieldTable::VALUES[std::size_t(field)]);
