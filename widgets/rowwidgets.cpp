@@ -1,6 +1,7 @@
 #include "widgets/rowwidgets.h"
 
 #include "core/fieldlimits.h"
+#include "core/iptcnote.h"
 #include "core/rowdata.h"
 #include "core/rowlist.h"
 #include "metadata/fieldtable.h"
@@ -157,6 +158,10 @@ void RowWidgets::_show_marks(const RowData &data)
             notes << leftover_reason(data.facts.leftover);
         if (over.over() && !m_unread)
             notes << FieldLimits::over_note(field, over);
+        if (!m_unread) {
+            if (const QString cut = IptcNote::note(data, field, m_limits); !cut.isEmpty())
+                notes << cut;
+        }
         const auto places =
             data.facts.disagreeing_places.find(FieldTable::VALUES[std::size_t(field)]);
         const bool disagree = places != data.facts.disagreeing_places.end();
