@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QtConcurrent>
 
 CsvCommands::CsvCommands(QWidget *window, RowList &rows, SettingsKeeper &settings,
                          MainWidgets &widgets)
@@ -32,26 +35,77 @@ void CsvCommands::choose_import()
     import_file(chosen);
 }
 
-void CsvCommands::import_file(const QString &path)
+namespace {
+
+// What reading a file to import gave: its table, or why it could not be read.
+struct ReadFile {
+    CsvTable table;
+    QString error;
+};
+
+QString too_large()
 {
-    const QString title = QStringLiteral("Import CSV");
+    return QStringLiteral("It is larger than %1 MB, far more than a CSV of titles, descriptions "
+                          "and tags takes even for tens of thousands of photos.")
+        .arg(CsvCommands::MAX_IMPORT_BYTES >> 20);
+}
+
+ReadFile read_file(const QString &path)
+{
+    ReadFile read;
+    if (QFileInfo(path).size() > CsvCommands::MAX_IMPORT_BYTES) {
+        read.error = too_large();
+        return read;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
+        read.error = QStringLiteral("It could not be read: %1").arg(file.errorString());
+        return read;
+    }
+    // It may have grown since its size was looked at.
+    const QByteArray bytes = file.read(CsvCommands::MAX_IMPORT_BYTES + 1);
+    if (file.error() != QFileDevice::NoError)
+        read.error = QStringLiteral("It could not be read: %1").arg(file.errorString());
+    else if (bytes.size() > CsvCommands::MAX_IMPORT_BYTES)
+        read.error = too_large();
+    else
+        read.table = CsvRead::read(bytes);
+    return read;
+}
+
+} // namespace
+
+void CsvCommands::import_file(const QString &path)
+{
+    // A large file takes seconds to read and parse: the window goes on
+    // answering meanwhile, and the preview opens when it is done.
+    auto *reading = new QFutureWatcher<ReadFile>(this);
+    connect(reading, &QFutureWatcher<ReadFile>::finished, this, [this, reading, path] {
+        reading->deleteLater();
+        const ReadFile read = reading->result();
+        show_import(path, read.table, read.error);
+    });
+    reading->setFuture(QtConcurrent::run(read_file, path));
+}
+
+void CsvCommands::show_import(const QString &path, const CsvTable &table, const QString &error)
+{
+    const QString title = QStringLiteral("Import CSV");
+    if (!error.isEmpty()) {
         open_notice(title,
-                    QStringLiteral("%1 could not be read: %2")
-                        .arg(QDir::toNativeSeparators(path), file.errorString()),
+                    QStringLiteral("Nothing was imported from %1.\n\n%2")
+                        .arg(QDir::toNativeSeparators(path), error),
                     m_window);
         return;
     }
-    const CsvTable table = CsvRead::read(file.readAll());
     ImportPlan plan;
     if (table.ok())
         plan = CsvImport::plan(table, m_rows.rows(), CsvImport::names_ignore_case());
     // Nothing is imported from a file that is not read whole.
-    if (const QString error = table.ok() ? plan.error : table.error; !error.isEmpty()) {
+    if (const QString fault = table.ok() ? plan.error : table.error; !fault.isEmpty()) {
         open_notice(title,
                     QStringLiteral("Nothing was imported from %1.\n\n%2")
-                        .arg(QDir::toNativeSeparators(path), error),
+                        .arg(QDir::toNativeSeparators(path), fault),
                     m_window);
         return;
     }

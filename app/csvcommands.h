@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/csvread.h"
+
 #include <QObject>
 #include <QString>
 
@@ -20,15 +22,25 @@ public:
 
     /// Asks for a CSV file and imports from it.
     void choose_import();
-    /// Reads the file and opens the import preview over the window, returning
-    /// at once; a file that cannot be imported is told in a box, and nothing
-    /// of it is applied.
+    /// The largest file imported. A CSV of titles, descriptions and tags is
+    /// about a kilobyte a photo, so even an agency's export of tens of
+    /// thousands of photos stays far below this; a larger file is some other
+    /// file, which would cost the reading many times its size in memory.
+    static constexpr qint64 MAX_IMPORT_BYTES = 50 * 1024 * 1024;
+
+    /// Reads the file off the interface thread and then opens the import
+    /// preview over the window; returns at once. A file that cannot be
+    /// imported (larger than MAX_IMPORT_BYTES among others) is told in a
+    /// box, and nothing of it is applied.
     void import_file(const QString &path);
     /// Opens the export of the checked rows (of those shown), or of the rows
     /// shown, or of all; returns at once.
     void export_rows();
 
 private:
+    /// Opens the preview of a file read, or tells why nothing is imported.
+    void show_import(const QString &path, const CsvTable &table, const QString &error);
+
     QWidget *m_window;
     RowList &m_rows;
     SettingsKeeper &m_settings;

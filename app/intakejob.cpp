@@ -80,12 +80,15 @@ void IntakeJob::start()
         return;
     }
     connect(&m_walk, &QFutureWatcher<TakenFiles>::finished, this, [this] {
+        // A Stop during the walk ended the job already.
+        if (m_finished)
+            return;
         TakenFiles files = m_walk.result();
         m_skips = std::move(files.skips);
         begin_reading(files.taken);
     });
-    m_walk.setFuture(
-        QtConcurrent::run([paths = m_setup.paths, folder = m_setup.folder, listed = m_listed] {
+    m_walk.setFuture(QtConcurrent::run(
+        [paths = m_setup.paths, folder = m_setup.folder, listed = m_listed, stop = m_stop_walk] {
             // A folder among the files (dropped with them) is walked as
             // Add Directory walks one, in its place in the batch. Of a
             // folder only the images are told, not the sidecars and other
@@ -94,7 +97,8 @@ void IntakeJob::start()
             QStringList other_images;
             for (const QString &path : folder.isEmpty() ? paths : QStringList{folder}) {
                 if (!folder.isEmpty() || QFileInfo(path).isDir())
-                    files << collect_supported_files(path, &other_images);
+                    files << collect_supported_files(path, &other_images,
+                                                     [&stop] { return stop->load(); });
                 else
                     files << path;
             }
@@ -105,8 +109,15 @@ void IntakeJob::start()
 void IntakeJob::cancel()
 {
     m_cancelled = true;
+    m_stop_walk->store(true);
     if (m_workers)
         m_workers->stop();
+    // Stopped while the folder is walked: nothing was read yet, and the job
+    // ends now rather than when the walk next looks at its flag (a folder
+    // on a slow share can keep one listing call busy); the walk's result,
+    // when it comes, is dropped.
+    if (m_walk.isRunning())
+        finish();
 }
 
 void IntakeJob::begin_reading(const QStringList &paths)

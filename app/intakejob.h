@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -146,6 +148,9 @@ private:
     SessionWorkers *m_workers = nullptr;
     IntakeSkips m_skips;
     QFutureWatcher<TakenFiles> m_walk;
+    /// Set by a Stop; the folder walk, which may outlive the job, looks at
+    /// it between entries.
+    std::shared_ptr<std::atomic_bool> m_stop_walk = std::make_shared<std::atomic_bool>(false);
     QFutureWatcher<ShellMap> m_shell_read;
     QFutureWatcher<QString> m_log;
     QTimer m_flush_timer;

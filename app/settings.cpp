@@ -201,10 +201,6 @@ SettingsRead read_settings_file(const QString &path, const Settings &initial)
     }
     const QString too_large =
         QStringLiteral("it is larger than %1 MB").arg(MAX_SETTINGS_BYTES >> 20);
-    if (info.size() > MAX_SETTINGS_BYTES) {
-        read.damage = too_large;
-        return read;
-    }
     QFile file(path);
     QByteArray bytes;
     if (file.open(QIODevice::ReadOnly))
@@ -213,9 +209,12 @@ SettingsRead read_settings_file(const QString &path, const Settings &initial)
         read.damage = QStringLiteral("it could not be read: %1").arg(file.errorString());
         return read;
     }
-    // It may have grown since its size was looked at.
-    if (bytes.size() > MAX_SETTINGS_BYTES) {
+    // Too large to be the program's own, or grown since its size was looked
+    // at: its first megabyte still tells whether the notice was accepted, so
+    // that a file grown past the limit does not bring the notice back.
+    if (info.size() > MAX_SETTINGS_BYTES || bytes.size() > MAX_SETTINGS_BYTES) {
         read.damage = too_large;
+        read.shows_accepted = shows_accepted(bytes.left(MAX_SETTINGS_BYTES));
         return read;
     }
     const std::optional<JsonValue> root = JsonValue::parse(bytes);

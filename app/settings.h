@@ -51,8 +51,8 @@ struct SettingsRead {
     /// Why the file is damaged, as one clause ("it is larger than 1 MB");
     /// empty when it was read or there is none.
     QString damage;
-    /// A damaged file of readable size that still says the first-start notice
-    /// was accepted.
+    /// A damaged file that still says, within its first MAX_SETTINGS_BYTES,
+    /// that the first-start notice was accepted.
     bool shows_accepted = false;
 };
 
@@ -101,8 +101,9 @@ QString dialog_folder(const QString &remembered, const QString &app_dir,
                       const QStringList &defaults);
 
 /// Reads the file at path, and nothing else: only a regular file (links
-/// followed) of at most MAX_SETTINGS_BYTES is opened, so a link to a device,
-/// a pipe or a huge file is neither read whole nor waited on. A file that is
+/// followed) is opened, and of it at most MAX_SETTINGS_BYTES and one byte are
+/// read, so a link to a device, a pipe or a huge file is neither read whole
+/// nor waited on; a larger file is damaged. A file that is
 /// missing gives `initial`; one that is anything else, unreadable, not UTF-8,
 /// not JSON or not an object gives `initial` and says why it is damaged. A
 /// bad value for one key leaves that key as it is in `initial`.

@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 #include <array>
 
 namespace {
@@ -41,7 +43,8 @@ QString line_error(int line, const char *what)
 
 namespace CsvRead {
 
-QString decode(const QByteArray &bytes, CsvTable::Encoding *encoding)
+QString decode(const QByteArray &bytes, CsvTable::Encoding *encoding,
+               std::vector<int> *windows1252_lines)
 {
     using Encoding = CsvTable::Encoding;
     const auto utf16 = [&](QStringConverter::Encoding order) {
@@ -64,7 +67,35 @@ QString decode(const QByteArray &bytes, CsvTable::Encoding *encoding)
         return text;
     }
     // Windows-1252 text is almost never valid UTF-8 once it holds one
-    // accented letter, so a failed UTF-8 reading is the sign of it.
+    // accented letter, so a line that fails UTF-8 is the sign of it; but a
+    // line beyond ASCII that reads as UTF-8 is UTF-8, and reading it as
+    // Windows-1252 would garble every letter of it ("Café" as "CafÃ©").
+    QString mixed;
+    std::vector<int> legacy;
+    bool utf8_letters = false;
+    int line = 0;
+    for (qsizetype start = 0; start < bytes.size(); ++line) {
+        qsizetype end = bytes.indexOf('\n', start);
+        end = end < 0 ? bytes.size() : end + 1;
+        const QByteArray piece = bytes.mid(start, end - start);
+        QStringDecoder line_utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const QString decoded = line_utf8(piece);
+        if (line_utf8.hasError()) {
+            legacy.push_back(line + 1);
+            mixed += decode_windows1252(piece);
+        } else {
+            utf8_letters = utf8_letters || std::any_of(piece.begin(), piece.end(),
+                                                       [](char c) { return uchar(c) >= 0x80; });
+            mixed += decoded;
+        }
+        start = end;
+    }
+    if (utf8_letters) {
+        *encoding = Encoding::Mixed;
+        if (windows1252_lines)
+            *windows1252_lines = std::move(legacy);
+        return mixed;
+    }
     *encoding = Encoding::Windows1252;
     return decode_windows1252(bytes);
 }
@@ -182,9 +213,11 @@ CsvTable parse(const QString &text, QChar delimiter)
 CsvTable read(const QByteArray &bytes)
 {
     CsvTable::Encoding encoding = CsvTable::Encoding::Utf8;
-    const QString text = decode(bytes, &encoding);
+    std::vector<int> windows1252_lines;
+    const QString text = decode(bytes, &encoding, &windows1252_lines);
     CsvTable table = parse(text, detect_delimiter(text));
     table.encoding = encoding;
+    table.windows1252_lines = std::move(windows1252_lines);
     return table;
 }
 
@@ -199,6 +232,8 @@ QString encoding_name(CsvTable::Encoding encoding)
         return QStringLiteral("UTF-16");
     case CsvTable::Encoding::Windows1252:
         return QStringLiteral("Windows-1252");
+    case CsvTable::Encoding::Mixed:
+        return QStringLiteral("UTF-8 and Windows-1252");
     }
     return QString();
 }

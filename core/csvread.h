@@ -11,7 +11,8 @@
 /// header line, and its records (the header first), each with the line it
 /// starts on. A file that cannot be read holds an error naming the line.
 struct CsvTable {
-    enum class Encoding { Utf8, Utf8WithBom, Utf16, Windows1252 };
+    /// Mixed: UTF-8 but for the lines in `windows1252_lines`.
+    enum class Encoding { Utf8, Utf8WithBom, Utf16, Windows1252, Mixed };
     Encoding encoding = Encoding::Utf8;
     QChar delimiter = QLatin1Char(',');
     std::vector<QStringList> records;
@@ -19,6 +20,9 @@ struct CsvTable {
     std::vector<int> lines;
     /// "Line 14: a quoted value is never closed"; empty when the file was read.
     QString error;
+    /// Of a Mixed file, the lines (from 1) that are not UTF-8 and were read
+    /// as Windows-1252.
+    std::vector<int> windows1252_lines{};
 
     bool ok() const { return error.isEmpty(); }
 };
@@ -27,8 +31,13 @@ namespace CsvRead {
 
 /// The text of the bytes: UTF-8 with or without a byte-order mark, UTF-16
 /// with one (spreadsheets' "Unicode text"); bytes that are not valid UTF-8
-/// are read as Windows-1252, the code page older spreadsheets save in.
-QString decode(const QByteArray &bytes, CsvTable::Encoding *encoding);
+/// are read as Windows-1252, the code page older spreadsheets save in. A
+/// file that is not UTF-8 as a whole but has lines with letters beyond ASCII
+/// that are (a UTF-8 file with a stray Windows-1252 byte, two files pasted
+/// together) is Mixed: each line is read as UTF-8 where it is valid UTF-8,
+/// and as Windows-1252 elsewhere, those lines' numbers put in `windows1252_lines`.
+QString decode(const QByteArray &bytes, CsvTable::Encoding *encoding,
+               std::vector<int> *windows1252_lines = nullptr);
 
 /// Comma, semicolon or tab: whichever occurs most often in the first line,
 /// outside quotes; a comma when none does.

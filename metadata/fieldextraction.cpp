@@ -1,6 +1,7 @@
 #include "metadata/fieldextraction.h"
 
 #include "metadata/fieldtable.h"
+#include "metadata/iptclimits.h"
 #include "metadata/windows1251.h"
 
 #include <QRegularExpression>
@@ -137,16 +138,45 @@ QStringList question_marked(const QStringList &tags)
     return shapes;
 }
 
-// Whether the Windows keywords are a damaged copy of the other field's: cut to
-// 16 bits by a UCS-2 writer, or turned into question marks by the reading.
-bool damaged_copy(const QStringList &windows, const QStringList &other)
+// Whether each of the picked keywords is the beginning of the other field's
+// that fits in an IPTC keyword, the rest of it left to XMP.
+bool iptc_cut_copy(const QStringList &picked, const QStringList &other)
 {
-    if (other == windows)
+    const int max_bytes = FieldTable::iptc_field(Value::Tags).max_bytes;
+    if (picked.size() != other.size())
         return false;
-    if (FieldExtraction::_cut_to_ucs2(other) == windows)
+    for (qsizetype i = 0; i < picked.size(); ++i) {
+        if (!IptcLimits::is_cut_of_any(picked.at(i), other.at(i), max_bytes))
+            return false;
+    }
+    return true;
+}
+
+// Whether the picked keywords are a damaged copy of the other field's: in the
+// Windows field, cut to 16 bits by a UCS-2 writer or turned into question
+// marks by the reading; in IPTC, cut to its size limit.
+bool damaged_copy(const QStringList &picked, const QStringList &other)
+{
+    if (other == picked)
+        return false;
+    if (FieldExtraction::_cut_to_ucs2(other) == picked || iptc_cut_copy(picked, other))
         return true;
     return has_plane_bits(other.join(QString())) &&
-           question_marked(other) == question_marked(windows);
+           question_marked(other) == question_marked(picked);
+}
+
+// The size limit IPTC gives the field the key names; 0 for a field without.
+int iptc_limit(const QString &key, Value value)
+{
+    for (const FieldTable::Field &field : FieldTable::written(value)) {
+        if (field.key == key)
+            return field.max_bytes;
+    }
+    for (const FieldTable::Field &field : FieldTable::headlines()) {
+        if (field.key == key && value == Value::Title)
+            return field.max_bytes;
+    }
+    return 0;
 }
 
 // A value found under a key, with the key as the record spells it.
@@ -178,11 +208,23 @@ struct Pick {
 Pick pick_text(const ExifRecord &record, Value value, const FieldExtraction::KeyEndings &endings,
                const QString &shell_text)
 {
-    for (const QString &key : FieldTable::pick_keys(value)) {
-        const Found found = lookup(record, key);
+    const QStringList &keys = FieldTable::pick_keys(value);
+    for (auto key = keys.begin(); key != keys.end(); ++key) {
+        const Found found = lookup(record, *key);
         const QString text = FieldExtraction::_first_text(found.value).trimmed();
-        if (!text.isEmpty())
-            return {text, found.key};
+        if (text.isEmpty())
+            continue;
+        // IPTC holds only the beginning of a value too long for it; a later
+        // field that holds the whole of it gives the value.
+        if (const int max_bytes = iptc_limit(found.key, value); max_bytes > 0) {
+            for (auto later = std::next(key); later != keys.end(); ++later) {
+                const Found whole = lookup(record, *later);
+                const QString whole_text = FieldExtraction::_first_text(whole.value).trimmed();
+                if (whole_text != text && IptcLimits::is_cut_of_any(text, whole_text, max_bytes))
+                    return {whole_text, whole.key};
+            }
+        }
+        return {text, found.key};
     }
     // The first key in record order that passes the test and holds a text.
     const auto first_member = [&record](const auto &matches) -> std::optional<Pick> {
@@ -260,9 +302,10 @@ QStringList FieldExtraction::pick_tags(const ExifRecord &record, const ShellReco
     const QStringList &keys = FieldTable::pick_keys(Value::Tags);
     QStringList tags = _normalize_tags(_pick_first_value(record, keys, gives_tags));
     // ExifTool keeps the Windows keyword field in UCS-2, cutting every
-    // character outside the Basic Multilingual Plane (an emoji) to 16 bits.
-    // When a later field holds exactly the keywords of which the Windows ones
-    // are that cut copy, the later field is the true value.
+    // character outside the Basic Multilingual Plane (an emoji) to 16 bits,
+    // and IPTC holds a keyword only up to its size limit. When a later field
+    // holds exactly the keywords of which the picked ones are such a cut
+    // copy, the later field is the true value.
     for (const QString &key : keys) {
         const QStringList other = _normalize_tags(_lookup_value(record, key));
         if (damaged_copy(tags, other))

@@ -21,18 +21,19 @@ struct Table {
     // What Save writes, value by value, in the order of its lines.
     Field xp_title{QStringLiteral("XPTitle"), QStringLiteral("IFD0:XPTitle"), Block::Windows};
     Field iptc_title{QStringLiteral("IPTC:ObjectName"), QStringLiteral("IPTC:ObjectName"),
-                     Block::Iptc};
+                     Block::Iptc, QString(), 64};
     // The default-language entry only: the title in other languages stays.
     Field xmp_title{QStringLiteral("XMP-dc:Title-x-default"), QStringLiteral("XMP-dc:Title"),
                     Block::Xmp};
     Field xp_description{QStringLiteral("XPSubject"), QStringLiteral("IFD0:XPSubject"),
                          Block::Windows};
     Field iptc_description{QStringLiteral("IPTC:Caption-Abstract"),
-                           QStringLiteral("IPTC:Caption-Abstract"), Block::Iptc};
+                           QStringLiteral("IPTC:Caption-Abstract"), Block::Iptc, QString(), 2000};
     Field xmp_description{QStringLiteral("XMP-dc:Description-x-default"),
                           QStringLiteral("XMP-dc:Description"), Block::Xmp};
     Field xmp_tags{QStringLiteral("XMP-dc:Subject"), QStringLiteral("XMP-dc:Subject"), Block::Xmp};
-    Field iptc_tags{QStringLiteral("IPTC:Keywords"), QStringLiteral("IPTC:Keywords"), Block::Iptc};
+    Field iptc_tags{QStringLiteral("IPTC:Keywords"), QStringLiteral("IPTC:Keywords"), Block::Iptc,
+                    QString(), 64};
     Field xp_tags{QStringLiteral("XPKeywords"), QStringLiteral("IFD0:XPKeywords"), Block::Windows,
                   QStringLiteral("; ")};
     Field charset_marker{QStringLiteral("IPTC:CodedCharacterSet"),
@@ -48,7 +49,7 @@ struct Table {
     Field xmp_headline{QStringLiteral("XMP-photoshop:Headline"),
                        QStringLiteral("XMP-photoshop:Headline"), Block::Xmp};
     Field iptc_headline{QStringLiteral("IPTC:Headline"), QStringLiteral("IPTC:Headline"),
-                        Block::Iptc};
+                        Block::Iptc, QString(), 256};
     std::vector<Field> headlines{xmp_headline, iptc_headline};
 
     QString any_title = QStringLiteral("Title");
@@ -112,6 +113,19 @@ const std::vector<FieldTable::Field> &FieldTable::written(Value value)
         break;
     }
     return table().tags;
+}
+
+const FieldTable::Field &FieldTable::iptc_field(Value value)
+{
+    switch (value) {
+    case Value::Title:
+        return table().iptc_title;
+    case Value::Description:
+        return table().iptc_description;
+    case Value::Tags:
+        break;
+    }
+    return table().iptc_tags;
 }
 
 const FieldTable::Field &FieldTable::charset_marker()

@@ -42,7 +42,10 @@ public:
         Block block = Block::Xmp;
         /// For the tags: what joins them when the field holds them as one text
         /// ("; " in XPKeywords); empty when it holds them one by one.
-        QString joined_with;
+        QString joined_with{};
+        /// The largest size in bytes IPTC gives the field (each keyword on
+        /// its own); 0 for a field without one. See IptcLimits.
+        int max_bytes = 0;
 
         /// The tag a read asks for: the key, but a Windows field by its bare
         /// name, so that a copy outside IFD0 (where Save never writes) comes
@@ -56,6 +59,8 @@ public:
 
     /// The fields Save writes the value into, in the order of their lines.
     static const std::vector<Field> &written(Value value);
+    /// The IPTC field Save writes the value into.
+    static const Field &iptc_field(Value value);
     /// The IPTC character-set marker, which Save sets to CHARSET_UTF8 along
     /// with the values.
     static const Field &charset_marker();

@@ -1,6 +1,7 @@
 #include "metadata/folderwalk.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QSet>
 
@@ -54,13 +55,25 @@ bool is_special_file(const QString &path)
 }
 
 namespace {
-void walk(const QString &folder, QStringList &found, QStringList *other_images)
+struct Walk {
+    QStringList found;
+    QStringList *other_images = nullptr;
+    const std::function<bool()> &stopped;
+};
+
+// False once the walk was stopped.
+bool walk(const QString &folder, Walk &walk_state)
 {
-    // Unsorted keeps the order in which the file system lists the entries.
-    const QFileInfoList entries = QDir(folder).entryInfoList(
-        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
+    // Entry by entry, in the order the file system lists them, so that a
+    // stop is seen between any two of them, however large the folder.
+    QDirIterator entries(folder,
+                         QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     QStringList subfolders;
-    for (const QFileInfo &entry : entries) {
+    while (entries.hasNext()) {
+        if (walk_state.stopped && walk_state.stopped())
+            return false;
+        entries.next();
+        const QFileInfo entry = entries.fileInfo();
         const QString path = QDir(folder).filePath(entry.fileName());
         if (entry.isDir()) {
             if (!entry.isSymLink())
@@ -68,19 +81,23 @@ void walk(const QString &folder, QStringList &found, QStringList *other_images)
         } else if (entry.isFile()) {
             const QString extension = path_extension(entry.fileName());
             if (is_supported_extension(extension))
-                found << QDir::toNativeSeparators(path);
-            else if (other_images && is_unsupported_image_extension(extension))
-                *other_images << QDir::toNativeSeparators(path);
+                walk_state.found << QDir::toNativeSeparators(path);
+            else if (walk_state.other_images && is_unsupported_image_extension(extension))
+                *walk_state.other_images << QDir::toNativeSeparators(path);
         }
     }
-    for (const QString &sub : subfolders)
-        walk(sub, found, other_images);
+    for (const QString &sub : subfolders) {
+        if (!walk(sub, walk_state))
+            return false;
+    }
+    return true;
 }
 } // namespace
 
-QStringList collect_supported_files(const QString &folder, QStringList *other_images)
+QStringList collect_supported_files(const QString &folder, QStringList *other_images,
+                                    const std::function<bool()> &stopped)
 {
-    QStringList found;
-    walk(folder, found, other_images);
-    return found;
+    Walk walk_state{{}, other_images, stopped};
+    walk(folder, walk_state);
+    return walk_state.found;
 }

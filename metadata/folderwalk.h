@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 /// The supported image extensions, lower case with their dot.
 bool is_supported_extension(const QString &extension);
 
@@ -27,4 +29,8 @@ bool is_special_file(const QString &path);
 /// folders are not entered; folders that cannot be listed are skipped.
 /// With `other_images`, the files found whose name has the extension of an
 /// image format the program does not take are put there, in the same order.
-QStringList collect_supported_files(const QString &folder, QStringList *other_images = nullptr);
+/// `stopped` is asked before each entry is looked at; once it says true the
+/// walk returns what it found so far, so that a Stop does not wait for a
+/// large or slow tree to be walked to its end.
+QStringList collect_supported_files(const QString &folder, QStringList *other_images = nullptr,
+                                    const std::function<bool()> &stopped = {});

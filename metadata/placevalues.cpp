@@ -1,10 +1,12 @@
 #include "metadata/placevalues.h"
 
 #include "metadata/fieldextraction.h"
+#include "metadata/iptclimits.h"
 #include "metadata/saveargs.h"
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -87,6 +89,24 @@ QStringList comparable(QStringList values, Value value)
     return values;
 }
 
+// The IPTC values as the other place holds them, where that place holds
+// whole what IPTC could hold only the beginning of; empty when some IPTC value
+// is neither there nor such a beginning.
+QStringList iptc_whole(const QStringList &iptc, const QStringList &other, Value value)
+{
+    const int max_bytes = FieldTable::iptc_field(value).max_bytes;
+    QStringList whole;
+    for (const QString &held : iptc) {
+        const auto found = std::find_if(other.begin(), other.end(), [&](const QString &text) {
+            return text == held || IptcLimits::is_cut_of_any(held, text, max_bytes);
+        });
+        if (found == other.end())
+            return {};
+        whole << *found;
+    }
+    return whole;
+}
+
 bool disagree(const QList<Held> &places, Value value)
 {
     QList<QStringList> seen;
@@ -97,6 +117,13 @@ bool disagree(const QList<Held> &places, Value value)
                 if (&other != &held &&
                     comparable(FieldExtraction::_cut_to_ucs2(other.values), value) == compared)
                     compared = comparable(other.values, value);
+            }
+        }
+        if (held.place == place_name(Block::Iptc)) {
+            for (const Held &other : places) {
+                const QStringList whole = iptc_whole(held.values, other.values, value);
+                if (&other != &held && !whole.isEmpty())
+                    compared = comparable(whole, value);
             }
         }
         if (!seen.contains(compared))

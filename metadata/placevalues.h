@@ -30,7 +30,10 @@
 /// - a Windows value that is another place's value cut to UCS-2 (ExifTool
 ///   keeps the Windows fields so, cutting a character outside the Basic
 ///   Multilingual Plane to 16 bits) is that value, damaged by its writer: the
-///   picks already show the undamaged one.
+///   picks already show the undamaged one;
+/// - an IPTC value that is the beginning of another place's value that fits
+///   in its IPTC field (IptcLimits::is_cut_of), the rest left out for its size,
+///   is that value: IPTC cannot hold more of it.
 class PlaceValues final
 {
 public:

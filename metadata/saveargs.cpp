@@ -2,6 +2,7 @@
 
 #include "metadata/exifvalues.h"
 #include "metadata/fieldtable.h"
+#include "metadata/iptclimits.h"
 
 #include <QRegularExpression>
 
@@ -225,17 +226,26 @@ QStringList SaveArguments::argument_lines(const Values &values, const QString &p
         return QLatin1Char('-') + tag + QLatin1Char('=');
     };
 
+    const IptcBlock block = iptc_block(values, facts);
+    // IPTC gets the beginning of a value too long for its field; the other
+    // places take it whole.
+    const IptcLimits::Encoding encoding = iptc_encoding(values, facts);
+    const auto in_field = [encoding](const Field &field, const QString &text) {
+        return field.max_bytes > 0 ? IptcLimits::cut(text, field.max_bytes, encoding) : text;
+    };
+
     std::vector<ValueLine> value_lines;
     const auto add_text = [&](Value value, const QString &text, const QStringList &source_tags) {
         for (const Field &field : FieldTable::written(value)) {
             // When the Windows fields cannot be written they are cleared, so
             // that no stale value there outlives the one the row shows.
             const bool cleared = !windows_fields && field.block == FieldTable::Block::Windows;
-            value_lines.push_back({assignment(field.tag), cleared ? QString() : text});
+            value_lines.push_back(
+                {assignment(field.tag), cleared ? QString() : in_field(field, text)});
         }
         for (const QString &tag : source_tags) {
             if (const std::optional<Field> source = FieldTable::source_field(tag))
-                value_lines.push_back({assignment(source->tag), text});
+                value_lines.push_back({assignment(source->tag), in_field(*source, text)});
         }
     };
     add_text(Value::Title, values.title, facts.title_tags);
@@ -246,8 +256,11 @@ QStringList SaveArguments::argument_lines(const Values &values, const QString &p
             // Left out, a Windows field stays as its clearing line below leaves it.
             if (!windows_fields && field.block == FieldTable::Block::Windows)
                 continue;
+            QStringList written_tags;
+            for (const QString &tag : tags)
+                written_tags << in_field(field, tag);
             const QString joined =
-                tags.join(field.joined_with.isEmpty() ? LIST_SEPARATOR : field.joined_with);
+                written_tags.join(field.joined_with.isEmpty() ? LIST_SEPARATOR : field.joined_with);
             tag_lines.push_back({assignment(field.tag), joined});
         }
     }
@@ -261,7 +274,6 @@ QStringList SaveArguments::argument_lines(const Values &values, const QString &p
                       : written_line(line.prefix + line.value);
     };
 
-    const IptcBlock block = iptc_block(values, facts);
     QStringList lines = {
         // The names in this file are UTF-8 whatever the system's code page, so
         // this overrides the file-name charset given on the command line, which
@@ -339,6 +351,12 @@ QStringList SaveArguments::argument_lines(const Values &values, const QString &p
         lines.append(QStringLiteral("-Photoshop:IPTCDigest=new"));
     lines.append(written_line(path));
     return lines;
+}
+
+IptcLimits::Encoding SaveArguments::iptc_encoding(const Values &values, const ReadFacts &facts)
+{
+    return iptc_block(values, facts) == IptcBlock::Kept ? IptcLimits::Encoding::SingleByte
+                                                        : IptcLimits::Encoding::Utf8;
 }
 
 QString SaveArguments::save_warning(const QString &title_text, const QString &description_text,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "metadata/iptclimits.h"
 #include "metadata/readfacts.h"
 
 #include <QByteArray>
@@ -49,7 +50,9 @@ public:
     /// conversion cannot carry stays in its code page, without the UTF-8
     /// marker, when the new values fit that code page; otherwise it is rebuilt
     /// in UTF-8 without those datasets (see save_warning). Photoshop's digest
-    /// of the block, when it was current, is renewed. Without `windows_fields`
+    /// of the block, when it was current, is renewed. A value longer than its
+    /// IPTC field allows goes into IPTC cut to fit (IptcLimits::cut) and
+    /// whole into the other places. Without `windows_fields`
     /// the Windows (XP) fields are cleared instead of written.
     static QStringList argument_lines(const QString &title_text, const QString &description_text,
                                       const QString &tags_text, const QString &path,
@@ -57,6 +60,10 @@ public:
     /// The same lines for values already worked out.
     static QStringList argument_lines(const Values &values, const QString &path,
                                       const ReadFacts &facts = {}, bool windows_fields = true);
+
+    /// How the IPTC block is written with these values: in UTF-8, or kept
+    /// in its legacy code page. IPTC's limits count bytes in it.
+    static IptcLimits::Encoding iptc_encoding(const Values &values, const ReadFacts &facts);
 
     /// What saving these values into the file does that the user must be
     /// told beyond what ExifTool says: the datasets of a legacy IPTC block

@@ -4,6 +4,7 @@
 #include "metadata/exiftoolsession.h"
 #include "metadata/exifvalues.h"
 #include "metadata/fieldtable.h"
+#include "metadata/iptclimits.h"
 #include "metadata/saveargs.h"
 
 #include <QHash>
@@ -73,6 +74,22 @@ QStringList values_of(const JsonValue &value)
     }
     return values;
 }
+// Whether the field holds what is expected of it; a field IPTC limits may
+// hold each whole value's beginning as another program cut it.
+bool held_as(const QStringList &held, const QStringList &wanted,
+             const UnchangedCheck::Expected::Whole &whole)
+{
+    if (held == wanted)
+        return true;
+    if (whole.max_bytes == 0 || held.size() != whole.values.size())
+        return false;
+    for (qsizetype i = 0; i < held.size(); ++i) {
+        if (!IptcLimits::is_cut_of(held.at(i), whole.values.at(i), whole.max_bytes))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QStringList UnchangedCheck::read_arguments(const ReadFacts &facts, const QString &path)
@@ -132,7 +149,15 @@ UnchangedCheck::Expected UnchangedCheck::expected(const SaveArguments::Values &v
     const auto expect = [&expected](const Field &field, const QStringList &values) {
         if (values.isEmpty() || (values.size() == 1 && values.front().isEmpty()))
             return;
-        expected.fields.insert(field.key, values);
+        if (field.max_bytes > 0) {
+            QStringList cut;
+            for (const QString &value : values)
+                cut << IptcLimits::cut(value, field.max_bytes);
+            expected.fields.insert(field.key, cut);
+            expected.whole.insert(field.key, {values, field.max_bytes});
+        } else {
+            expected.fields.insert(field.key, values);
+        }
         if (field.block == FieldTable::Block::Iptc)
             expected.iptc.insert(field.key);
     };
@@ -187,7 +212,7 @@ bool UnchangedCheck::holds(const ExifRecord &record, const Expected &expected)
         const auto wanted = expected.fields.constFind(member.key);
         if (wanted == expected.fields.constEnd() ||
             (!holds_iptc && expected.iptc.contains(member.key)) ||
-            values_of(member.value) != *wanted)
+            !held_as(values_of(member.value), *wanted, expected.whole.value(member.key)))
             return false;
         ++matched;
     }

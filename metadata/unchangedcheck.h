@@ -39,6 +39,15 @@ public:
         /// The keys of those in IPTC, which ExifTool keeps none of in a WebP
         /// file: there what it is asked to write is dropped.
         QSet<QString> iptc;
+        /// Of the IPTC fields with a size limit, the whole values and the
+        /// limit: a file holds a value there when it holds the beginning
+        /// that fits, be it cut as Save cuts it or as another program does
+        /// (IptcLimits::is_cut_of).
+        struct Whole {
+            QStringList values;
+            int max_bytes = 0;
+        };
+        QHash<QString, Whole> whole;
     };
 
     /// What a file holds after Save writes these values, with these facts.

@@ -2,6 +2,7 @@
 // spreadsheets and this program's own export write them: the columns each
 // layout names, which rows a line reaches (and which it must not), the
 // modes, values over the limits, undo, and the window's preview and refusals.
+#include "app/csvcommands.h"
 #include "app/tessarinwindow.h"
 #include "core/csvimport.h"
 #include "core/fieldlimits.h"
@@ -367,7 +368,7 @@ void TestCsvImport::windowPreviewsAndApplies()
     QCOMPARE(window.row_list().over_limit_count(), 1);
     QCOMPARE(window.rows()[1].title, QStringLiteral("old title"));
     QCOMPARE(window.ui().status_note->text(), QStringLiteral("Imported CSV: 2 of 4 files changed "
-                                                        "\u00b7 1 value over its limit"));
+                                                             "\u00b7 1 value over its limit"));
 }
 
 void TestCsvImport::windowRefusesAndChangesNothing_data()
@@ -379,6 +380,9 @@ void TestCsvImport::windowRefusesAndChangesNothing_data()
                                                   "IMG_1.jpg,\"Open\n")
                                     << "Line 3: a quoted value is never closed";
     QTest::newRow("no file column") << QByteArray("Title\nSea\n") << "No column names the files.";
+    // Grown to one byte past the limit below (a sparse file, written at once).
+    QTest::newRow("too large") << QByteArray("Filename,Title\nsea.png,Sea\n")
+                               << "It is larger than 50 MB";
 }
 
 void TestCsvImport::windowRefusesAndChangesNothing()
@@ -391,6 +395,8 @@ void TestCsvImport::windowRefusesAndChangesNothing()
         window._insert_row(path, QStringLiteral("old title"), QString(), {});
     QTemporaryDir dir;
     const QString file = write_file(dir, csv);
+    if (QTest::currentDataTag() == QLatin1String("too large"))
+        QVERIFY(QFile(file).resize(CsvCommands::MAX_IMPORT_BYTES + 1));
     const int steps = window.row_list().undo_stack().count();
     QStringList messages;
     collect_messages(messages, &window);

@@ -31,6 +31,7 @@ private slots:
     void faultsNameTheLine_data();
     void faultsNameTheLine();
     void semicolonWindows1252File();
+    void strayByteLineIsNamed();
 };
 
 void TestCsvRead::decodes_data()
@@ -49,6 +50,15 @@ void TestCsvRead::decodes_data()
     QTest::newRow("Windows-1252") << QByteArray("Caf\xE9 \x80 \x9C")
                                   << QStringLiteral("Caf\u00e9 \u20ac \u0153")
                                   << CsvTable::Encoding::Windows1252;
+    // A UTF-8 file with one stray Windows-1252 byte: its UTF-8 lines stay
+    // UTF-8, only the stray line is read as Windows-1252.
+    QTest::newRow("UTF-8 with a stray Windows-1252 line")
+        << QByteArray("Caf\xC3\xA9\nna\xEFve\nCaf\xC3\xA9")
+        << QStringLiteral("Caf\u00e9\nna\u00efve\nCaf\u00e9") << CsvTable::Encoding::Mixed;
+    // Lines of plain ASCII say nothing of the encoding.
+    QTest::newRow("Windows-1252 with ASCII lines")
+        << QByteArray("title\nCaf\xE9") << QStringLiteral("title\nCaf\u00e9")
+        << CsvTable::Encoding::Windows1252;
     QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFE"
                                              "C\0\xE9\0",
                                              6)
@@ -141,6 +151,15 @@ void TestCsvRead::faultsNameTheLine()
     const CsvTable table = CsvRead::parse(text, QLatin1Char(','));
     QTEST(table.error, "error");
     QVERIFY(table.records.empty());
+}
+
+void TestCsvRead::strayByteLineIsNamed()
+{
+    const CsvTable table = CsvRead::read("Filename,Title\na.jpg,Caf\xC3\xA9\nb.jpg,na\xEFve\n");
+    QCOMPARE(table.encoding, CsvTable::Encoding::Mixed);
+    QCOMPARE(table.windows1252_lines, std::vector<int>{3});
+    QCOMPARE(table.records.at(1).at(1), QStringLiteral("Caf\u00e9"));
+    QCOMPARE(table.records.at(2).at(1), QStringLiteral("na\u00efve"));
 }
 
 void TestCsvRead::semicolonWindows1252File()

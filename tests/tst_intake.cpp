@@ -27,9 +27,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QShortcut>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace {
@@ -98,6 +101,8 @@ private slots:
     void extensions_data();
     void extensions();
     void folderWalkOrderAndLinks();
+    void stoppedFolderWalkEndsEarly();
+    void stopDuringFolderWalkEndsTheJob();
     void addDirectoryDialogRemembersFolder();
     void readsValuesIntoRows();
     void alreadyListedAddsNothing();
@@ -182,6 +187,58 @@ void TestIntake::folderWalkOrderAndLinks()
     QCOMPARE(QSet<QString>(names.cbegin(), names.cbegin() + 3),
              QSet<QString>({"a.jpg", "b.png", "gif-as.jpg"}));
     QCOMPARE(names.mid(3), QStringList({"sub/d.tif", "sub/deeper/e.webp"}));
+}
+
+void TestIntake::stoppedFolderWalkEndsEarly()
+{
+    QTemporaryDir dir;
+    QDir root(dir.path());
+    QVERIFY(root.mkpath(QStringLiteral("sub")));
+    for (int i = 0; i < 20; ++i) {
+        QVERIFY(make_file(root.filePath(QStringLiteral("%1.jpg").arg(i)), "x"));
+        QVERIFY(make_file(root.filePath(QStringLiteral("sub/%1.jpg").arg(i)), "x"));
+    }
+    // The flag is asked before each entry: set after 5 of them, the walk
+    // looks at no further one, in this folder or below.
+    int asked = 0;
+    const QStringList found =
+        collect_supported_files(dir.path(), nullptr, [&asked] { return ++asked > 5; });
+    QCOMPARE(asked, 6);
+    QVERIFY(found.size() <= 5);
+}
+
+void TestIntake::stopDuringFolderWalkEndsTheJob()
+{
+    QTemporaryDir photos;
+    QVERIFY(write_test_image(photos.filePath(QStringLiteral("a.jpg"))));
+    // Every thread of the pool is held, so the walk is still to come when
+    // Stop is given, however fast the machine.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    QSemaphore release;
+    for (int i = 0; i < pool->maxThreadCount(); ++i)
+        pool->start([&release] { release.acquire(); });
+    // Let go on every way out, a failed check's too.
+    const auto let_go = qScopeGuard([&] {
+        release.release(pool->maxThreadCount());
+        pool->waitForDone();
+    });
+
+    RowList rows;
+    IntakeSetup setup;
+    setup.folder = photos.path();
+    IntakeJob job(rows, setup);
+    QSignalSpy finished(&job, &IntakeJob::finished);
+    job.start();
+    job.cancel();
+    // Ended at once, before the walk has even begun.
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(job.cancelled());
+    release.release(pool->maxThreadCount());
+    pool->waitForDone();
+    QCoreApplication::processEvents();
+    // The walk's result, when it comes, adds nothing and ends nothing twice.
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(rows.size(), 0);
 }
 
 void TestIntake::addDirectoryDialogRemembersFolder()

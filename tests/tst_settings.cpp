@@ -506,9 +506,13 @@ void TestSettings::damagedFileIsKeptAside_data()
     QTest::newRow("exactly 1 MB: read")
         << "file" << accepted + QByteArray(MAX_SETTINGS_BYTES - accepted.size(), ' ') << false
         << true;
-    QTest::newRow("one byte over 1 MB: not read")
+    // Too large to be read as settings, but its beginning still says the
+    // notice was accepted; the notice is looked for in the first 1 MB alone.
+    QTest::newRow("one byte over 1 MB, says accepted")
         << "file" << accepted + QByteArray(MAX_SETTINGS_BYTES - accepted.size() + 1, ' ') << true
-        << false;
+        << true;
+    QTest::newRow("over 1 MB, says accepted past its first 1 MB")
+        << "file" << QByteArray(MAX_SETTINGS_BYTES, ' ') + accepted << true << false;
     QTest::newRow("link to /dev/zero") << "zero" << QByteArray() << true << false;
     QTest::newRow("named pipe") << "fifo" << QByteArray() << true << false;
     QTest::newRow("link to nothing") << "dangling" << QByteArray() << true << false;

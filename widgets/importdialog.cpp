@@ -32,9 +32,23 @@ QComboBox *mode_box(RowField field, bool in_file)
 
 QString reading_text(const CsvTable &table)
 {
-    const QString encoding = table.encoding == CsvTable::Encoding::Windows1252
-                                 ? QStringLiteral("not UTF-8, read as Windows-1252")
-                                 : CsvRead::encoding_name(table.encoding);
+    QString encoding = table.encoding == CsvTable::Encoding::Windows1252
+                           ? QStringLiteral("not UTF-8, read as Windows-1252")
+                           : CsvRead::encoding_name(table.encoding);
+    if (table.encoding == CsvTable::Encoding::Mixed) {
+        // The first few name the place; the rest are counted.
+        constexpr std::size_t NAMED = 5;
+        const std::vector<int> &legacy = table.windows1252_lines;
+        QStringList lines;
+        for (std::size_t i = 0; i < std::min(legacy.size(), NAMED); ++i)
+            lines << QString::number(legacy[i]);
+        if (legacy.size() > NAMED)
+            lines << QStringLiteral("%1 more").arg(legacy.size() - NAMED);
+        encoding = QStringLiteral("UTF-8, but line%1 %2 %3 not: read as Windows-1252")
+                       .arg(lines.size() == 1 ? QString() : QStringLiteral("s"),
+                            lines.join(QStringLiteral(", ")),
+                            lines.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"));
+    }
     return QStringLiteral("Encoding: %1 \u00b7 Values separated by: %2")
         .arg(encoding, CsvRead::delimiter_name(table.delimiter));
 }

@@ -1,5 +1,6 @@
 #include "widgets/rowwidgets.h"
 
+#include "core/iptcnote.h"
 #include "core/rowdata.h"
 #include "core/rowlist.h"
 #include "metadata/fieldtable.h"
@@ -80,6 +81,7 @@ void RowWidgets::bind(int row, const RowData &data, const Limits &limits, bool r
 {
     m_row = row;
     m_read_only = read_only;
+    m_limits = limits;
     selected->setChecked(data.checked);
     thumbnail->show_path(data.path);
     thumbnail->show_picture(data.thumbnail, data.thumbnail_pending);
@@ -91,6 +93,7 @@ void RowWidgets::bind(int row, const RowData &data, const Limits &limits, bool r
 
 void RowWidgets::refresh(const RowData &data, const Limits &limits)
 {
+    m_limits = limits;
     selected->setChecked(data.checked);
     // A picture already shown is not set again: that would repaint the cell
     // for nothing.
@@ -107,6 +110,7 @@ void RowWidgets::refresh(const RowData &data, const Limits &limits)
 
 void RowWidgets::take_limits(const Limits &limits)
 {
+    m_limits = limits;
     const std::pair<CounterPlainTextEdit *, int> limited[] = {
         {title, limits.title}, {description, limits.description}, {tags, limits.tags}};
     for (const auto &[edit, limit] : limited) {
@@ -154,6 +158,12 @@ void RowWidgets::_show_marks(const RowData &data)
                                    data.facts.leftover_in_use
                                        ? written_elsewhere_when_read_reason(data.facts.leftover)
                                        : leftover_reason(data.facts.leftover));
+        }
+        // Not a warning: Save writes what the row shows, and IPTC can only
+        // take the beginning of a long value.
+        if (!m_unread) {
+            if (const QString cut = IptcNote::note(data, field, m_limits); !cut.isEmpty())
+                lead = lead.isEmpty() ? cut : lead + QStringLiteral("\n\n") + cut;
         }
         const auto places =
             data.facts.disagreeing_places.find(FieldTable::VALUES[std::size_t(field)]);

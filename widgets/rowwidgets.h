@@ -77,5 +77,8 @@ private:
     bool m_unread = false;
     /// Its file was not found.
     bool m_gone = false;
+    /// The limits the row is shown against: Save writes a value cut to them,
+    /// and the tooltip tells what of it IPTC can hold.
+    Limits m_limits = DEFAULT_LIMITS;
     std::array<QRect, COLUMNS> m_placed;
 };
