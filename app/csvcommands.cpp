@@ -40,6 +40,9 @@ namespace {
 // What reading a file to import gave: its table, or why it could not be read.
 struct ReadFile {
     CsvTable table;
+    /// A file read line by line as UTF-8 or Windows-1252 can also be read
+    /// as Windows-1252 throughout: that reading, for the user to choose.
+    std::optional<CsvTable> other;
     QString error;
 };
 
@@ -70,6 +73,8 @@ ReadFile read_file(const QString &path)
         read.error = too_large();
     else
         read.table = CsvRead::read(bytes);
+    if (read.table.encoding == CsvTable::Encoding::Mixed)
+        read.other = CsvRead::read_windows1252(bytes);
     return read;
 }
 
@@ -83,12 +88,13 @@ void CsvCommands::import_file(const QString &path)
     connect(reading, &QFutureWatcher<ReadFile>::finished, this, [this, reading, path] {
         reading->deleteLater();
         const ReadFile read = reading->result();
-        show_import(path, read.table, read.error);
+        show_import(path, read.table, read.other, read.error);
     });
     reading->setFuture(QtConcurrent::run(read_file, path));
 }
 
-void CsvCommands::show_import(const QString &path, const CsvTable &table, const QString &error)
+void CsvCommands::show_import(const QString &path, const CsvTable &table,
+                              const std::optional<CsvTable> &other, const QString &error)
 {
     const QString title = QStringLiteral("Import CSV");
     if (!error.isEmpty()) {
@@ -109,7 +115,7 @@ void CsvCommands::show_import(const QString &path, const CsvTable &table, const 
                     m_window);
         return;
     }
-    auto *dialog = new ImportDialog(path, table, std::move(plan), m_rows, m_window);
+    auto *dialog = new ImportDialog(path, table, std::move(plan), m_rows, other, m_window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &ImportDialog::imported, this, [this](const RowList::TextsOutcome &outcome) {
         QString note = QStringLiteral("Imported CSV: %1 of %2 files changed")

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 class MainWidgets;
 class QWidget;
 class RowList;
@@ -39,7 +41,8 @@ public:
 
 private:
     /// Opens the preview of a file read, or tells why nothing is imported.
-    void show_import(const QString &path, const CsvTable &table, const QString &error);
+    void show_import(const QString &path, const CsvTable &table,
+                     const std::optional<CsvTable> &other, const QString &error);
 
     QWidget *m_window;
     RowList &m_rows;

@@ -221,6 +221,40 @@ CsvTable read(const QByteArray &bytes)
     return table;
 }
 
+CsvTable read_windows1252(const QByteArray &bytes)
+{
+    const QString text = decode_windows1252(bytes);
+    CsvTable table = parse(text, detect_delimiter(text));
+    table.encoding = CsvTable::Encoding::Windows1252;
+    return table;
+}
+
+std::vector<CsvDifference> differences(const CsvTable &first, const CsvTable &second)
+{
+    std::vector<CsvDifference> found;
+    const std::size_t count = std::max(first.records.size(), second.records.size());
+    for (std::size_t at = 0; at < count; ++at) {
+        const QStringList none;
+        const QStringList &a = at < first.records.size() ? first.records[at] : none;
+        const QStringList &b = at < second.records.size() ? second.records[at] : none;
+        if (a == b)
+            continue;
+        CsvDifference difference;
+        difference.line = at < first.lines.size() ? first.lines[at] : second.lines[at];
+        for (qsizetype cell = 0; cell < std::max(a.size(), b.size()); ++cell) {
+            const QString left = a.value(cell);
+            const QString right = b.value(cell);
+            if (left != right) {
+                difference.first = left;
+                difference.second = right;
+                break;
+            }
+        }
+        found.push_back(difference);
+    }
+    return found;
+}
+
 QString encoding_name(CsvTable::Encoding encoding)
 {
     switch (encoding) {

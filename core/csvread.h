@@ -27,6 +27,14 @@ struct CsvTable {
     bool ok() const { return error.isEmpty(); }
 };
 
+/// A record that two readings of one file give in different letters: where
+/// it starts and its first value that differs, as each reading has it.
+struct CsvDifference {
+    int line = 0;
+    QString first;
+    QString second;
+};
+
 namespace CsvRead {
 
 /// The text of the bytes: UTF-8 with or without a byte-order mark, UTF-16
@@ -51,6 +59,14 @@ CsvTable parse(const QString &text, QChar delimiter);
 
 /// Decodes, finds the delimiter and parses.
 CsvTable read(const QByteArray &bytes);
+
+/// As read, with every byte read as Windows-1252: the other reading of a
+/// Mixed file, for the user to choose when its UTF-8 lines were meant so.
+CsvTable read_windows1252(const QByteArray &bytes);
+
+/// The records whose letters differ between two readings of one file, in
+/// file order; a record only one of them has counts as differing.
+std::vector<CsvDifference> differences(const CsvTable &first, const CsvTable &second);
 
 /// "UTF-8", "UTF-8 with byte-order mark", "UTF-16", "Windows-1252".
 QString encoding_name(CsvTable::Encoding encoding);

@@ -99,6 +99,8 @@ private slots:
     void overLimitsCountedAndMarked();
     void undoRestoresEveryRow();
     void windowPreviewsAndApplies();
+    void windowLetsTheUserChooseHowAMixedFileReads_data();
+    void windowLetsTheUserChooseHowAMixedFileReads();
     void windowRefusesAndChangesNothing_data();
     void windowRefusesAndChangesNothing();
 };
@@ -369,6 +371,58 @@ void TestCsvImport::windowPreviewsAndApplies()
     QCOMPARE(window.rows()[1].title, QStringLiteral("old title"));
     QCOMPARE(window.ui().status_note->text(), QStringLiteral("Imported CSV: 2 of 4 files changed "
                                                              "\u00b7 1 value over its limit"));
+}
+
+void TestCsvImport::windowLetsTheUserChooseHowAMixedFileReads_data()
+{
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QString>("reading");
+    QTest::addColumn<QStringList>("titles");
+    // By default each line reads the way it makes sense; the user may say
+    // the UTF-8-looking line was Windows-1252 all along.
+    QTest::newRow("as read") << 0
+                             << "Encoding: UTF-8, but line 3 is not: read as Windows-1252 \u00b7 "
+                                "Values separated by: comma"
+                             << QStringList{"Caf\u00e9", "na\u00efve"};
+    QTest::newRow("Windows-1252 throughout")
+        << 1 << "Encoding: Windows-1252 throughout, as chosen \u00b7 Values separated by: comma"
+        << QStringList{"Caf\u00c3\u00a9", "na\u00efve"};
+}
+
+void TestCsvImport::windowLetsTheUserChooseHowAMixedFileReads()
+{
+    QFETCH(int, choice);
+    TempAppDir app_dir;
+    TessarinWindow window;
+    for (const char *name : {"/photos/a.jpg", "/photos/b.jpg"})
+        window._insert_row(QString::fromLatin1(name), QStringLiteral("old"), QString(), {});
+    QTemporaryDir dir;
+    // A UTF-8 file with one line a Windows-1252 program added.
+    const QString file = write_file(dir, "Filename,Title\na.jpg,Caf\xC3\xA9\nb.jpg,na\xEFve\n");
+    QVERIFY(!file.isEmpty());
+
+    bool answered = false;
+    QStringList differing;
+    QString reading;
+    when_modal(window, [&](QWidget *widget) {
+        auto *dialog = qobject_cast<ImportDialog *>(widget);
+        QVERIFY(dialog);
+        QVERIFY(dialog->read_as->isVisibleTo(dialog));
+        differing << dialog->differing_label->text();
+        for (int i = 0; i < dialog->differing->count(); ++i)
+            differing << dialog->differing->item(i)->text();
+        dialog->read_as->setCurrentIndex(choice);
+        reading = dialog->reading->text();
+        dialog->apply_button->click();
+        answered = true;
+    });
+    window.import_csv(file);
+    wait_until([&] { return answered && !QApplication::activeModalWidget(); });
+    QCOMPARE(differing, QStringList({"1 line reads differently in the two:",
+                                     "Line 2: \u201cCaf\u00e9\u201d, or as Windows-1252: "
+                                     "\u201cCaf\u00c3\u00a9\u201d"}));
+    QTEST(reading, "reading");
+    QTEST(QStringList({window.rows()[0].title, window.rows()[1].title}), "titles");
 }
 
 void TestCsvImport::windowRefusesAndChangesNothing_data()

@@ -160,6 +160,13 @@ void TestCsvRead::strayByteLineIsNamed()
     QCOMPARE(table.windows1252_lines, std::vector<int>{3});
     QCOMPARE(table.records.at(1).at(1), QStringLiteral("Caf\u00e9"));
     QCOMPARE(table.records.at(2).at(1), QStringLiteral("na\u00efve"));
+    // Read as Windows-1252 throughout, only the UTF-8 line reads otherwise.
+    const std::vector<CsvDifference> found = CsvRead::differences(
+        table, CsvRead::read_windows1252("Filename,Title\na.jpg,Caf\xC3\xA9\nb.jpg,na\xEFve\n"));
+    QCOMPARE(found.size(), std::size_t(1));
+    QCOMPARE(found[0].line, 2);
+    QCOMPARE(found[0].first, QStringLiteral("Caf\u00e9"));
+    QCOMPARE(found[0].second, QStringLiteral("Caf\u00c3\u00a9"));
 }
 
 void TestCsvRead::semicolonWindows1252File()

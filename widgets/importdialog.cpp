@@ -8,32 +8,37 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
 
 using Mode = MultiEdit::Mode;
 
-QComboBox *mode_box(RowField field, bool in_file)
+// Fills the box with the modes of the field; one already filled for the
+// same presence keeps the mode chosen.
+void fill_mode_box(QComboBox *box, RowField field, bool in_file)
 {
-    auto *box = new QComboBox;
+    if (box->count() > 0 && box->isEnabled() == in_file)
+        return;
+    box->clear();
+    box->setEnabled(in_file);
     if (!in_file) {
         // Nothing to import: the field stays as each row has it.
         box->addItem(QStringLiteral("Not in the file"), int(Mode::Keep));
-        box->setEnabled(false);
-        return box;
+        return;
     }
     box->addItem(QStringLiteral("Replace"), int(Mode::Replace));
     if (field == RowField::Tags)
         box->addItem(QStringLiteral("Add"), int(Mode::Add));
     box->addItem(QStringLiteral("Keep"), int(Mode::Keep));
-    return box;
 }
 
-QString reading_text(const CsvTable &table)
+QString reading_text(const CsvTable &table, bool chosen)
 {
     QString encoding = table.encoding == CsvTable::Encoding::Windows1252
-                           ? QStringLiteral("not UTF-8, read as Windows-1252")
+                           ? (chosen ? QStringLiteral("Windows-1252 throughout, as chosen")
+                                     : QStringLiteral("not UTF-8, read as Windows-1252"))
                            : CsvRead::encoding_name(table.encoding);
     if (table.encoding == CsvTable::Encoding::Mixed) {
         // The first few name the place; the rest are counted.
@@ -64,13 +69,23 @@ QString columns_text(const ImportPlan &plan)
     return text;
 }
 
-QListWidget *name_list(const QStringList &names)
+QListWidget *name_list()
 {
     auto *list = new QListWidget;
-    list->addItems(names);
     list->setMaximumHeight(110);
-    list->setVisible(!names.isEmpty());
     return list;
+}
+
+void show_names(QListWidget *list, const QStringList &names)
+{
+    list->clear();
+    list->addItems(names);
+    list->setVisible(!names.isEmpty());
+}
+
+QString quoted(const QString &value)
+{
+    return QStringLiteral("\u201c%1\u201d").arg(value);
 }
 
 QString files(int count)
@@ -81,15 +96,18 @@ QString files(int count)
 } // namespace
 
 ImportDialog::ImportDialog(const QString &file, const CsvTable &table, ImportPlan plan,
-                           RowList &rows, QWidget *parent)
+                           RowList &rows, std::optional<CsvTable> other_reading, QWidget *parent)
     : QDialog(parent)
-    , reading(new QLabel(reading_text(table)))
-    , columns(new QLabel(columns_text(plan)))
+    , reading(new QLabel)
+    , read_as(new QComboBox)
+    , differing_label(new QLabel)
+    , differing(name_list())
+    , columns(new QLabel)
     , matched(new QLabel)
     , unmatched_label(new QLabel)
-    , unmatched(name_list(plan.unmatched))
+    , unmatched(name_list())
     , ambiguous_label(new QLabel)
-    , ambiguous(name_list(plan.ambiguous))
+    , ambiguous(name_list())
     , mode_boxes{}
     , empty_clears(new QCheckBox(QStringLiteral("Empty cells clear the field")))
     , empty_note(new QLabel)
@@ -106,17 +124,38 @@ ImportDialog::ImportDialog(const QString &file, const CsvTable &table, ImportPla
     name->setToolTip(file);
     layout->addWidget(name);
     columns->setWordWrap(true);
-    for (QLabel *label : {reading, columns})
-        layout->addWidget(label);
+    layout->addWidget(reading);
 
-    matched->setText(
-        QStringLiteral("Matched by %1: %2")
-            .arg(m_plan.by_path ? QStringLiteral("full path") : QStringLiteral("file name"),
-                 files(int(m_plan.matched.size()))));
-    unmatched_label->setText(
-        QStringLiteral("Not in the list: %1").arg(files(int(m_plan.unmatched.size()))));
-    ambiguous_label->setText(
-        QStringLiteral("Ambiguous, not imported: %1").arg(int(m_plan.ambiguous.size())));
+    m_readings.push_back(table);
+    if (other_reading) {
+        // Only the user knows whether the lines that read as UTF-8 were
+        // meant so: each reading's letters are shown side by side.
+        m_readings.push_back(std::move(*other_reading));
+        read_as->addItem(
+            QStringLiteral("UTF-8, and Windows-1252 for the lines that are not UTF-8"));
+        read_as->addItem(QStringLiteral("Windows-1252 throughout"));
+        const std::vector<CsvDifference> found = CsvRead::differences(m_readings[0], m_readings[1]);
+        differing_label->setText(
+            found.size() == 1
+                ? QStringLiteral("1 line reads differently in the two:")
+                : QStringLiteral("%1 lines read differently in the two:").arg(found.size()));
+        QStringList lines;
+        for (const CsvDifference &difference : found)
+            lines << QStringLiteral("Line %1: %2, or as Windows-1252: %3")
+                         .arg(difference.line)
+                         .arg(quoted(difference.first), quoted(difference.second));
+        show_names(differing, lines);
+        auto *choice = new QFormLayout;
+        choice->addRow(QStringLiteral("Read as"), read_as);
+        layout->addLayout(choice);
+        layout->addWidget(differing_label);
+        layout->addWidget(differing);
+    }
+    read_as->setVisible(other_reading.has_value());
+    differing_label->setVisible(other_reading.has_value());
+    differing->setVisible(other_reading.has_value());
+    layout->addWidget(columns);
+
     ambiguous_label->setToolTip(
         QStringLiteral("A name that several listed files have, or a file named on several lines."));
     for (QWidget *widget :
@@ -129,7 +168,8 @@ ImportDialog::ImportDialog(const QString &file, const CsvTable &table, ImportPla
     const char *const names[] = {"Title", "Description", "Tags"};
     for (const RowField field : ROW_FIELDS) {
         const auto f = std::size_t(field);
-        mode_boxes[f] = mode_box(field, m_plan.columns.fields[f] >= 0);
+        mode_boxes[f] = new QComboBox;
+        fill_mode_box(mode_boxes[f], field, m_plan.columns.fields[f] >= 0);
         form->addRow(QString::fromLatin1(names[f]), mode_boxes[f]);
         connect(mode_boxes[f], &QComboBox::currentIndexChanged, this,
                 &ImportDialog::update_summary);
@@ -153,6 +193,48 @@ ImportDialog::ImportDialog(const QString &file, const CsvTable &table, ImportPla
     // under it, it no longer holds.
     connect(&m_rows, &RowList::rows_renumbered, this, &QDialog::reject);
     connect(&m_rows, &RowList::cleared, this, &QDialog::reject);
+    connect(read_as, &QComboBox::currentIndexChanged, this, &ImportDialog::choose_reading);
+    show_plan();
+}
+
+void ImportDialog::choose_reading(int index)
+{
+    if (index < 0 || index >= int(m_readings.size()) || index == m_reading)
+        return;
+    ImportPlan plan = CsvImport::plan(m_readings[std::size_t(index)], m_rows.rows(),
+                                      CsvImport::names_ignore_case());
+    if (!plan.error.isEmpty()) {
+        // The other reading cannot be imported (its header no longer names
+        // the columns): the one shown stays.
+        read_as->setCurrentIndex(m_reading);
+        summary->setText(
+            QStringLiteral("Read that way, nothing could be imported: %1").arg(plan.error));
+        return;
+    }
+    m_reading = index;
+    m_plan = std::move(plan);
+    show_plan();
+}
+
+void ImportDialog::show_plan()
+{
+    reading->setText(reading_text(m_readings[std::size_t(m_reading)], m_reading > 0));
+    columns->setText(columns_text(m_plan));
+    matched->setText(
+        QStringLiteral("Matched by %1: %2")
+            .arg(m_plan.by_path ? QStringLiteral("full path") : QStringLiteral("file name"),
+                 files(int(m_plan.matched.size()))));
+    unmatched_label->setText(
+        QStringLiteral("Not in the list: %1").arg(files(int(m_plan.unmatched.size()))));
+    show_names(unmatched, m_plan.unmatched);
+    ambiguous_label->setText(
+        QStringLiteral("Ambiguous, not imported: %1").arg(int(m_plan.ambiguous.size())));
+    show_names(ambiguous, m_plan.ambiguous);
+    for (const RowField field : ROW_FIELDS) {
+        const auto f = std::size_t(field);
+        const QSignalBlocker quiet(mode_boxes[f]);
+        fill_mode_box(mode_boxes[f], field, m_plan.columns.fields[f] >= 0);
+    }
     update_summary();
 }
 
