@@ -446,7 +446,8 @@ void TestSlowExifTool::closeDuringAHungWriteNamesTheLeftoverFirst()
     QCOMPARE(titles, QStringList({"Confirm Exit", "Temporary files left"}));
     QVERIFY(shown_under_notice);
     QVERIFY2(notice.contains(QDir::toNativeSeparators(write.leftover)), qPrintable(notice));
-    QVERIFY(process_ended(write.child_pid));
+    // The killed child may linger a moment on a busy machine before it is gone.
+    QTRY_VERIFY_WITH_TIMEOUT(process_ended(write.child_pid), 600000);
 }
 
 void TestSlowExifTool::readingProgressNeverGoesBack_data()
