@@ -423,8 +423,31 @@ void TessarinWindow::clear_list()
 {
     if (pass_running())
         return;
-    if (const int unsaved = _rows.unsaved_count(); unsaved > 0 && !ask_clear(this, unsaved))
+    QStringList paths;
+    std::vector<quint64> ids;
+    for (const RowData &row : _rows.rows()) {
+        if (row.unsaved()) {
+            paths << row.path;
+            ids.push_back(row.id);
+        }
+    }
+    if (paths.isEmpty()) {
+        _clear_list();
         return;
+    }
+    // The question names the rows by id: the list may change while it is open.
+    const auto show = [this, ids = std::move(ids)](int place) {
+        if (const int row = _rows.row_of_id(ids[std::size_t(place)]); row >= 0)
+            _ui.go_to_row(row);
+    };
+    open_clear_question(this, paths, show, [this](bool clear) {
+        if (clear && !pass_running())
+            _clear_list();
+    });
+}
+
+void TessarinWindow::_clear_list()
+{
     const int files = _rows.size();
     if (!_rows.clear())
         return;

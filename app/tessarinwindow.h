@@ -57,6 +57,7 @@ public:
     void add_directory(const QString &folder);
     /// Reads the listed rows of these files that were not read once more.
     void reread_files(const QStringList &paths);
+    /// Empties the list; with unsaved changes, only once the user agrees.
     void clear_list();
     /// Takes the checked rows shown out of the list, or the current row
     /// when none is checked; the files are untouched.
@@ -138,6 +139,8 @@ private:
     void _refresh_exiftool_status();
     /// The rows take the limits the settings hold now.
     void _apply_limits_to_open_rows();
+    /// Empties the list as one step of the undo history, and says so.
+    void _clear_list();
     void _wire_controls();
     void _wire_view();
     void _wire_save_checks();

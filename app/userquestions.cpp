@@ -182,15 +182,21 @@ QMessageBox *open_restore_question(QWidget *parent, int edits, int files,
     });
 }
 
-bool ask_clear(QWidget *parent, int unsaved_files)
+QMessageBox *open_clear_question(QWidget *parent, const QStringList &paths,
+                                 std::function<void(int)> show, std::function<void(bool)> answered)
 {
     const QString text =
-        unsaved_files == 1 ? QStringLiteral("1 file has unsaved changes. Clear the list anyway?")
-                           : QStringLiteral("%1 files have unsaved changes. Clear the list anyway?")
-                                 .arg(unsaved_files);
-    return QMessageBox::question(parent, QStringLiteral("Clear List"), text,
-                                 QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+        paths.size() == 1 ? QStringLiteral("1 file has unsaved changes. Clear the list anyway?")
+                          : QStringLiteral("%1 files have unsaved changes. Clear the list anyway?")
+                                .arg(paths.size());
+    auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("Clear List"), text,
+                                QMessageBox::Yes | QMessageBox::No, parent);
+    box->setDefaultButton(QMessageBox::No);
+    name_files(box, paths, std::move(show));
+    QAbstractButton *yes = box->button(QMessageBox::Yes);
+    return open_question(box, [yes, answered = std::move(answered)](QAbstractButton *clicked) {
+        answered(clicked == yes);
+    });
 }
 
 QMessageBox *open_close_during_pass_question(QWidget *parent, bool saving,

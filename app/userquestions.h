@@ -52,8 +52,11 @@ QMessageBox *open_unsaved_close_question(QWidget *parent, int unsaved_files, boo
 QMessageBox *open_restore_question(QWidget *parent, int edits, int files,
                                    std::function<void(bool)> answered);
 
-/// Asks before Clear List empties a list holding unsaved changes; true: clear.
-bool ask_clear(QWidget *parent, int unsaved_files);
+/// Asks before Clear List empties a list holding unsaved changes, naming
+/// the files that hold them; a click on a name calls `show` with its place
+/// in `paths` and the question stays open. `answered` learns true: clear.
+QMessageBox *open_clear_question(QWidget *parent, const QStringList &paths,
+                                 std::function<void(int)> show, std::function<void(bool)> answered);
 
 /// Asks before closing while a job runs (a Save, with `saving`), as
 /// open_close_question does; true: stop the job and close.

@@ -17,11 +17,13 @@
 
 #include "widgets/counterplaintextedit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
@@ -532,22 +534,35 @@ void TestListView::clearListAsksWhenRowsAreUnsaved()
     window._insert_row(QStringLiteral("/p/1.jpg"), QStringLiteral("One"), QString(), {});
     window._insert_row(QStringLiteral("/p/2.jpg"), QStringLiteral("Two"), QString(), {});
     window.row_list().set_text(1, RowField::Title, QStringLiteral("Two, edited"));
+    // The question names the file that holds the changes, and does not wait
+    // for its answer: the list goes only once the user says so.
     QStringList asked;
-    QStringList reported;
+    const auto answer = [&](QObject &context, const char *button) {
+        when_modal(context, [&asked, button](QWidget *widget) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            asked << box->text() << box->informativeText();
+            find_button(widget, QString::fromLatin1(button))->click();
+        });
+    };
     {
         QObject context;
-        answer_boxes(context, QStringLiteral("No"), asked, reported);
+        answer(context, "No");
         window.clear_list();
+        wait_until([&] { return !asked.isEmpty() && !QApplication::activeModalWidget(); });
     }
-    QCOMPARE(asked, QStringList{"1 file has unsaved changes. Clear the list anyway?"});
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(asked[0], QStringLiteral("1 file has unsaved changes. Clear the list anyway?"));
+    QVERIFY2(asked[1].contains(QStringLiteral(">2.jpg</a>")) &&
+                 !asked[1].contains(QStringLiteral("1.jpg")),
+             qPrintable(asked[1]));
     QCOMPARE(window.rows().size(), std::size_t(2));
     {
         QObject context;
-        answer_boxes(context, QStringLiteral("Yes"), asked, reported);
+        answer(context, "Yes");
         window.clear_list();
+        wait_until([&] { return window.rows().empty(); });
     }
-    QVERIFY(window.rows().empty());
-    QVERIFY(reported.isEmpty());
+    QCOMPARE(asked.size(), 4);
 }
 
 void TestListView::droppedFolderIsAddedAsAddDirectoryWould()
