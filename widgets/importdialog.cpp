@@ -126,6 +126,18 @@ ImportDialog::ImportDialog(const QString &file, const CsvTable &table, ImportPla
     columns->setWordWrap(true);
     layout->addWidget(reading);
 
+    // The choice of reading sits in a box of its own, owned by the dialog
+    // and shown only when the file can be read two ways.
+    auto *choice = new QWidget;
+    auto *choice_layout = new QVBoxLayout(choice);
+    choice_layout->setContentsMargins(0, 0, 0, 0);
+    auto *read_as_row = new QFormLayout;
+    read_as_row->addRow(QStringLiteral("Read as"), read_as);
+    choice_layout->addLayout(read_as_row);
+    choice_layout->addWidget(differing_label);
+    choice_layout->addWidget(differing);
+    layout->addWidget(choice);
+    choice->setVisible(other_reading.has_value());
     m_readings.push_back(table);
     if (other_reading) {
         // Only the user knows whether the lines that read as UTF-8 were
@@ -145,15 +157,7 @@ ImportDialog::ImportDialog(const QString &file, const CsvTable &table, ImportPla
                          .arg(difference.line)
                          .arg(quoted(difference.first), quoted(difference.second));
         show_names(differing, lines);
-        auto *choice = new QFormLayout;
-        choice->addRow(QStringLiteral("Read as"), read_as);
-        layout->addLayout(choice);
-        layout->addWidget(differing_label);
-        layout->addWidget(differing);
     }
-    read_as->setVisible(other_reading.has_value());
-    differing_label->setVisible(other_reading.has_value());
-    differing->setVisible(other_reading.has_value());
     layout->addWidget(columns);
 
     ambiguous_label->setToolTip(
